@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "imaging/ImageStatus.h"
+#include "imaging/Palette.h"
+#include "platform/Progress.h"
+
+namespace vorlinde {
+
+namespace platform { class IResourceModule; }
+
+// The one in-memory raster of the system: pixels with their geometry, the
+// file they came from and, for 8-bit displays, a palette built from them.
+//
+// Pixel formats: 16 bits 5-5-5 (blue in bits 0-4), 24 bits B,G,R, 32 bits
+// B,G,R,255. Column-major ("transposed") layout: one row per panorama column,
+// position 0 at the bottom of the column.
+class CMemoryImage {
+public:
+    static constexpr size_t kMaxPath = 259;
+
+    CMemoryImage() = default;
+    CMemoryImage(const CMemoryImage&) = delete;
+    CMemoryImage& operator=(const CMemoryImage&) = delete;
+    ~CMemoryImage() = default;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;
+    uint32_t depth = 0;
+    std::unique_ptr<uint8_t[]> pixels;
+    std::string path;
+    std::unique_ptr<CPalette> palette;
+
+    uint8_t* Pixels() { return pixels.get(); }
+    const uint8_t* Pixels() const { return pixels.get(); }
+    bool HasPixels() const { return pixels != nullptr; }
+
+    // Raster operations.
+    void Free();
+    void SetPath(const char* name);
+    int Transpose(int direction);
+    int FlipVertical();
+    int MirrorHorizontal();
+    int ConvertTo16(IProgress* progress);
+    int ConvertTo24(IProgress* progress);
+    int ConvertTo32(IProgress* progress);
+    int ConvertToDepth(uint32_t targetDepth, IProgress* progress);
+    int BuildPalette(IProgress* progress);
+    const CPalette* GetPalette() const { return palette.get(); }
+    int DrawScaled(uint8_t* dst, int dstStride, int sx0, int sy0, int sx1, int sy1,
+                   int dx0, int dy0, int dx1, int dy1) const;
+
+    // Files and resizing.
+    int LoadFile(const char* path, IProgress* progress);
+    int LoadBitmapResource(const platform::IResourceModule* module, unsigned resourceId);
+    int LoadJpegFromStream(std::FILE* file, const char* name, IProgress* progress);
+    int Downscale(double targetHeight);
+    int Resize(double targetHeight, IProgress* progress);
+
+    // Takes over a buffer (used by loaders and conversions).
+    void Adopt(std::unique_ptr<uint8_t[]> buffer, uint32_t w, uint32_t h, uint32_t rowStride, uint32_t bitsPerPixel);
+};
+
+// Allocates without throwing; null when the memory is not there.
+std::unique_ptr<uint8_t[]> AllocatePixels(size_t bytes);
+
+// Blends two equal rasters: dst = (1 - factor) * dst + factor * src per channel.
+int CrossFade(uint8_t* dst, int width, int height, int dstStride, const uint8_t* src, int srcStride,
+              double factor, int depth);
+
+} // namespace vorlinde
