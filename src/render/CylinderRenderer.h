@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "render/ViewRenderer.h"
+
+namespace vorlinde {
+
+// Perspective view of a cylindrical panorama held column-major (one source row
+// per panorama column, position 0 at the bottom). Each frame computes where the
+// top and bottom of every screen column meet the cylinder (two edge tables, 16.16)
+// and walks each column in a straight line between them.
+class CCylinderRenderer : public CViewRenderer {
+public:
+    // Parameter ids.
+    static constexpr int kParamBilinear = 2000;
+    static constexpr int kParam2100 = 2100;
+    static constexpr int kParamForcePlain = 2200;
+    static constexpr int kParamLimitedPan = 2300;
+    static constexpr int kParamMethod = 2400;
+    static constexpr int kParamRowOrder = 2500;
+    static constexpr int kParam2700 = 2700;
+    // Our own: worker threads for Draw. 0 = one per core (default), 1 = off, N = at most N.
+    static constexpr int kParamThreads = 2800;
+
+    static constexpr int kMethodDirect = 100;
+    static constexpr int kMethodTiled = 101;
+
+    // One edge-table entry: 16.16 offset from the pan position along the
+    // panorama (x) and height above the bottom of the column (y). 64 bits wide
+    // so that panoramas beyond 32768 columns do not overflow.
+    struct EdgeEntry {
+        int64_t x;
+        int64_t y;
+    };
+
+    CCylinderRenderer();
+    ~CCylinderRenderer() override;
+
+    int Attach(const uint8_t* pixels, int pixelsPerColumn, int columns, int stride, int outWidth,
+               int outHeight, int depth, double panRangeDegrees);
+
+    int GetId() const override;
+    int SetParameter(int id, int value) override;
+    int GetParameter(int id, int* value) override;
+    int SetPanRange(double degrees) override;
+    int GetPanRange(double* degrees) override;
+    double GetVerticalFov() override;
+    int Draw(uint8_t* buffer, int stride, double pan, double tilt, double fov) override;
+    int GetTiltLimit(double* degrees) override;
+    int SetFov(double* tiltLimit, double fov) override;
+    int GetMaxFov(double* degrees) override;
+    int GetMinFov(double* degrees) override;
+    int ComputeMaxFov(double* degrees, int width, int height) override;
+    int GetPanMargin(double* degrees) override;
+    double GetMaxVerticalFov() override;
+    int SetOutputSize(int width, int height) override;
+    int ScreenToSource(int* x, int* y, int column, int row) override;
+    int SourceToScreen(int* column, int* row, int x, int y) override;
+    int SourceToAngles(double* pan, double* tilt, int x, int y) override;
+    int AnglesToSource(int* x, int* y, double* pan, double* tilt) override;
+
+    // Read-only views of the state, for the scene, the controller and tests.
+    double Radius() const { return radius; }
+    double Fov() const { return fov; }
+    double Pan() const { return pan; }
+    double Tilt() const { return tilt; }
+    int LimitedPan() const { return limitedPan; }
+    const EdgeEntry* StartTable() const { return startTable.get(); }
+    const EdgeEntry* EndTable() const { return endTable.get(); }
+    int64_t PanOffset() const { return panOffset; }
+
+private:
+    // Fields in the order the renderer's data model gives them.
+    double fov = 0;
+    double pan = 0;
+    double tilt = 0;
+    int halfWidth = 0;
+    int outWidth = 0;
+    int outHeight = 0;
+    int lastColumn = 0;  // N1
+    int lastRow = 0;     // M1
+    int sourceStride = 0;
+    int bytesPerPixel = 0;
+    int bilinear = 0;
+    int param2200 = 0;
+    int limitedPan = 0;
+    int param2700 = 1;
+    int param2100 = 1000;
+    int hasMmx = 0;
+    double panRange = 0;  // radians
+    double verticalFov = 0;
+    double maxVerticalFov = 0;
+    double tiltLimit = -1;
+    double radius = 0;
+    double maxFov = 179;
+    int method = kMethodTiled;
+    int rowOrder = 0;
+    const uint8_t* source = nullptr;
+    uint8_t* buffer = nullptr;
+    std::unique_ptr<EdgeEntry[]> endTable;
+    std::unique_ptr<EdgeEntry[]> startTable;
+    int64_t panOffset = 0;
+    int threads = 0;
+
+    // The implementation may add private members below (worker pool, helpers).
+};
+
+} // namespace vorlinde
