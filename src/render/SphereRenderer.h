@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "render/ViewRenderer.h"
+
+namespace vorlinde {
+
+class CMemoryImage;
+
+// Perspective view of a full spherical panorama stored as an equirectangular
+// image (360 degrees across, 180 top to bottom, row-major, first row = top).
+// Per pixel pair it does integer work only: two table arc tangents for
+// longitude and latitude and one table square root; the left half of each row
+// is the mirror image of the right.
+class CSphereRenderer : public CViewRenderer {
+public:
+    // Our own: worker threads for Draw. 0 = one per core (default), 1 = off, N = at most N.
+    static constexpr int kParamThreads = 2800;
+
+    // Fixed-point angle units: 1/1048576 radian.
+    static constexpr int32_t kFixPi = 3294198;
+    static constexpr int32_t kFixHalfPi = 1647099;
+    static constexpr int kAtanEntries = 4096;
+    static constexpr int kSqrtEntries = 2049;
+
+    CSphereRenderer();
+    ~CSphereRenderer() override;
+
+    // Remembers the picture (not owned), the pan range and the depth in bits
+    // per pixel. The picture is read at every Draw, so a picture that has been
+    // freed since simply draws nothing.
+    int Attach(const CMemoryImage* image, double panRangeDegrees, int depth);
+
+    // atan2(a, b) in 1/1048576 radian from the shared table; integer divisions
+    // truncate toward zero. Exact for every 32-bit a and b (the quotients are
+    // formed in 64 bits).
+    static int32_t FixAtan2(int32_t a, int32_t b);
+    // The shared tables (arc tangent: kAtanEntries, square root: kSqrtEntries).
+    static const int32_t* AtanTable();
+    static const int32_t* SqrtTable();
+
+    int GetId() const override;
+    int SetParameter(int id, int value) override;
+    int GetParameter(int id, int* value) override;
+    int SetPanRange(double degrees) override;
+    int GetPanRange(double* degrees) override;
+    double GetVerticalFov() override;
+    int Draw(uint8_t* buffer, int stride, double pan, double tilt, double fov) override;
+    int GetTiltLimit(double* degrees) override;
+    int SetFov(double* tiltLimit, double fov) override;
+    int GetMaxFov(double* degrees) override;
+    int GetMinFov(double* degrees) override;
+    int ComputeMaxFov(double* degrees, int width, int height) override;
+    int GetPanMargin(double* degrees) override;
+    double GetMaxVerticalFov() override;
+    int SetOutputSize(int width, int height) override;
+    int ScreenToSource(int* x, int* y, int column, int row) override;
+    int SourceToScreen(int* column, int* row, int x, int y) override;
+    int SourceToAngles(double* pan, double* tilt, int x, int y) override;
+    int AnglesToSource(int* x, int* y, double* pan, double* tilt) override;
+
+    // Read-only state for the scene and tests.
+    double Pan() const { return pan; }
+    double Tilt() const { return tilt; }
+    double Fov() const { return fov; }
+    // Vertical field of the last Draw (GetVerticalFov answers the sphere's 180).
+    double DrawnVerticalFov() const { return verticalFov; }
+    int OutputWidth() const { return outWidth; }
+    int OutputHeight() const { return outHeight; }
+
+private:
+    bool EnsureRowRays();
+
+    const CMemoryImage* image = nullptr;
+    int depth = 0;
+    double panRange = 360;
+    int outWidth = 0;
+    int outHeight = 0;
+    int halfWidth = 0;
+    double pan = 0;
+    double tilt = 0;
+    double fov = 0;
+    double verticalFov = 0;
+    int threads = 0;
+    // Per output row, the ray after the tilt in 16.16: outHeight vertical
+    // components, then outHeight forward components.
+    std::unique_ptr<int32_t[]> rowRays;
+    int rowRayCount = 0;
+};
+
+} // namespace vorlinde
