@@ -1,0 +1,85 @@
+// Sphere view of a large equirectangular picture, single-threaded and with
+// every core, at full-HD output.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/MemoryImage.h"
+#include "render/SphereRenderer.h"
+
+namespace {
+
+using vorlinde::CMemoryImage;
+using vorlinde::CSphereRenderer;
+
+constexpr uint32_t kSourceWidth = 8000;
+constexpr uint32_t kSourceHeight = 4000;
+constexpr int kOutWidth = 1920;
+constexpr int kOutHeight = 1080;
+
+// A textured 32-bit picture, built once: a fine checker over smooth gradients
+// so that neighbouring samples differ as in a photograph.
+const CMemoryImage& Source()
+{
+    static const std::unique_ptr<CMemoryImage> image = [] {
+        auto picture = std::make_unique<CMemoryImage>();
+        picture->width = kSourceWidth;
+        picture->height = kSourceHeight;
+        picture->depth = 32;
+        picture->stride = kSourceWidth * 4;
+        picture->pixels = std::make_unique<uint8_t[]>(size_t{kSourceWidth} * kSourceHeight * 4);
+        uint8_t* p = picture->pixels.get();
+        for (uint32_t y = 0; y < kSourceHeight; ++y) {
+            for (uint32_t x = 0; x < kSourceWidth; ++x, p += 4) {
+                const uint8_t checker = ((x >> 4) ^ (y >> 4)) & 1 ? 40 : 0;
+                p[0] = static_cast<uint8_t>((x * 255 / kSourceWidth) ^ checker);
+                p[1] = static_cast<uint8_t>((y * 255 / kSourceHeight) + checker);
+                p[2] = static_cast<uint8_t>((x + y) * 7);
+                p[3] = 255;
+            }
+        }
+        return picture;
+    }();
+    return *image;
+}
+
+void SphereDraw(benchmark::State& state, int threads)
+{
+    const CMemoryImage& source = Source();
+    CSphereRenderer renderer;
+    renderer.Attach(&source, 360, 32);
+    renderer.SetOutputSize(kOutWidth, kOutHeight);
+    renderer.SetParameter(CSphereRenderer::kParamThreads, threads);
+    std::vector<uint8_t> frame(size_t{kOutWidth} * kOutHeight * 4);
+    double pan = 0;
+    for (auto _ : state) {
+        renderer.Draw(frame.data(), kOutWidth * 4, pan, 25, 90);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+        pan += 1.5;
+        if (pan >= 360) {
+            pan -= 360;
+        }
+    }
+}
+
+const bool registered = [] {
+    std::vector<int> counts{1};
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores > 1) {
+        counts.push_back(cores);
+    }
+    for (int n : counts) {
+        const std::string name = "SphereDraw/1920x1080/bpp32/threads" + std::to_string(n);
+        benchmark::RegisterBenchmark(name.c_str(), SphereDraw, n)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
