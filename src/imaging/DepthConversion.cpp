@@ -17,7 +17,7 @@ namespace {
 constexpr int kPhaseDepthReduction = 1;
 
 // One row of pixels from depth From to depth To. Each conversion is one
-// specialisation, picked once per image by the caller; the row loop itself
+// instance of this template, picked once per image; the row loop itself
 // makes no calls.
 template <uint32_t From, uint32_t To>
 struct RowConversion;
