@@ -1,0 +1,189 @@
+#include "imaging/PackageBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "imaging/ChunkChecksum.h"
+
+namespace vorlinde {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool WriteAll(std::FILE* file, const void* bytes, size_t count) {
+    return count == 0 || std::fwrite(bytes, 1, count, file) == count;
+}
+
+bool WriteLe32Values(std::FILE* file, std::initializer_list<int32_t> values) {
+    uint8_t bytes[16];
+    size_t used = 0;
+    for (int32_t value : values) {
+        WriteLe32(bytes + used, value);
+        used += 4;
+    }
+    return WriteAll(file, bytes, used);
+}
+
+// Position of the output as a package offset; -1 once it no longer fits the
+// format's 32-bit fields.
+int64_t PackageOffset(std::FILE* file) {
+    const long position = std::ftell(file);
+    return position < 0 || position > std::numeric_limits<int32_t>::max() ? -1 : position;
+}
+
+// Writing the output over one of the inputs would destroy what is being copied.
+bool SameFile(const char* a, const char* b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+} // namespace
+
+CPackageBuilder::CPackageBuilder(int chunkSize) : chunkSize_(chunkSize) {}
+
+CPackageBuilder::~CPackageBuilder() = default;
+
+CPackageBuilder::EntryDescription CPackageBuilder::Describe(int32_t id, int64_t length, int withChecks) const {
+    EntryDescription entry;
+    entry.id = id;
+    if (length > 0 && length <= std::numeric_limits<int32_t>::max() && chunkSize_ > 0) {
+        entry.length = static_cast<int32_t>(length);
+        entry.checkCount = withChecks ? static_cast<int32_t>(PackageCheckCount(length, chunkSize_)) : 0;
+    }
+    return entry;
+}
+
+int CPackageBuilder::AddMemoryEntry(int32_t id, const void* data, int32_t length, int withChecks) {
+    EntryDescription entry = Describe(id, length, withChecks);
+    if (entry.length > 0 && data != nullptr) {
+        entry.data = static_cast<const uint8_t*>(data);
+        entry.kind = EntryKind::kMemory;
+    }
+    entries_.push_back(std::move(entry));
+    return 1;
+}
+
+int CPackageBuilder::AddFileEntry(int32_t id, const char* path, int withChecks) {
+    int64_t length = 0;
+    const bool pathFits = path != nullptr && std::strlen(path) <= static_cast<size_t>(kPackageMaxPath);
+    if (pathFits) {
+        FilePtr file(std::fopen(path, "rb"));
+        if (file && std::fseek(file.get(), 0, SEEK_END) == 0) {
+            length = std::ftell(file.get());
+        }
+    }
+    EntryDescription entry = Describe(id, length, withChecks);
+    if (pathFits && entry.length > 0) {
+        entry.path = path;
+        entry.kind = EntryKind::kFile;
+    }
+    entries_.push_back(std::move(entry));
+    return 1;
+}
+
+int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
+    if (entries_.empty() || stubPath == nullptr || outputPath == nullptr || chunkSize_ <= 0 ||
+        entries_.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        return 0;
+    }
+    if (SameFile(stubPath, outputPath)) {
+        return 0;
+    }
+    for (const EntryDescription& entry : entries_) {
+        if (entry.kind == EntryKind::kFile && SameFile(entry.path.c_str(), outputPath)) {
+            return 0;
+        }
+    }
+    FilePtr stub(std::fopen(stubPath, "rb"));
+    if (!stub) {
+        return 0;
+    }
+    const size_t chunkSize = static_cast<size_t>(chunkSize_);
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[chunkSize]);
+    if (!chunk) {
+        return 0;
+    }
+    FilePtr output(std::fopen(outputPath, "wb"));
+    if (!output) {
+        return 0;
+    }
+
+    // The stub, chunk by chunk, with one check byte per chunk.
+    CChunkChecksum stubChecks;
+    for (;;) {
+        const size_t got = std::fread(chunk.get(), 1, chunkSize, stub.get());
+        if (got > 0 && (!WriteAll(output.get(), chunk.get(), got) || !stubChecks.Add(chunk.get(), got))) {
+            return 0;
+        }
+        if (got < chunkSize) {
+            if (std::ferror(stub.get())) {
+                return 0;
+            }
+            break;
+        }
+    }
+    stub.reset();
+
+    const int64_t checkOffset = PackageOffset(output.get());
+    if (checkOffset < 0 || !WriteAll(output.get(), stubChecks.Data(), stubChecks.Length())) {
+        return 0;
+    }
+    const int64_t entriesOffset = PackageOffset(output.get());
+    if (entriesOffset < 0) {
+        return 0;
+    }
+
+    for (const EntryDescription& entry : entries_) {
+        if (entry.kind == EntryKind::kNotSetUp) {
+            return 0;
+        }
+        FilePtr source;
+        if (entry.kind == EntryKind::kFile) {
+            source.reset(std::fopen(entry.path.c_str(), "rb"));
+            if (!source) {
+                return 0;
+            }
+        }
+        if (!WriteLe32Values(output.get(), {entry.id, entry.headerSize, entry.length, entry.checkCount})) {
+            return 0;
+        }
+        // Exactly `length` bytes, as the header says, even if the file has grown since it was measured.
+        CChunkChecksum checks;
+        for (int64_t done = 0; done < entry.length;) {
+            const size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), entry.length - done));
+            const uint8_t* bytes = chunk.get();
+            if (source) {
+                if (std::fread(chunk.get(), 1, count, source.get()) != count) {
+                    return 0;
+                }
+            } else {
+                bytes = entry.data + done;
+            }
+            if (!WriteAll(output.get(), bytes, count) || (entry.checkCount > 0 && !checks.Add(bytes, count))) {
+                return 0;
+            }
+            done += static_cast<int64_t>(count);
+        }
+        if (entry.checkCount > 0 && !WriteAll(output.get(), checks.Data(), checks.Length())) {
+            return 0;
+        }
+    }
+
+    if (!WriteLe32Values(output.get(), {static_cast<int32_t>(checkOffset), static_cast<int32_t>(entriesOffset),
+                                        static_cast<int32_t>(entries_.size()), kPackageMagic})) {
+        return 0;
+    }
+    return std::fclose(output.release()) == 0 ? 1 : 0;
+}
+
+} // namespace vorlinde
