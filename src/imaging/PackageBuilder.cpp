@@ -113,6 +113,11 @@ int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
     if (!chunk) {
         return 0;
     }
+    // An empty stub would give a package whose offsets no reader accepts.
+    size_t got = std::fread(chunk.get(), 1, chunkSize, stub.get());
+    if (got == 0) {
+        return 0;
+    }
     FilePtr output(std::fopen(outputPath, "wb"));
     if (!output) {
         return 0;
@@ -121,11 +126,15 @@ int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
     // The stub, chunk by chunk, with one check byte per chunk.
     CChunkChecksum stubChecks;
     for (;;) {
-        const size_t got = std::fread(chunk.get(), 1, chunkSize, stub.get());
-        if (got > 0 && (!WriteAll(output.get(), chunk.get(), got) || !stubChecks.Add(chunk.get(), got))) {
+        if (!WriteAll(output.get(), chunk.get(), got) || !stubChecks.Add(chunk.get(), got)) {
             return 0;
         }
-        if (got < chunkSize) {
+        if (got == chunkSize) {
+            got = std::fread(chunk.get(), 1, chunkSize, stub.get());
+        } else {
+            got = 0;
+        }
+        if (got == 0) {
             if (std::ferror(stub.get())) {
                 return 0;
             }
