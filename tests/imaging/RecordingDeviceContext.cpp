@@ -1,6 +1,8 @@
 #include "imaging/RecordingDeviceContext.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace vorlinde::test {
@@ -144,7 +146,10 @@ void RecordingDeviceContext::DrawText(int x, int y, std::string_view text, Colou
            Describe(textColour) + " on " + Describe(background));
     // No glyphs: only the opaque background the text cell covers.
     const platform::TextExtent extent = ExtentOf(text);
-    Paint({x, y, x + extent.cx, y + extent.cy}, background);
+    auto end = [](int from, int by) {
+        return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(from) + by, INT_MAX));
+    };
+    Paint({x, y, end(x, extent.cx), end(y, extent.cy)}, background);
 }
 
 bool RecordingDeviceContext::CopyPixels(int x, int y, const PixelBlock& source) {
