@@ -63,11 +63,11 @@ Bytes Pattern(size_t length, uint8_t seed) {
     return bytes;
 }
 
-Bytes ComposePackage(const Bytes& stub, const std::vector<EntrySpec>& entries) {
+Bytes ComposePackage(const Bytes& stub, const std::vector<EntryContent>& entries) {
     Bytes file = stub;
     const Bytes stubChecks = ChunkXors(stub);
     Append(file, stubChecks);
-    for (const EntrySpec& entry : entries) {
+    for (const EntryContent& entry : entries) {
         const Bytes checks = entry.withChecks ? ChunkXors(entry.data) : Bytes{};
         AppendLe32(file, entry.id);
         AppendLe32(file, 16);

@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr int32_t kMagic = 0x56A32C;
 inline constexpr size_t kChunk = 8;
 
-struct EntrySpec {
+struct EntryContent {
     int32_t id = 1;
     Bytes data;
     bool withChecks = false;
@@ -55,7 +55,7 @@ Bytes ChunkXors(const Bytes& data);
 // Deterministic filler whose bytes avoid 0 and every byte of the magic.
 Bytes Pattern(size_t length, uint8_t seed);
 
-Bytes ComposePackage(const Bytes& stub, const std::vector<EntrySpec>& entries);
+Bytes ComposePackage(const Bytes& stub, const std::vector<EntryContent>& entries);
 ParsedPackage ParsePackage(const Bytes& file);
 
 // Files.

@@ -18,7 +18,7 @@ namespace {
 
 using test::Bytes;
 using test::ComposePackage;
-using test::EntrySpec;
+using test::EntryContent;
 using test::ParsePackage;
 using test::Pattern;
 using test::StreamOf;
@@ -147,7 +147,7 @@ TEST_F(PackageBuilderTest, SeventeenByteEntryOccupiesHeaderDataAndThreeCheckByte
 struct LayoutCase {
     const char* name;
     size_t stubLength;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryContent> entries;
     std::vector<bool> fromFile;  // per entry: added as a file rather than memory
 };
 
@@ -160,7 +160,7 @@ TEST_P(PackageLayoutTest, MatchesIndependentComposition) {
     const Bytes stub = Pattern(c.stubLength, 9);
     CPackageBuilder builder;
     for (size_t i = 0; i < c.entries.size(); ++i) {
-        const EntrySpec& e = c.entries[i];
+        const EntryContent& e = c.entries[i];
         if (c.fromFile[i]) {
             builder.AddFileEntry(e.id, DataFile("entry" + std::to_string(i), e.data).c_str(), e.withChecks);
         } else {
@@ -289,6 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
                          b.AddFileEntry(1, path.c_str(), 1);
                      },
                      true},
+        // Opens and measures like a file on some systems, but cannot be read.
+        BuildFailure{"FileEntryIsAFolder",
+                     [](auto& t, auto& b, auto&, auto&) {
+                         std::filesystem::create_directory(t.dir / "folder");
+                         b.AddFileEntry(1, (t.dir / "folder").string().c_str(), 1);
+                     },
+                     true},
         BuildFailure{"FileEntryRemovedBeforeBuild",
                      [](auto& t, auto& b, auto&, auto&) {
                          const std::string path = t.DataFile("picture.jpg", Pattern(30, 1));
@@ -320,6 +327,15 @@ TEST_F(PackageBuilderTest, ChunkSizeNotPositiveFails) {
     }
 }
 
+TEST_F(PackageBuilderTest, WriteErrorsFail) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    CPackageBuilder builder;
+    builder.AddMemoryEntry(1, kSomeBytes, 16, 1);
+    EXPECT_EQ(builder.Build(StubPath(Pattern(20, 1)).c_str(), "/dev/full"), 0);
+}
+
 TEST_F(PackageBuilderTest, FailedBuildLeavesStubAndEntryFilesUnchanged) {
     const Bytes stub = Pattern(20, 1);
     const std::string stubPath = StubPath(stub);
@@ -347,10 +363,10 @@ Bytes ReadAt(std::FILE* file, size_t count) {
 
 TEST(PackageReader, FindsEveryEntryOfABuiltPackage) {
     TempDir dir;
-    const std::vector<EntrySpec> entries = {{100, Pattern(10, 2), true}, {200, Pattern(20, 3), true}, {1, Pattern(5, 4), false}};
+    const std::vector<EntryContent> entries = {{100, Pattern(10, 2), true}, {200, Pattern(20, 3), true}, {1, Pattern(5, 4), false}};
     test::WriteFile(dir / "stub", Pattern(20, 1));
     CPackageBuilder builder;
-    for (const EntrySpec& e : entries) {
+    for (const EntryContent& e : entries) {
         builder.AddMemoryEntry(e.id, e.data.data(), static_cast<int32_t>(e.data.size()), e.withChecks);
     }
     ASSERT_EQ(builder.Build((dir / "stub").c_str(), (dir / "out").c_str()), 1);
@@ -537,7 +553,7 @@ TEST(PackageReader, TinyFilesHoldingOnlyATrailerAreRefused) {
 }
 
 TEST(PackageReader, ChainOfManySmallEntriesIsWalkedToTheEnd) {
-    std::vector<EntrySpec> entries;
+    std::vector<EntryContent> entries;
     for (int i = 0; i < 2000; ++i) {
         entries.push_back({i, Pattern(1 + static_cast<size_t>(i % 9), static_cast<uint8_t>(i)), i % 2 == 0});
     }
