@@ -36,7 +36,7 @@ int CDibSurface::StrideFor(int width, int depth) {
     return stride > kMaxBytes ? 0 : static_cast<int>(stride);
 }
 
-int CDibSurface::Create(int width, int height, int depth, int bottomUp) {
+int CDibSurface::Create(const void* /*window*/, int width, int height, int depth, int bottomUp) {
     if (width == 0 || height == 0 || depth == 0) {
         return 1;
     }

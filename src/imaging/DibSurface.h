@@ -41,8 +41,10 @@ public:
     // Makes a surface of width x height pixels of `depth` bits (1, 4, 8, 16,
     // 24 or 32), zeroed, top row first unless bottomUp. A zero width, height
     // or depth leaves the current surface as it is and answers 1; any other
-    // failure answers 0 and leaves the surface empty.
-    int Create(int width, int height, int depth, int bottomUp);
+    // failure answers 0 and leaves the surface empty. `window` names the
+    // window the surface is shown in (null: none); the pixel memory is the
+    // surface's own, so nothing about it depends on the window.
+    int Create(const void* window, int width, int height, int depth, int bottomUp);
     void Destroy();
 
     // Copies the surface to (0, 0) of the context; a failed copy is reported

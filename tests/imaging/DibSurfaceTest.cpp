@@ -34,7 +34,7 @@ class SurfaceStrideTest : public testing::TestWithParam<StrideCase> {};
 TEST_P(SurfaceStrideTest, RowsArePaddedToFourBytes) {
     const StrideCase& c = GetParam();
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(c.width, 3, c.depth, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, c.width, 3, c.depth, 0), 1);
     EXPECT_EQ(surface.Stride(), c.stride);
     EXPECT_EQ(CDibSurface::StrideFor(c.width, c.depth), c.stride);
     EXPECT_EQ(surface.Width(), c.width);
@@ -64,7 +64,7 @@ TEST(DibSurface, HeaderDescribesRowOrder) {
     for (const int bottomUp : {0, 1}) {
         SCOPED_TRACE(bottomUp);
         CDibSurface surface;
-        ASSERT_EQ(surface.Create(7, 5, 24, bottomUp), 1);
+        ASSERT_EQ(surface.Create(nullptr, 7, 5, 24, bottomUp), 1);
         const CBitmapInfoHeader& header = surface.Header();
         EXPECT_EQ(header.size, 40u);
         EXPECT_EQ(header.width, 7);
@@ -80,7 +80,7 @@ TEST(DibSurface, HeaderDescribesRowOrder) {
 
 TEST(DibSurface, NewPixelsAreZero) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(13, 9, 32, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 13, 9, 32, 0), 1);
     const std::vector<uint8_t> zeros(static_cast<size_t>(surface.Stride()) * 9, 0);
     EXPECT_EQ(std::memcmp(surface.Pixels(), zeros.data(), zeros.size()), 0);
 }
@@ -90,9 +90,9 @@ TEST(DibSurface, ZeroWidthHeightOrDepthKeepsThePreviousBitmap) {
     for (const Args a : {Args{0, 10, 16}, Args{10, 0, 16}, Args{10, 10, 0}, Args{0, 0, 0}}) {
         SCOPED_TRACE(std::to_string(a.width) + "x" + std::to_string(a.height) + "x" + std::to_string(a.depth));
         CDibSurface surface;
-        ASSERT_EQ(surface.Create(101, 20, 16, 0), 1);
+        ASSERT_EQ(surface.Create(nullptr, 101, 20, 16, 0), 1);
         const uint8_t* before = surface.Pixels();
-        EXPECT_EQ(surface.Create(a.width, a.height, a.depth, 0), 1);
+        EXPECT_EQ(surface.Create(nullptr, a.width, a.height, a.depth, 0), 1);
         EXPECT_EQ(surface.Pixels(), before);
         EXPECT_EQ(surface.Width(), 101);
         EXPECT_EQ(surface.Height(), 20);
@@ -109,8 +109,8 @@ TEST(DibSurface, FailedCreateLeavesTheSurfaceEmpty) {
                          Args{"over 2 GiB", 65536, 65536, 32}, Args{"stride over 2 GiB", INT_MAX, 1, 32}}) {
         SCOPED_TRACE(a.name);
         CDibSurface surface;
-        ASSERT_EQ(surface.Create(8, 8, 24, 0), 1);
-        EXPECT_EQ(surface.Create(a.width, a.height, a.depth, 0), 0);
+        ASSERT_EQ(surface.Create(nullptr, 8, 8, 24, 0), 1);
+        EXPECT_EQ(surface.Create(nullptr, a.width, a.height, a.depth, 0), 0);
         EXPECT_FALSE(surface.HasBitmap());
         EXPECT_EQ(surface.Width(), 0);
         EXPECT_EQ(surface.Height(), 0);
@@ -126,9 +126,9 @@ TEST(DibSurface, FailedCreateLeavesTheSurfaceEmpty) {
 
 TEST(DibSurface, CreateAgainReplacesTheBitmap) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(10, 10, 16, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 10, 10, 16, 0), 1);
     surface.Fill(0x5A);
-    ASSERT_EQ(surface.Create(30, 4, 32, 1), 1);
+    ASSERT_EQ(surface.Create(nullptr, 30, 4, 32, 1), 1);
     EXPECT_EQ(surface.Width(), 30);
     EXPECT_EQ(surface.Height(), 4);
     EXPECT_EQ(surface.Depth(), 32);
@@ -139,7 +139,7 @@ TEST(DibSurface, CreateAgainReplacesTheBitmap) {
 
 TEST(DibSurface, DestroyEmptiesTheSurface) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(10, 10, 16, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 10, 10, 16, 0), 1);
     surface.Destroy();
     EXPECT_FALSE(surface.HasBitmap());
     EXPECT_EQ(surface.Width(), 0);
@@ -151,7 +151,7 @@ TEST(DibSurface, DestroyEmptiesTheSurface) {
 
 TEST(DibSurface, FillZeroGivesBlackOnSixteenBits) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(101, 7, 16, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 101, 7, 16, 0), 1);
     surface.Fill(0xAB);
     surface.Fill(0);
     for (int y = 0; y < 7; ++y) {
@@ -166,7 +166,7 @@ TEST(DibSurface, FillZeroGivesBlackOnSixteenBits) {
 
 TEST(DibSurface, Fill255GivesWhiteOnTwentyFourBits) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(101, 7, 24, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 101, 7, 24, 0), 1);
     surface.Fill(255);
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 101; ++x) {
@@ -195,7 +195,7 @@ class SurfaceLabelTest : public testing::TestWithParam<LabelCase> {};
 TEST_P(SurfaceLabelTest, DrawsTheBoxSixPixelsLargerThanTheText) {
     const LabelCase& c = GetParam();
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(101, 40, c.depth, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 101, 40, c.depth, 0), 1);
     RecordingDeviceContext dc;
     surface.DrawLabel(dc, c.x, c.y, c.text);
     EXPECT_EQ(dc.Log(), c.log);
@@ -232,7 +232,7 @@ TEST(DibSurface, LabelPixelsAreAYellowBoxWithABlackFrame) {
     for (const int depth : {16, 24, 32}) {
         SCOPED_TRACE(depth);
         CDibSurface surface;
-        ASSERT_EQ(surface.Create(60, 40, depth, 0), 1);
+        ASSERT_EQ(surface.Create(nullptr, 60, 40, depth, 0), 1);
         surface.Fill(0x42);  // a background neither black nor yellow
         const platform::PixelBlock block = surface.Block();
         const Colour background = test::GetPixel(block, 0, 0);
@@ -260,7 +260,7 @@ TEST(DibSurface, LabelPixelsAreAYellowBoxWithABlackFrame) {
 
 TEST(DibSurface, LabelOnABottomUpSurfaceLandsAtTheSamePlace) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(60, 40, 24, 1), 1);
+    ASSERT_EQ(surface.Create(nullptr, 60, 40, 24, 1), 1);
     surface.Fill(0x42);
     RecordingDeviceContext dc;
     surface.DrawLabel(dc, 10, 15, "Hi");
@@ -275,7 +275,7 @@ TEST(DibSurface, LabelOnABottomUpSurfaceLandsAtTheSamePlace) {
 
 TEST(DibSurface, LabelIsSkippedWithoutAMemoryContext) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(20, 20, 16, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 20, 20, 16, 0), 1);
     RecordingDeviceContext dc;
     dc.refuseMemoryContexts = true;
     surface.DrawLabel(dc, 1, 1, "x");
@@ -298,7 +298,7 @@ TEST(DibSurface, BlitCopiesTheWholeSurfaceToTheOrigin) {
     for (const int bottomUp : {0, 1}) {
         SCOPED_TRACE(bottomUp);
         CDibSurface surface;
-        ASSERT_EQ(surface.Create(5, 3, 32, bottomUp), 1);
+        ASSERT_EQ(surface.Create(nullptr, 5, 3, 32, bottomUp), 1);
         Paint(surface);
         RecordingDeviceContext dc(8, 8);
         EXPECT_EQ(surface.Blit(dc), 1);
@@ -316,7 +316,7 @@ TEST(DibSurface, BlitCopiesTheWholeSurfaceToTheOrigin) {
 
 TEST(DibSurface, FailedBlitShowsTheMessageAndStillAnswersOne) {
     CDibSurface surface;
-    ASSERT_EQ(surface.Create(5, 3, 16, 0), 1);
+    ASSERT_EQ(surface.Create(nullptr, 5, 3, 16, 0), 1);
     RecordingDeviceContext dc;
     dc.failCopies = true;
     EXPECT_EQ(surface.Blit(dc), 1);
