@@ -92,6 +92,54 @@ int CPackageBuilder::AddFileEntry(int32_t id, const char* path, int withChecks) 
     return 1;
 }
 
+// Copies the rest of the stub behind its first chunk (`got` bytes already in
+// `chunk`), one check byte per chunk.
+bool CPackageBuilder::CopyStub(std::FILE* stub, std::FILE* output, uint8_t* chunk, size_t chunkSize, size_t got,
+                               CChunkChecksum& checks) {
+    for (;;) {
+        if (!WriteAll(output, chunk, got) || !checks.Add(chunk, got)) {
+            return false;
+        }
+        got = got == chunkSize ? std::fread(chunk, 1, chunkSize, stub) : 0;
+        if (got == 0) {
+            return !std::ferror(stub);
+        }
+    }
+}
+
+// Header, data and (when asked for) check bytes of one entry. Exactly
+// `length` data bytes, as the header says, even if the file has grown since
+// it was measured.
+bool CPackageBuilder::WriteEntry(const EntryDescription& entry, std::FILE* output, uint8_t* chunk, size_t chunkSize) {
+    FilePtr source;
+    if (entry.kind == EntryKind::kFile) {
+        source.reset(std::fopen(entry.path.c_str(), "rb"));
+        if (!source) {
+            return false;
+        }
+    }
+    if (!WriteLe32Values(output, {entry.id, entry.headerSize, entry.length, entry.checkCount})) {
+        return false;
+    }
+    CChunkChecksum checks;
+    for (int64_t done = 0; done < entry.length;) {
+        const size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), entry.length - done));
+        const uint8_t* bytes = chunk;
+        if (source) {
+            if (std::fread(chunk, 1, count, source.get()) != count) {
+                return false;
+            }
+        } else {
+            bytes = entry.data + done;
+        }
+        if (!WriteAll(output, bytes, count) || (entry.checkCount > 0 && !checks.Add(bytes, count))) {
+            return false;
+        }
+        done += static_cast<int64_t>(count);
+    }
+    return entry.checkCount == 0 || WriteAll(output, checks.Data(), checks.Length());
+}
+
 int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
     if (entries_.empty() || stubPath == nullptr || outputPath == nullptr || chunkSize_ <= 0 ||
         entries_.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
@@ -124,23 +172,9 @@ int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
         return 0;
     }
 
-    // The stub, chunk by chunk, with one check byte per chunk.
     CChunkChecksum stubChecks;
-    for (;;) {
-        if (!WriteAll(output.get(), chunk.get(), got) || !stubChecks.Add(chunk.get(), got)) {
-            return 0;
-        }
-        if (got == chunkSize) {
-            got = std::fread(chunk.get(), 1, chunkSize, stub.get());
-        } else {
-            got = 0;
-        }
-        if (got == 0) {
-            if (std::ferror(stub.get())) {
-                return 0;
-            }
-            break;
-        }
+    if (!CopyStub(stub.get(), output.get(), chunk.get(), chunkSize, got, stubChecks)) {
+        return 0;
     }
     stub.reset();
 
@@ -157,34 +191,7 @@ int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
         if (entry.kind == EntryKind::kNotSetUp) {
             return 0;
         }
-        FilePtr source;
-        if (entry.kind == EntryKind::kFile) {
-            source.reset(std::fopen(entry.path.c_str(), "rb"));
-            if (!source) {
-                return 0;
-            }
-        }
-        if (!WriteLe32Values(output.get(), {entry.id, entry.headerSize, entry.length, entry.checkCount})) {
-            return 0;
-        }
-        // Exactly `length` bytes, as the header says, even if the file has grown since it was measured.
-        CChunkChecksum checks;
-        for (int64_t done = 0; done < entry.length;) {
-            const size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), entry.length - done));
-            const uint8_t* bytes = chunk.get();
-            if (source) {
-                if (std::fread(chunk.get(), 1, count, source.get()) != count) {
-                    return 0;
-                }
-            } else {
-                bytes = entry.data + done;
-            }
-            if (!WriteAll(output.get(), bytes, count) || (entry.checkCount > 0 && !checks.Add(bytes, count))) {
-                return 0;
-            }
-            done += static_cast<int64_t>(count);
-        }
-        if (entry.checkCount > 0 && !WriteAll(output.get(), checks.Data(), checks.Length())) {
+        if (!WriteEntry(entry, output.get(), chunk.get(), chunkSize)) {
             return 0;
         }
     }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "imaging/PackageLayout.h"
 
 namespace vorlinde {
+
+class CChunkChecksum;
 
 // Writes a package: a copy of the stub program followed by its check bytes,
 // the entries in the order they were added, and the trailer.
@@ -46,6 +50,9 @@ private:
     };
 
     EntryDescription Describe(int32_t id, int64_t length, int withChecks) const;
+    static bool CopyStub(std::FILE* stub, std::FILE* output, uint8_t* chunk, size_t chunkSize, size_t got,
+                         CChunkChecksum& checks);
+    static bool WriteEntry(const EntryDescription& entry, std::FILE* output, uint8_t* chunk, size_t chunkSize);
 
     std::vector<EntryDescription> entries_;
     int chunkSize_;
