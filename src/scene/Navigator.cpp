@@ -238,6 +238,8 @@ void CNavigator::UpdateLimits()
     panMargin = QueryLimit(&INavigableScene::GetPanMargin, panMargin);
     maxFov = QueryLimit(&INavigableScene::GetMaxFov, maxFov);
     minFov = QueryLimit(&INavigableScene::GetMinFov, minFov);
+    // Computed at this fov: a step that then clamps fov elsewhere asks again.
+    limitsFov = fov;
 }
 
 int CNavigator::SetIntParameter(int code, int value)

@@ -11,8 +11,8 @@
 namespace vorlinde::test {
 
 // Stands in for the tour manager as the controller's owner and transition
-// target. Every call is logged by name; fade factors are kept with the clock
-// reading at which they arrived. onSwitch runs inside SwitchToTarget (where
+// target. Every call is logged by name; the clock reading is kept at the
+// fade's beginning and with every fade factor. onSwitch runs inside SwitchToTarget (where
 // the real tour makes the target scene current).
 class FakeTour final : public ITransitionTarget, public INavigatorOwner {
 public:
@@ -21,7 +21,11 @@ public:
         std::uint32_t atMs;
     };
 
-    void BeginTransition() override { calls.push_back("Begin"); }
+    void BeginTransition() override
+    {
+        calls.push_back("Begin");
+        beginMs = platform::GetClock().Milliseconds();
+    }
     void SetFadeFactor(double factor) override
     {
         calls.push_back("Fade");
@@ -46,6 +50,7 @@ public:
 
     std::vector<std::string> calls;
     std::vector<Fade> fades;
+    std::uint32_t beginMs = 0;
     std::function<void()> onSwitch;
 };
 
