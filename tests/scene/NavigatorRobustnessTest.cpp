@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -77,6 +78,11 @@ struct FuzzCase {
     int kind;
     std::uint32_t seed;
 };
+
+void PrintTo(const FuzzCase& c, std::ostream* out)
+{
+    *out << kSceneKinds[c.kind].name << " seed " << c.seed;
+}
 
 class NavigatorRobustness : public ::testing::TestWithParam<FuzzCase> {
 protected:
@@ -157,6 +163,12 @@ TEST_P(NavigatorRobustness, RandomInputKeepsTheViewInsideTheSceneLimits)
     rng.seed(c.seed);
     kind.configure(rig.scene);
     kind.configure(other);
+    // The second scene is narrower in every limit, so limits kept from the
+    // first would let the view out.
+    other.maxFov *= 0.8;
+    other.minFov = std::min(other.minFov, other.maxFov);
+    other.tiltLimitAt = [tilt = other.tiltLimitAt](double fov) { return tilt(fov) * 0.5; };
+    other.panMarginAt = [margin = other.panMarginAt](double fov) { return margin(fov) * 1.1; };
     rig.nav.UpdateLimits();
     for (FakeScene* scene : {&rig.scene, &other})
         scene->hotspots = {{100, 100, 160, 160, &hotspots[0]}, {140, 140, 200, 200, &hotspots[1]},
@@ -204,7 +216,8 @@ TEST_P(NavigatorRobustness, RandomInputKeepsTheViewInsideTheSceneLimits)
             if (Chance(20)) {
                 // Rarely no scene at all, else one of the two.
                 rig.nav.SetNode(Chance(4) ? nullptr : Pick<INavigableScene*>({&rig.scene, &other}));
-                rig.nav.SetFov(Uniform(0, 200));
+                if (Chance(2))
+                    rig.nav.SetFov(Uniform(0, 200));
             }
             break;
         default: {

@@ -628,6 +628,17 @@ TEST(NavigatorRest, NegativeOrUnusableFrameTimesMoveNothing)
     EXPECT_EQ(rig.nav.pan, 5.0);
 }
 
+TEST(NavigatorRest, AStepThatWouldOverflowLeavesTheViewWhereItWas)
+{
+    R rig;
+    rig.nav.SetDoubleParameter(N::kParamTiltFactor, 1e308);
+    rig.nav.tilt = 3.0;
+    rig.nav.OnLButtonDown(0, 0, 100);
+    rig.nav.OnMouseMove(0, 0, 0);
+    rig.Step(0.125);
+    EXPECT_EQ(rig.nav.tilt, 3.0);   // not thrown to the limit
+}
+
 TEST(NavigatorMove, UnusableMovesEndAtTheFirstStep)
 {
     struct Case {
