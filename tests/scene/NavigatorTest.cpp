@@ -305,7 +305,11 @@ TEST_P(NavigatorFade, FallsFromOneToExactlyZeroThenSwitches)
 INSTANTIATE_TEST_SUITE_P(ClockSteps, NavigatorFade,
                          ::testing::Values(FadeCase{16, 0}, FadeCase{70, 0}, FadeCase{333, 0},
                                            FadeCase{1000, 0}, FadeCase{1500, 0}, FadeCase{16, 0xFFFFFF00u},
-                                           FadeCase{70, 0xFFFFFFFFu - 500u}));
+                                           FadeCase{70, 0xFFFFFFFFu - 500u}),
+                         [](const ::testing::TestParamInfo<FadeCase>& info) {
+                             return "Every" + std::to_string(info.param.frameMs) + "MsFrom" +
+                                    std::to_string(info.param.startMs);
+                         });
 
 TEST(NavigatorTransition, RunsItsTimingAloneWithoutATarget)
 {
