@@ -46,7 +46,7 @@ namespace {
 // tiles so that the source rows touched by one tile stay in cache while the
 // tile is written; without tiling every output row would pull a whole
 // source column through the cache.
-constexpr uint32_t kTransposeTile = 32;
+constexpr uint32_t kTransposeTile = 64;
 
 template <size_t Bpp>
 void GatherTiled(const uint8_t* src, uint8_t* dst, uint32_t outWidth, uint32_t outHeight, uint32_t outStride,

@@ -1,0 +1,93 @@
+#include "imaging/ImageWriter.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <png.h>
+
+namespace vorlinde {
+
+std::vector<uint8_t> ToRgb888(const uint8_t* pixels, int width, int height, int stride, int depth)
+{
+    std::vector<uint8_t> out(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = pixels + size_t(y) * stride;
+        uint8_t* d = out.data() + size_t(y) * width * 3;
+        for (int x = 0; x < width; ++x, d += 3) {
+            if (depth == 16) {
+                unsigned v = s[2 * x] | (s[2 * x + 1] << 8);
+                unsigned b = v & 31, g = (v >> 5) & 31, r = (v >> 10) & 31;
+                d[0] = uint8_t((r << 3) | (r >> 2));
+                d[1] = uint8_t((g << 3) | (g >> 2));
+                d[2] = uint8_t((b << 3) | (b >> 2));
+            } else {
+                const uint8_t* p = s + size_t(x) * (depth / 8);
+                d[0] = p[2];
+                d[1] = p[1];
+                d[2] = p[0];
+            }
+        }
+    }
+    return out;
+}
+
+bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
+{
+    if (!pixels || width <= 0 || height <= 0 || (depth != 16 && depth != 24 && depth != 32))
+        return false;
+    std::vector<uint8_t> rgb = ToRgb888(pixels, width, height, stride, depth);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, rgb.data() + size_t(y) * width * 3);
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    ok = (std::fclose(file) == 0) && ok;
+    return ok;
+}
+
+namespace {
+void Put16(std::FILE* f, unsigned v) { std::fputc(v & 255, f); std::fputc((v >> 8) & 255, f); }
+void Put32(std::FILE* f, uint32_t v) { Put16(f, v & 0xFFFF); Put16(f, v >> 16); }
+} // namespace
+
+bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
+{
+    if (!pixels || width <= 0 || height <= 0 || (depth != 16 && depth != 24 && depth != 32))
+        return false;
+    std::vector<uint8_t> rgb = ToRgb888(pixels, width, height, stride, depth);
+    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * uint32_t(height);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fputc('B', f); std::fputc('M', f);
+    Put32(f, 54 + imageBytes); Put32(f, 0); Put32(f, 54);
+    Put32(f, 40); Put32(f, uint32_t(width)); Put32(f, uint32_t(height));
+    Put16(f, 1); Put16(f, 24); Put32(f, 0); Put32(f, imageBytes);
+    Put32(f, 2835); Put32(f, 2835); Put32(f, 0); Put32(f, 0);
+    std::vector<uint8_t> row(rowBytes, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* s = rgb.data() + size_t(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = s[3 * x + 2];
+            row[3 * x + 1] = s[3 * x + 1];
+            row[3 * x + 2] = s[3 * x];
+        }
+        std::fwrite(row.data(), 1, rowBytes, f);
+    }
+    return std::fclose(f) == 0;
+}
+
+} // namespace vorlinde

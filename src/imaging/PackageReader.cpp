@@ -1,0 +1,154 @@
+#include "imaging/PackageReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "imaging/ChunkChecksum.h"
+
+namespace vorlinde {
+
+namespace {
+
+// Length of a seekable stream, or -1.
+int64_t StreamLength(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    const long length = std::ftell(file);
+    return length < 0 ? -1 : length;
+}
+
+bool SeekTo(std::FILE* file, int64_t position) {
+    return position >= 0 && position <= std::numeric_limits<long>::max() &&
+           std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+bool ReadExact(std::FILE* file, uint8_t* bytes, size_t count) {
+    return std::fread(bytes, 1, count, file) == count;
+}
+
+// Reads `count` little-endian values ending `fromEnd` bytes before the end.
+bool ReadTail(std::FILE* file, int64_t length, int fromEnd, int32_t* values, int count) {
+    uint8_t bytes[kPackageTrailerSize];
+    if (!SeekTo(file, length - fromEnd) || !ReadExact(file, bytes, static_cast<size_t>(count) * 4)) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        values[i] = ReadLe32(bytes + 4 * i);
+    }
+    return true;
+}
+
+} // namespace
+
+CPackageReader::CPackageReader(int chunkSize) : chunkSize_(chunkSize) {}
+
+int CPackageReader::Verify(std::FILE* file) const {
+    if (file == nullptr || chunkSize_ <= 0) {
+        return 0;
+    }
+    const int64_t length = StreamLength(file);
+    if (length <= kPackageTrailerSize) {
+        return 0;
+    }
+    int32_t trailer[4];
+    if (!ReadTail(file, length, kPackageTrailerSize, trailer, 4)) {
+        return 0;
+    }
+    const int32_t checkOffset = trailer[0];
+    const int32_t entriesOffset = trailer[1];
+    const int32_t count = trailer[2];
+    if (checkOffset <= 0 || trailer[3] != kPackageMagic || count <= 0 || entriesOffset <= 0) {
+        return 0;
+    }
+    // The stub and its check bytes must both be inside the file; reading them
+    // would hit the end anyway, this only says so before any work is done.
+    const int64_t storedCount = PackageCheckCount(checkOffset, chunkSize_);
+    if (static_cast<int64_t>(checkOffset) + storedCount > length) {
+        return 0;
+    }
+
+    const size_t chunkSize = static_cast<size_t>(chunkSize_);
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[chunkSize]);
+    if (!chunk || !SeekTo(file, 0)) {
+        return 0;
+    }
+    CChunkChecksum computed;
+    for (int64_t done = 0; done < checkOffset;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), checkOffset - done));
+        if (!ReadExact(file, chunk.get(), n) || !computed.Add(chunk.get(), n)) {
+            return 0;
+        }
+        done += static_cast<int64_t>(n);
+    }
+    // The stored check bytes follow the stub directly.
+    const uint8_t* expected = computed.Data();
+    for (size_t done = 0; done < computed.Length();) {
+        const size_t n = std::min(chunkSize, computed.Length() - done);
+        if (!ReadExact(file, chunk.get(), n) || std::memcmp(chunk.get(), expected + done, n) != 0) {
+            return 0;
+        }
+        done += n;
+    }
+    return 1;
+}
+
+int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length) const {
+    if (file == nullptr || index < 0) {
+        return 0;
+    }
+    const int64_t fileLength = StreamLength(file);
+    if (fileLength <= 12) {
+        return 0;
+    }
+    int32_t tail[3];
+    if (!ReadTail(file, fileLength, 12, tail, 3)) {
+        return 0;
+    }
+    const int32_t entriesOffset = tail[0];
+    const int32_t count = tail[1];
+    if (tail[2] != kPackageMagic || count <= 0 || entriesOffset <= 0 || index >= count) {
+        return 0;
+    }
+    // Entries lie between entriesOffset and the trailer. Each one walked must
+    // have a positive length and fit there, so the walk only moves forward and
+    // ends within the file whatever the headers claim.
+    const int64_t entriesEnd = fileLength - kPackageTrailerSize;
+    int64_t position = entriesOffset;
+    for (int i = 0;; ++i) {
+        uint8_t header[kPackageEntryHeaderSize];
+        if (position + kPackageEntryHeaderSize > entriesEnd || !SeekTo(file, position) ||
+            !ReadExact(file, header, sizeof header)) {
+            return 0;
+        }
+        const int32_t dataLength = ReadLe32(header + 8);
+        const int32_t checkCount = ReadLe32(header + 12);
+        if (dataLength <= 0 || checkCount < 0) {
+            return 0;
+        }
+        const int64_t next = position + kPackageEntryHeaderSize + dataLength + checkCount;
+        if (next > entriesEnd) {
+            return 0;
+        }
+        if (i == index) {
+            if (length != nullptr) {
+                *length = dataLength;
+            }
+            return 1;  // the stream stands right after the header
+        }
+        position = next;
+    }
+}
+
+int CPackageReader::SeekEntry(std::FILE* file, int index) const {
+    return LocateEntry(file, index, nullptr);
+}
+
+int CPackageReader::EntrySize(std::FILE* file, int index, int32_t* length) const {
+    return length == nullptr ? 0 : LocateEntry(file, index, length);
+}
+
+} // namespace vorlinde

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "imaging/PackageLayout.h"
+
+namespace vorlinde {
+
+// Checks a package and finds its entries by position, on a stream opened for
+// binary reading (the caller opens and closes it; the position is changed).
+//
+// Every value taken from the file is checked against the file's own length
+// before it is used: a damaged or hostile file gives 0, and nothing here
+// allocates or seeks beyond what the file holds.
+class CPackageReader {
+public:
+    explicit CPackageReader(int chunkSize = kPackageChunkSize);
+    ~CPackageReader() = default;
+
+    // 1 when the trailer is sound and the stub's check bytes match.
+    int Verify(std::FILE* file) const;
+
+    // 1 with the stream at the first data byte of entry `index`.
+    int SeekEntry(std::FILE* file, int index) const;
+
+    // 1 with the entry's data length in `length`.
+    int EntrySize(std::FILE* file, int index, int32_t* length) const;
+
+private:
+    int LocateEntry(std::FILE* file, int index, int32_t* length) const;
+
+    int chunkSize_;
+};
+
+} // namespace vorlinde

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "imaging/MemoryImage.h"
+#include "platform/Progress.h"
+
+namespace vorlinde {
+
+// A picture path that begins with this marker holds pixels that came from no
+// file; it is never read on awakening.
+inline constexpr const char kMemoryImageMarker[] = "_VorMemoryImage_";
+bool IsMemoryImagePath(const std::string& path);
+
+// How a freshly read picture is to be prepared for its scene.
+struct PictureSetup {
+    int screenDepth = 32;      // 8 or 16 -> 16 bits; 24; 32; other values convert nothing
+    bool needsPalette = false; // build a palette (8-bit screens)
+    int projection = 0;        // 0 turns the picture column-major for the cylinder
+    double panRange = 0;       // 0: set from the picture's shape (written back)
+};
+
+// The uniform light-grey band some cameras leave at the end of a picture:
+// drops the last 24 memory rows when found. Reads 3 bytes per pixel.
+bool TrimGreyBand(CMemoryImage& image);
+
+// The horizontal angle the picture covers if its height spans 60 degrees,
+// within 10..360; width and height as the picture holds them (transposed for a
+// cylinder). Leaves panRange alone when the width is 0.
+void DerivePanRange(const CMemoryImage& image, double& panRange);
+
+// Trim, depth conversion, palette, and for the cylinder the transposition and
+// the pan range derived when none is known.
+void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progress);
+
+// LoadFile then PreparePicture; answers LoadFile's status (0 when ready). The
+// JPEG path decodes, trims, converts and transposes in one pass so a picture
+// never needs more than its final size plus a few rows.
+int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress);
+
+} // namespace vorlinde
