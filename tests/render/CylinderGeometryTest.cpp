@@ -333,8 +333,9 @@ void RunScene(const SceneCase& scene) {
         }
     }
     EXPECT_GT(tally.clampedTilts, 0) << "no view reached the tilt limit";
-    if (scene.rangeDegrees == 360)
+    if (scene.rangeDegrees == 360) {
         EXPECT_GT(tally.seamViews, 0) << "no view crossed the seam";
+    }
 }
 
 const std::vector<double> kFullPans = {0, 0.05, 180, 359.9, 360, -10, -0.05, 370.5, 725.25};
