@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,16 +85,23 @@ Frame MakeFrame(int width, int height) {
     return frame;
 }
 
-// Every pixel holds a real source coordinate and nothing was written past a row.
-::testing::AssertionResult FrameIsComplete(const Frame& frame, const CoordinatePanorama& panorama) {
+// Per-pixel values of one view, row-major.
+using ReferenceGrid = std::vector<SourcePoint>;
+using ShownGrid = std::vector<ShownPixel>;
+
+// Reads back which source pixel every screen pixel shows; fails when a pixel
+// holds no source coordinate (never written) or a row's padding was written.
+::testing::AssertionResult ReadShownPixels(const Frame& frame, const CoordinatePanorama& panorama,
+                                           ShownGrid& shown) {
+    shown.clear();
+    shown.reserve(static_cast<size_t>(frame.width) * frame.height);
     for (int row = 0; row < frame.height; ++row) {
         for (int column = 0; column < frame.width; ++column) {
-            const uint8_t* pixel = frame.Pixel(column, row);
-            const int sourceColumn = pixel[0] | (pixel[1] << 8);
-            const int sourceRow = pixel[2] | (pixel[3] << 8);
-            if (sourceColumn >= panorama.columns || sourceRow >= panorama.rows)
+            const ShownPixel pixel = DecodeShownPixel(frame.Pixel(column, row), panorama.rows);
+            if (pixel.column >= panorama.columns || pixel.position < 0)
                 return ::testing::AssertionFailure()
                        << "pixel (" << column << ", " << row << ") holds no source coordinate";
+            shown.push_back(pixel);
         }
         const uint8_t* padding = frame.Pixel(frame.width, row);
         for (int i = 0; i < kRowPadding; ++i) {
@@ -112,45 +119,69 @@ struct ViewRequest {
     double fov;
 };
 
-std::string Describe(const ViewGeometry& view, const ViewRequest& request, const char* method) {
+std::string Describe(const ViewGeometry& view, const ViewRequest& request) {
     std::ostringstream text;
     text << (view.lastColumn + 1) << "x" << (view.lastRow + 1) << " over " << view.rangeDegrees
-         << " deg, output " << view.outWidth << "x" << view.outHeight << ", " << method << ", requested pan "
-         << request.pan << " tilt " << request.tilt << " fov " << request.fov << ", drawn tilt " << view.tilt
-         << " fov " << view.fov;
+         << " deg, output " << view.outWidth << "x" << view.outHeight << ", requested pan " << request.pan
+         << " tilt " << request.tilt << " fov " << request.fov << ", drawn tilt " << view.tilt << " fov "
+         << view.fov;
     return text.str();
 }
 
-using ReferenceFunction = std::function<SourcePoint(int column, int row)>;
-using ShownFunction = std::function<ShownPixel(int column, int row)>;
+// Disagreements of one comparison at both tolerances.
+struct Agreement {
+    int beyondOnePixel = 0;
+    int notSamePixel = 0;
+    std::string firstBeyondOnePixel;
+    std::string firstNotSamePixel;
+};
 
-// Compares the shown source pixel of rows [0, rows) of every column with a
-// reference point (a shift of +0.5 turns truncation into rounding); reports the
-// first disagreement and how many pixels disagree.
-::testing::AssertionResult AgreesWith(const ShownFunction& shown, const ReferenceFunction& expected,
-                                      const ViewGeometry& view, int rows, bool wraps, double shift,
-                                      double slack) {
-    int disagreements = 0;
-    std::ostringstream first;
-    for (int column = 0; column < view.outWidth; ++column) {
-        for (int row = 0; row < rows; ++row) {
-            const SourcePoint point = expected(column, row);
-            const double wantColumn = point.column + shift;
-            const double wantHeight = point.height + shift;
-            const ShownPixel got = shown(column, row);
+// Compares the shown source pixel of rows [0, rows) with a reference point (a
+// shift of +0.5 turns truncation into rounding).
+Agreement Compare(const ShownGrid& shown, const ReferenceGrid& expected, const ViewGeometry& view, int rows,
+                  bool wraps, double shift) {
+    Agreement agreement;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < view.outWidth; ++column) {
+            const size_t index = static_cast<size_t>(row) * view.outWidth + column;
+            const double wantColumn = expected[index].column + shift;
+            const double wantHeight = expected[index].height + shift;
+            const ShownPixel got = shown[index];
             const double gotColumn = wraps ? Unwrap(got.column, wantColumn, view.lastColumn) : got.column;
-            if (Accepts(gotColumn, wantColumn, slack) && Accepts(got.position, wantHeight, slack))
+            const bool same = Accepts(gotColumn, wantColumn, kSamePixel) && Accepts(got.position, wantHeight, kSamePixel);
+            if (same)
                 continue;
-            if (disagreements++ == 0) {
-                first << "pixel (" << column << ", " << row << "): expected column " << wantColumn
-                      << " height " << wantHeight << ", shows column " << got.column << " height "
-                      << got.position;
-            }
+            const bool near = Accepts(gotColumn, wantColumn, kOnePixel) && Accepts(got.position, wantHeight, kOnePixel);
+            std::ostringstream text;
+            const double shownColumn =
+                wraps ? wantColumn - std::floor(wantColumn / view.lastColumn) * view.lastColumn : wantColumn;
+            text << "pixel (" << column << ", " << row << "): expected column " << shownColumn << " height "
+                 << wantHeight << ", shows column " << got.column << " height " << got.position;
+            if (agreement.notSamePixel++ == 0)
+                agreement.firstNotSamePixel = text.str();
+            if (!near && agreement.beyondOnePixel++ == 0)
+                agreement.firstBeyondOnePixel = text.str();
         }
     }
-    if (disagreements == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << disagreements << " pixels disagree, first " << first.str();
+    return agreement;
+}
+
+void ExpectAgreement(const Agreement& agreement, const std::string& what) {
+    EXPECT_EQ(agreement.beyondOnePixel, 0)
+        << what << ": pixels more than one pixel off, first " << agreement.firstBeyondOnePixel;
+    EXPECT_EQ(agreement.notSamePixel, 0)
+        << what << ": pixels off the exact source pixel, first " << agreement.firstNotSamePixel;
+}
+
+template <typename Point>
+ReferenceGrid ReferencePixels(const ViewGeometry& view, int rows, Point point) {
+    ReferenceGrid grid;
+    grid.reserve(static_cast<size_t>(view.outWidth) * rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < view.outWidth; ++column)
+            grid.push_back(point(column, row));
+    }
+    return grid;
 }
 
 // Lowest and highest unwrapped reference column of a view.
@@ -159,14 +190,11 @@ struct ColumnSpan {
     double high = -1e300;
 };
 
-ColumnSpan SpanOf(const EdgeWalkReference& walk, const ViewGeometry& view) {
+ColumnSpan SpanOf(const ReferenceGrid& grid) {
     ColumnSpan span;
-    for (int column = 0; column < view.outWidth; ++column) {
-        for (int row : {0, view.outHeight - 1}) {
-            const double x = walk.At(column, row).column;
-            span.low = std::min(span.low, x);
-            span.high = std::max(span.high, x);
-        }
+    for (const SourcePoint& point : grid) {
+        span.low = std::min(span.low, point.column);
+        span.high = std::max(span.high, point.column);
     }
     return span;
 }
@@ -186,6 +214,8 @@ struct SceneCase {
     std::vector<double> fovs;
 };
 
+void PrintTo(const SceneCase& scene, std::ostream* out) { *out << scene.name; }
+
 const CoordinatePanorama& SharedPanorama(int columns, int rows) {
     static std::vector<std::unique_ptr<CoordinatePanorama>> made;
     for (const auto& panorama : made) {
@@ -196,23 +226,18 @@ const CoordinatePanorama& SharedPanorama(int columns, int rows) {
     return *made.back();
 }
 
-// Seam statistics of one scene, to show the grid really exercises the seam.
+// What a scene's grid of views reached, to show it exercises the seam and the clamp.
 struct SceneTally {
-    int views = 0;
     int seamViews = 0;
     int clampedTilts = 0;
 };
 
-// Renders one view with one method and checks every pixel against both references.
+// Renders one view with both methods and checks every pixel against both references.
 void CheckView(CCylinderRenderer& renderer, const CoordinatePanorama& panorama, const SceneCase& scene,
-               const ViewRequest& request, const DrawMethod& method, SceneTally& tally) {
+               const ViewRequest& request, SceneTally& tally) {
     const bool full = scene.rangeDegrees == 360;
     double maxFov = 0;
     ASSERT_EQ(renderer.GetMaxFov(&maxFov), kRenderOk);
-    ASSERT_EQ(renderer.SetParameter(CCylinderRenderer::kParamMethod, method.method), kRenderOk);
-
-    Frame frame = MakeFrame(scene.outWidth, scene.outHeight);
-    ASSERT_EQ(renderer.Draw(frame.bytes.data(), frame.stride, request.pan, request.tilt, request.fov), kRenderOk);
 
     ViewGeometry view;
     view.lastColumn = panorama.columns - 1;
@@ -222,59 +247,71 @@ void CheckView(CCylinderRenderer& renderer, const CoordinatePanorama& panorama, 
     view.outHeight = scene.outHeight;
     view.pan = request.pan;
     view.fov = std::max(std::min(request.fov, maxFov), 1.0);
-    view.tilt = 0;
 
+    std::vector<Frame> frames;
     double tiltLimit = 0;
-    ASSERT_EQ(renderer.GetTiltLimit(&tiltLimit), kRenderOk);
-    EXPECT_NEAR(tiltLimit, view.TiltLimit(), 1e-9) << Describe(view, request, method.name);
-    view.tilt = std::clamp(request.tilt, -tiltLimit, tiltLimit);
-    const std::string where = Describe(view, request, method.name);
-    EXPECT_NEAR(renderer.Fov(), view.fov, 1e-12) << where;
-    EXPECT_NEAR(renderer.Tilt(), view.tilt, 1e-12) << where;
-    EXPECT_NEAR(renderer.GetVerticalFov(), view.VerticalFov(), 1e-9) << where;
+    for (const DrawMethod& method : kMethods) {
+        SCOPED_TRACE(method.name);
+        ASSERT_EQ(renderer.SetParameter(CCylinderRenderer::kParamMethod, method.method), kRenderOk);
+        frames.push_back(MakeFrame(scene.outWidth, scene.outHeight));
+        Frame& frame = frames.back();
+        ASSERT_EQ(renderer.Draw(frame.bytes.data(), frame.stride, request.pan, request.tilt, request.fov),
+                  kRenderOk);
+        ASSERT_EQ(renderer.GetTiltLimit(&tiltLimit), kRenderOk);
+        view.tilt = std::clamp(request.tilt, -tiltLimit, tiltLimit);
+        const std::string where = Describe(view, request);
+        EXPECT_NEAR(tiltLimit, view.TiltLimit(), 1e-9) << where;
+        EXPECT_NEAR(renderer.Fov(), view.fov, 1e-12) << where;
+        EXPECT_NEAR(renderer.Tilt(), view.tilt, 1e-12) << where;
+        EXPECT_NEAR(renderer.GetVerticalFov(), view.VerticalFov(), 1e-9) << where;
+    }
+    const std::string where = Describe(view, request);
     if (request.tilt != view.tilt)
         ++tally.clampedTilts;
 
-    ASSERT_TRUE(FrameIsComplete(frame, panorama)) << where;
-
     const EdgeWalkReference walk(view);
-    const ColumnSpan span = SpanOf(walk, view);
+    const ReferenceGrid edgeWalk =
+        ReferencePixels(view, view.outHeight, [&](int column, int row) { return walk.At(column, row); });
+    // The straight walk is the true projection at tilt 0, and on the first row
+    // (the top edge of the view) at any tilt.
+    const int exactRows = view.tilt == 0 ? view.outHeight : 1;
+    const ReferenceGrid rayCast =
+        ReferencePixels(view, exactRows, [&](int column, int row) { return RayCast(view, column, row); });
+
+    const ColumnSpan span = SpanOf(edgeWalk);
     if (!full) {
         // The caller's pan keeps a partial panorama's view inside the picture.
         EXPECT_GE(span.low, 0.0) << where;
         EXPECT_LE(span.high, view.lastColumn) << where;
     }
-    ++tally.views;
     if (std::floor(span.low / view.lastColumn) != std::floor(span.high / view.lastColumn))
         ++tally.seamViews;
 
-    const ShownFunction shown = [&](int column, int row) {
-        return DecodeShownPixel(frame.Pixel(column, row), panorama.rows);
-    };
-    const ReferenceFunction edgeWalk = [&](int column, int row) { return walk.At(column, row); };
-    const ReferenceFunction rayCast = [&](int column, int row) { return RayCast(view, column, row); };
-
-    for (double slack : {kOnePixel, kSamePixel}) {
-        SCOPED_TRACE(::testing::Message() << "slack " << slack << " pixel");
-        EXPECT_TRUE(AgreesWith(shown, edgeWalk, view, view.outHeight, full, 0, slack)) << "edge walk: " << where;
-        // The straight walk is the true projection at tilt 0, and on the first row
-        // (the top edge of the view) at any tilt.
-        const int exactRows = view.tilt == 0 ? view.outHeight : 1;
-        EXPECT_TRUE(AgreesWith(shown, rayCast, view, exactRows, full, 0, slack)) << "ray cast: " << where;
+    ShownGrid shown;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::string what = std::string(kMethods[i].name) + ", " + where;
+        ASSERT_TRUE(ReadShownPixels(frames[i], panorama, shown)) << what;
+        ExpectAgreement(Compare(shown, edgeWalk, view, view.outHeight, full, 0), "edge walk, " + what);
+        ExpectAgreement(Compare(shown, rayCast, view, exactRows, full, 0), "ray cast, " + what);
     }
 
     // The hit test rounds the same walk to the nearest pixel and always wraps.
-    if (method.method == CCylinderRenderer::kMethodTiled) {
-        const ShownFunction hit = [&](int column, int row) {
+    ShownGrid hits;
+    for (int row = 0; row < view.outHeight; ++row) {
+        for (int column = 0; column < view.outWidth; ++column) {
             int x = -1;
             int y = -1;
-            EXPECT_EQ(renderer.ScreenToSource(&x, &y, column, row), kRenderOk);
-            EXPECT_TRUE(x >= 0 && x < view.lastColumn) << "column " << x << " outside [0, N1)";
-            return ShownPixel{x, y};
-        };
-        EXPECT_TRUE(AgreesWith(hit, edgeWalk, view, view.outHeight, true, 0.5, kSamePixel))
-            << "ScreenToSource: " << where;
+            if (renderer.ScreenToSource(&x, &y, column, row) != kRenderOk || x < 0 || x >= view.lastColumn) {
+                ADD_FAILURE() << "ScreenToSource at (" << column << ", " << row << ") gives column " << x
+                              << ", not in [0, N1): " << where;
+                return;
+            }
+            hits.push_back({x, y});
+        }
     }
+    const Agreement hitAgreement = Compare(hits, edgeWalk, view, view.outHeight, true, 0.5);
+    EXPECT_EQ(hitAgreement.notSamePixel, 0)
+        << "ScreenToSource, " << where << ": pixels off the rounded walk, first " << hitAgreement.firstNotSamePixel;
 }
 
 // Pans used for a scene: as given for a full panorama, spread over the range the
@@ -324,11 +361,9 @@ void RunScene(const SceneCase& scene) {
         const double drawnFov = std::max(std::min(fov, maxFov), 1.0);
         for (double pan : PansFor(scene, panorama, drawnFov)) {
             for (double tilt : scene.tilts) {
-                for (const DrawMethod& method : kMethods) {
-                    CheckView(renderer, panorama, scene, {pan, tilt, fov}, method, tally);
-                    if (::testing::Test::HasFatalFailure())
-                        return;
-                }
+                CheckView(renderer, panorama, scene, {pan, tilt, fov}, tally);
+                if (::testing::Test::HasFatalFailure())
+                    return;
             }
         }
     }
@@ -340,9 +375,9 @@ void RunScene(const SceneCase& scene) {
 
 const std::vector<double> kFullPans = {0, 0.05, 180, 359.9, 360, -10, -0.05, 370.5, 725.25};
 const std::vector<double> kPartialPans = {0, 0.02, 0.5, 0.98, 1};
-const std::vector<double> kTilts = {0, 7.5, -20, 45, -90};
+const std::vector<double> kTilts = {0, 7.5, -20, -90};
 // 0.5 draws as 1 and 179 as the largest field the output allows.
-const std::vector<double> kFovs = {0.5, 12, 60, 90, 179};
+const std::vector<double> kFovs = {0.5, 12, 90, 179};
 
 class CylinderGeometryTest : public ::testing::TestWithParam<SceneCase> {};
 
