@@ -104,7 +104,14 @@ private:
     int64_t panOffset = 0;
     int threads = 0;
 
-    // The implementation may add private members below (worker pool, helpers).
+    // Largest accepted image or output dimension.
+    static constexpr int kMaxDimension = 1000000;
+
+    bool HasOutput() const { return outWidth > 0 && outHeight > 0 && startTable && endTable; }
+    bool HasGeometry() const { return radius != 0 && lastColumn != 0; }
+    void RecomputeVerticalField();
+    int ApplyOutputSize(int width, int height);
+    void BuildEdgeTable(double angleDegrees, EdgeEntry* table) const;
 };
 
 } // namespace vorlinde
