@@ -129,20 +129,35 @@ inline double HeightBoundFov(int lastColumn, int lastRow, double rangeDegrees, i
 // the cylinder at azimuth atan2(across, forward) and at height R * up / horizontal.
 // Exact at every tilt; the renderer's straight column walk matches it at tilt 0
 // everywhere and at other tilts only on the first row.
-inline SourcePoint RayCast(const ViewGeometry& view, int column, int row) {
-    const double radius = view.Radius();
-    const double focal = view.outWidth * 0.5 / std::tan(ToRadians(view.fov) / 2);
-    const double halfHeight = focal * std::tan(ToRadians(view.VerticalFov()) / 2);
-    const double across = view.ColumnOffset(column);
-    const double up = halfHeight * (1.0 - 2.0 * row / view.outHeight);
-    const double tilt = ToRadians(view.tilt);
-    // Camera frame: forward (cos t, 0, sin t), right (0, 1, 0), up (-sin t, 0, cos t).
-    const double forward = focal * std::cos(tilt) - up * std::sin(tilt);
-    const double vertical = focal * std::sin(tilt) + up * std::cos(tilt);
-    const double horizontal = std::hypot(forward, across);
-    return {view.PanColumn() + radius * std::atan2(across, forward),
-            view.lastRow * 0.5 + radius * vertical / horizontal};
-}
+class RayCaster {
+public:
+    explicit RayCaster(const ViewGeometry& view)
+        : view(view),
+          radius(view.Radius()),
+          focal(view.outWidth * 0.5 / std::tan(ToRadians(view.fov) / 2)),
+          halfHeight(focal * std::tan(ToRadians(view.VerticalFov()) / 2)),
+          cosTilt(std::cos(ToRadians(view.tilt))),
+          sinTilt(std::sin(ToRadians(view.tilt))) {}
+
+    SourcePoint At(int column, int row) const {
+        const double across = view.ColumnOffset(column);
+        const double up = halfHeight * (1.0 - 2.0 * row / view.outHeight);
+        // Camera frame: forward (cos t, 0, sin t), right (0, 1, 0), up (-sin t, 0, cos t).
+        const double forward = focal * cosTilt - up * sinTilt;
+        const double vertical = focal * sinTilt + up * cosTilt;
+        const double horizontal = std::hypot(forward, across);
+        return {view.PanColumn() + radius * std::atan2(across, forward),
+                view.lastRow * 0.5 + radius * vertical / horizontal};
+    }
+
+private:
+    ViewGeometry view;
+    double radius;
+    double focal;
+    double halfHeight;
+    double cosTilt;
+    double sinTilt;
+};
 
 // Reference 2: where the top and bottom edges of every screen column meet the
 // cylinder (the view plane put at distance R, one screen column d = 2 R tan(fov/2)

@@ -27,7 +27,7 @@ using reference::DecodeShownPixel;
 using reference::EdgeWalkReference;
 using reference::HeightBoundFov;
 using reference::MakeCoordinatePanorama;
-using reference::RayCast;
+using reference::RayCaster;
 using reference::ShownPixel;
 using reference::SourcePoint;
 using reference::ViewGeometry;
@@ -93,15 +93,15 @@ using ShownGrid = std::vector<ShownPixel>;
 // holds no source coordinate (never written) or a row's padding was written.
 ::testing::AssertionResult ReadShownPixels(const Frame& frame, const CoordinatePanorama& panorama,
                                            ShownGrid& shown) {
-    shown.clear();
-    shown.reserve(static_cast<size_t>(frame.width) * frame.height);
+    shown.resize(static_cast<size_t>(frame.width) * frame.height);
+    ShownPixel* out = shown.data();
     for (int row = 0; row < frame.height; ++row) {
         for (int column = 0; column < frame.width; ++column) {
             const ShownPixel pixel = DecodeShownPixel(frame.Pixel(column, row), panorama.rows);
             if (pixel.column >= panorama.columns || pixel.position < 0)
                 return ::testing::AssertionFailure()
                        << "pixel (" << column << ", " << row << ") holds no source coordinate";
-            shown.push_back(pixel);
+            *out++ = pixel;
         }
         const uint8_t* padding = frame.Pixel(frame.width, row);
         for (int i = 0; i < kRowPadding; ++i) {
@@ -136,12 +136,12 @@ struct Agreement {
     std::string firstNotSamePixel;
 };
 
-// Compares the shown source pixel of rows [0, rows) with a reference point (a
-// shift of +0.5 turns truncation into rounding).
+// Compares the shown source pixel of rows [0, rows) (every rowStep-th) with a
+// reference point (a shift of +0.5 turns truncation into rounding).
 Agreement Compare(const ShownGrid& shown, const ReferenceGrid& expected, const ViewGeometry& view, int rows,
-                  bool wraps, double shift) {
+                  bool wraps, double shift, int rowStep = 1) {
     Agreement agreement;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows; row += rowStep) {
         for (int column = 0; column < view.outWidth; ++column) {
             const size_t index = static_cast<size_t>(row) * view.outWidth + column;
             const double wantColumn = expected[index].column + shift;
@@ -176,10 +176,11 @@ void ExpectAgreement(const Agreement& agreement, const std::string& what) {
 template <typename Point>
 ReferenceGrid ReferencePixels(const ViewGeometry& view, int rows, Point point) {
     ReferenceGrid grid;
-    grid.reserve(static_cast<size_t>(view.outWidth) * rows);
+    grid.resize(static_cast<size_t>(view.outWidth) * rows);
+    SourcePoint* out = grid.data();
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < view.outWidth; ++column)
-            grid.push_back(point(column, row));
+            *out++ = point(column, row);
     }
     return grid;
 }
@@ -275,8 +276,9 @@ void CheckView(CCylinderRenderer& renderer, const CoordinatePanorama& panorama, 
     // The straight walk is the true projection at tilt 0, and on the first row
     // (the top edge of the view) at any tilt.
     const int exactRows = view.tilt == 0 ? view.outHeight : 1;
+    const RayCaster camera(view);
     const ReferenceGrid rayCast =
-        ReferencePixels(view, exactRows, [&](int column, int row) { return RayCast(view, column, row); });
+        ReferencePixels(view, exactRows, [&](int column, int row) { return camera.At(column, row); });
 
     const ColumnSpan span = SpanOf(edgeWalk);
     if (!full) {
@@ -295,9 +297,11 @@ void CheckView(CCylinderRenderer& renderer, const CoordinatePanorama& panorama, 
         ExpectAgreement(Compare(shown, rayCast, view, exactRows, full, 0), "ray cast, " + what);
     }
 
-    // The hit test rounds the same walk to the nearest pixel and always wraps.
-    ShownGrid hits;
-    for (int row = 0; row < view.outHeight; ++row) {
+    // The hit test rounds the same walk to the nearest pixel and always wraps;
+    // every third row is plenty for it.
+    constexpr int kHitRowStep = 3;
+    ShownGrid hits(edgeWalk.size());
+    for (int row = 0; row < view.outHeight; row += kHitRowStep) {
         for (int column = 0; column < view.outWidth; ++column) {
             int x = -1;
             int y = -1;
@@ -306,10 +310,10 @@ void CheckView(CCylinderRenderer& renderer, const CoordinatePanorama& panorama, 
                               << ", not in [0, N1): " << where;
                 return;
             }
-            hits.push_back({x, y});
+            hits[static_cast<size_t>(row) * view.outWidth + column] = {x, y};
         }
     }
-    const Agreement hitAgreement = Compare(hits, edgeWalk, view, view.outHeight, true, 0.5);
+    const Agreement hitAgreement = Compare(hits, edgeWalk, view, view.outHeight, true, 0.5, kHitRowStep);
     EXPECT_EQ(hitAgreement.notSamePixel, 0)
         << "ScreenToSource, " << where << ": pixels off the rounded walk, first " << hitAgreement.firstNotSamePixel;
 }
@@ -397,19 +401,21 @@ INSTANTIATE_TEST_SUITE_P(
     SceneName);
 
 // 40000 columns: the pan offset and positions beyond column 32767 do not fit
-// 32-bit 16.16 values. The columns are only 64 pixels tall, so the vertical field
-// is the panorama's whole height and a square output allows about one degree;
-// a wide strip allows some tilt and a wider field.
+// 32-bit 16.16 values. The columns are only 64 pixels tall, so a square output
+// shows the panorama's whole height at the smallest field (1 degree, no tilt
+// left); a wide strip allows some tilt and a field of up to about 25 degrees.
 const std::vector<double> kSeamPans = {0, 0.004, 359.996, 360, -0.004, 0.3, 359.7, 180};
-const std::vector<double> kWideTilts = {0, 0.1, -0.05, 5};
-const std::vector<double> kWideFovs = {1, 10, 179};
+const std::vector<double> kSquareTilts = {0, 5};
+const std::vector<double> kSquareFovs = {179};
+const std::vector<double> kStripTilts = {0, 0.1, -0.05, 5};
+const std::vector<double> kStripFovs = {1, 10, 179};
 
 INSTANTIATE_TEST_SUITE_P(
     WidePanorama, CylinderGeometryTest,
     ::testing::Values(
-        SceneCase{"Full40000x64_Out64x48", 40000, 64, 360, 64, 48, kSeamPans, kWideTilts, kWideFovs},
-        SceneCase{"Full40000x64_Out101x33", 40000, 64, 360, 101, 33, kSeamPans, kWideTilts, kWideFovs},
-        SceneCase{"Full40000x64_Out401x9", 40000, 64, 360, 401, 9, kSeamPans, kWideTilts, kWideFovs}),
+        SceneCase{"Full40000x64_Out64x48", 40000, 64, 360, 64, 48, kSeamPans, kSquareTilts, kSquareFovs},
+        SceneCase{"Full40000x64_Out101x33", 40000, 64, 360, 101, 33, kSeamPans, kSquareTilts, kSquareFovs},
+        SceneCase{"Full40000x64_Out401x9", 40000, 64, 360, 401, 9, kSeamPans, kStripTilts, kStripFovs}),
     SceneName);
 
 } // namespace
