@@ -148,10 +148,12 @@ Agreement Compare(const ShownGrid& shown, const ReferenceGrid& expected, const V
             const double wantHeight = expected[index].height + shift;
             const ShownPixel got = shown[index];
             const double gotColumn = wraps ? Unwrap(got.column, wantColumn, view.lastColumn) : got.column;
-            const bool same = Accepts(gotColumn, wantColumn, kSamePixel) && Accepts(got.position, wantHeight, kSamePixel);
-            if (same)
+            const auto within = [&](double slack) {
+                return Accepts(gotColumn, wantColumn, slack) && Accepts(got.position, wantHeight, slack);
+            };
+            if (within(kSamePixel))
                 continue;
-            const bool near = Accepts(gotColumn, wantColumn, kOnePixel) && Accepts(got.position, wantHeight, kOnePixel);
+            const bool near = within(kOnePixel);
             std::ostringstream text;
             const double shownColumn =
                 wraps ? wantColumn - std::floor(wantColumn / view.lastColumn) * view.lastColumn : wantColumn;
