@@ -258,11 +258,13 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
     if (!limits_.Accepts(width, rows, stride))
         return kImageFailed;
 
-    // Colour table: as many entries as declared, of which at most the ones a
-    // pixel can address are kept.
+    // Colour table: as many entries as declared (at most what a pixel can
+    // address up to 8 bits; beyond, at most 256 are kept).
     const uint64_t tableOffset =
         infoOffset + h.size + (h.size == kInfoHeaderSize && h.compression == kBiBitfields ? 12 : 0);
     const uint64_t entrySize = h.core ? 3 : 4;
+    if (h.bitCount <= 8 && h.colorsUsed > (1u << h.bitCount))
+        return kImageFailed;
     const uint64_t declared = h.colorsUsed ? h.colorsUsed : (h.bitCount <= 8 ? uint64_t{1} << h.bitCount : 0);
     const uint64_t kept = std::min<uint64_t>(declared, h.bitCount <= 8 ? uint64_t{1} << h.bitCount : 256);
     if (bitsOffset == 0)

@@ -9,6 +9,10 @@
 
 namespace vorlinde {
 
+namespace {
+constexpr double kTruncationSlack = 1e-9;
+}
+
 void CImageResampler::Attach(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride)
 {
     source_ = pixels;
@@ -113,9 +117,11 @@ void CImageResampler::Average(double x0, double x1, double y0, double y1)
             sum[2] += p[2] * w;
         }
     }
+    // Truncation, after a nudge far below one step so that rounding noise in
+    // the sums cannot turn an exact 128 into 127.
     const double area = (x1 - x0) * (y1 - y0);
     for (int c = 0; c < 3; ++c)
-        lastColor_[c] = static_cast<uint8_t>(std::clamp(sum[c] / area, 0.0, 255.0));
+        lastColor_[c] = static_cast<uint8_t>(std::clamp(sum[c] / area + kTruncationSlack, 0.0, 255.0));
 }
 
 void CImageResampler::Detach(std::unique_ptr<uint8_t[]>* pixels, int32_t* width, int32_t* height, int32_t* stride)
