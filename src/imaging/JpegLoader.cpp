@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/MemoryAdvice.h"
 #include "platform/MessageBox.h"
 
 namespace vorlinde {
@@ -109,8 +110,12 @@ public:
     {
         width = w;
         height = h;
-        pixels = AllocatePixels(size_t{w} * h * 3);
-        return pixels ? kImageOk : kImageOutOfMemory;
+        const size_t bytes = size_t{w} * h * 3;
+        pixels = AllocatePixels(bytes);
+        if (!pixels)
+            return kImageOutOfMemory;
+        platform::AdviseLargeBuffer(pixels.get(), bytes);
+        return kImageOk;
     }
     uint8_t* RowTarget(uint32_t index) override { return pixels.get() + size_t{index} * width * 3; }
     void Row(uint32_t, const uint8_t*) override {}
