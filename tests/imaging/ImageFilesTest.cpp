@@ -2,6 +2,7 @@
 // CMemoryImage.
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,18 @@ TEST(LoadFileTest, NamesAreJudgedBeforeAnyFileIsOpened)
     EXPECT_EQ(image.LoadFile("folder/noext", nullptr), kImageUnsupported);
     EXPECT_EQ(image.LoadFile("missing-file.jpg", nullptr), kImageFailed);
     EXPECT_EQ(image.LoadFile("missing-file.bmp", nullptr), kImageFailed);
+}
+
+TEST(LoadFileTest, FoldersNamedLikePicturesFail)
+{
+    testing::TempDir dir;
+    testing::ScriptedMessageBox box;
+    for (const char* name : {"album.jpg", "album.bmp"}) {
+        const std::filesystem::path folder = dir.Root() / name;
+        std::filesystem::create_directory(folder);
+        CMemoryImage image;
+        EXPECT_EQ(image.LoadFile(folder.c_str(), nullptr), kImageFailed) << name;
+    }
 }
 
 TEST(LoadFileTest, FailureFreesThePixelsAndKeepsTheEarlierPath)

@@ -114,6 +114,25 @@ TEST_F(ResizeTest, ReloadsTheFileAndReducesIt)
     EXPECT_TRUE(box_.calls.empty());
 }
 
+// The picture returns in the depth it had, here the display's 32 or 16 bits.
+TEST_F(ResizeTest, ResultIsConvertedBackToTheEarlierDepth)
+{
+    const std::string path = WriteJpeg("deep.jpg", 64, 32);
+    for (const uint32_t depth : {32u, 16u}) {
+        SCOPED_TRACE(depth);
+        CMemoryImage image;
+        ASSERT_EQ(image.LoadFile(path.c_str(), nullptr), kImageOk);
+        image.ConvertToDepth(depth, nullptr);
+        ASSERT_EQ(image.depth, depth);
+        EXPECT_EQ(image.Resize(8, nullptr), kImageOk);
+        EXPECT_EQ(image.depth, depth);
+        EXPECT_EQ(image.width, 16u);
+        EXPECT_EQ(image.height, 8u);
+        EXPECT_EQ(image.stride, 16u * depth / 8);
+    }
+    EXPECT_TRUE(box_.calls.empty());
+}
+
 TEST_F(ResizeTest, RefusedHeightShowsTheResizeError)
 {
     const std::string path = WriteJpeg("same.jpg", 64, 32);
