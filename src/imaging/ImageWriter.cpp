@@ -41,7 +41,7 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
+    volatile bool ok = false;
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -53,8 +53,8 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    ok = (std::fclose(file) == 0) && ok;
-    return ok;
+    const bool closed = std::fclose(file) == 0;
+    return closed && ok;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/ImageStatus.h"
 #include "imaging/Palette.h"
@@ -38,6 +39,9 @@ public:
     std::unique_ptr<uint8_t[]> pixels;
     std::string path;
     std::unique_ptr<CPalette> palette;
+    // Colour table of a bitmap file (entries 0x00RRGGBB as the file gives
+    // them); empty for every other source.
+    std::vector<uint32_t> colorTable;
 
     uint8_t* Pixels() { return pixels.get(); }
     const uint8_t* Pixels() const { return pixels.get(); }

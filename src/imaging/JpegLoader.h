@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "imaging/ImageLimits.h"
+#include "imaging/MemoryImage.h"
+#include "platform/Progress.h"
+
+namespace vorlinde {
+
+// Receives a JPEG picture row by row as it is decoded, top row first, each row
+// `width` pixels of blue, green, red. Lets a caller transform rows on the fly
+// instead of holding the whole decoded picture.
+class IJpegRowSink {
+public:
+    virtual ~IJpegRowSink() = default;
+    // The picture's size, before the first row. Any answer other than
+    // kImageOk stops decoding with that status.
+    virtual int Begin(uint32_t width, uint32_t height) = 0;
+    // Where row `index` may be decoded to (width * 3 bytes), or null for a
+    // scratch row.
+    virtual uint8_t* RowTarget(uint32_t index) { return nullptr; }
+    // Row `index` is complete at `bgr` (the row target when one was given);
+    // the bytes are valid during the call only.
+    virtual void Row(uint32_t index, const uint8_t* bgr) = 0;
+};
+
+// Caption of every message the JPEG decoder shows.
+inline constexpr const char* kJpegMessageCaption = "JPEG Library Error";
+
+// Decodes the JPEG stream that starts at the file's current position. Errors
+// and the first corrupt-data warning are shown to the user; any warning fails
+// the decode. Colour and greyscale pictures come out as B,G,R; other colour
+// spaces are refused. Progress: Begin(0), Step every height / 20 rows, End.
+// Statuses: 0 decoded, 1 failed (the sink's status when it stopped decoding).
+int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress,
+               const CImageLimits& limits = CImageLimits{});
+
+// Decodes into `image`: 24 bits, packed rows, top row first. The image is
+// touched only on success; 4 when its pixels could not be allocated.
+int LoadJpegImage(std::FILE* file, CMemoryImage& image, IProgress* progress,
+                  const CImageLimits& limits = CImageLimits{});
+
+} // namespace vorlinde

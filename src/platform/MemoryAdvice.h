@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vorlinde::platform {
+
+// Hints that a large buffer about to be filled front to back should be backed
+// by huge pages where the system offers them: one fault per 2 MiB instead of
+// one per 4 KiB. Harmless everywhere else; small buffers are left alone.
+void AdviseLargeBuffer(void* data, size_t size);
+
+} // namespace vorlinde::platform
