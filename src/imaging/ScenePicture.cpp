@@ -7,6 +7,10 @@
 
 namespace vorlinde {
 
+namespace {
+constexpr uint32_t kGreyBandRows = 24;
+} // namespace
+
 bool IsMemoryImagePath(const std::string& path)
 {
     return path.compare(0, sizeof(kMemoryImageMarker) - 1, kMemoryImageMarker) == 0;
@@ -15,6 +19,9 @@ bool IsMemoryImagePath(const std::string& path)
 bool TrimGreyBand(CMemoryImage& image)
 {
     if (!image.HasPixels() || image.width < 8 || image.height < 8 || image.stride < image.width)
+        return false;
+    // The sample row lies 9 rows from the end, and the trim must leave rows behind.
+    if (image.height <= kGreyBandRows)
         return false;
     // The test reads 24 bytes from row height - 2; rows closer than 12 bytes
     // apart would run that read past the buffer.
@@ -30,7 +37,7 @@ bool TrimGreyBand(CMemoryImage& image)
             if (p[i] != g)
                 return false;
     }
-    image.height -= 24;
+    image.height -= kGreyBandRows;
     return true;
 }
 

@@ -21,7 +21,8 @@ struct PictureSetup {
 };
 
 // The uniform light-grey band some cameras leave at the end of a picture:
-// drops the last 24 memory rows when found. Reads 3 bytes per pixel.
+// drops the last 24 memory rows when found. Reads 3 bytes per pixel; pictures
+// of 24 rows or fewer are never trimmed.
 bool TrimGreyBand(CMemoryImage& image);
 
 // The horizontal angle the picture covers if its height spans 60 degrees,
