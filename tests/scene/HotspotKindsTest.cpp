@@ -57,8 +57,9 @@ TEST_P(LinkSafetyTest, OnlyListedTargetsOpenWithoutAQuestion)
         Click(link);
         const bool opens = c.safe || answer == platform::kIdYes;
         ASSERT_EQ(opener.calls.size(), opens ? 1u : 0u);
-        if (opens)
+        if (opens) {
             EXPECT_EQ(opener.calls[0].target, c.target);
+        }
         if (c.safe) {
             EXPECT_TRUE(scene.owner.reports.empty());
         } else {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -361,6 +363,40 @@ TEST_F(HotspotPlacementTest, SpritesOfAnotherDepthThanThePictureAreNotBlitted)
     EXPECT_TRUE(hotspot->Erase());
     EXPECT_EQ(test::Bytes(scene.node.Image()), clean);
     EXPECT_TRUE(debug.Contains("Unsupported format for blitting sprites"));
+}
+
+TEST_F(HotspotPlacementTest, AnyPlacementOnAnyPictureStaysInsideItAndErasesCleanly)
+{
+    std::mt19937 random(20240611);
+    const double special[] = {std::nan(""), INFINITY, -INFINITY, 1e300, -1e300, 359.999, -0.001};
+    struct Shape {
+        uint32_t length, height;
+        double range;
+    };
+    for (int depth : {16, 24, 32}) {
+        test::StripSpec spec;
+        spec.mask = [](int r, int c) { return uint8_t((r * 37 + c * 11) % 256); };
+        test::LoadSprites(depth, spec);
+        for (Shape shape : {Shape{400, 60, 360}, Shape{10, 5, 360}, Shape{30, 2, 360}, Shape{2, 40, 360},
+                            Shape{300, 30, 120}}) {
+            SCOPED_TRACE(::testing::Message() << depth << " bits, " << shape.length << "x" << shape.height);
+            CylinderScene scene(shape.length, shape.height, depth, shape.range);
+            const std::vector<uint8_t> clean = test::Bytes(scene.node.Image());
+            std::uniform_real_distribution<double> pan(-800, 800), tilt(-95, 95);
+            for (int i = 0; i < 12; ++i) {
+                const double p = i % 4 == 3 ? special[random() % 7] : pan(random);
+                const double t = i % 5 == 4 ? special[random() % 7] : tilt(random);
+                scene.node.AddLinkHotspot("h", "", p, t, "", 0, -1);
+            }
+            for (int round = 0; round < 3; ++round) {
+                scene.node.DrawHotspots();
+                for (int i = 0; i < 6; ++i)
+                    scene.node.Hotspot(int(random() % 12))->OnEvent(int(random() % 4) * 10);
+                scene.node.EraseHotspots();
+                ASSERT_EQ(test::Bytes(scene.node.Image()), clean) << round;
+            }
+        }
+    }
 }
 
 TEST_F(HotspotPlacementTest, WithoutANodeOrPixelsNothingIsDrawn)
