@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "scene/Navigator.h"
 #include "support/FakeSceneOwner.h"
 #include "support/RecordingShellOpener.h"
 #include "support/SceneFixtures.h"
@@ -150,6 +151,29 @@ TEST_F(HotspotKindsTest, TheTargetOpensInItsOwnFolder)
     ASSERT_EQ(opener.calls.size(), 1u);
     EXPECT_EQ(opener.calls[0].parameters, "");
     EXPECT_EQ(opener.calls[0].workingFolder, "/media/tour/clips");
+}
+
+TEST_F(HotspotKindsTest, ThroughTheNavigationControllerAClickOnALinkOpensIt)
+{
+    CylinderScene scene(400, 60, 24, 360);
+    std::vector<uint8_t> frame(size_t(scene.owner.viewWidth) * scene.owner.viewHeight * 3);
+    double tiltLimit = 0;
+    scene.node.TiltLimitForFov(&tiltLimit, 60);
+    scene.node.RenderView(frame.data(), scene.owner.viewWidth * 3, 90, 0, 60);
+    int row = 0, column = 0;
+    ASSERT_EQ(scene.Renderer().ScreenToSource(&row, &column, 160, 120), kRenderOk);
+    scene.AddLinkAt(row, column, "www.example.org");
+
+    CNavigator navigator;
+    navigator.SetNode(&scene.node);
+    navigator.OnMouseMove(0, 160, 120);
+    EXPECT_EQ(scene.owner.hintText, "hint");
+    navigator.OnLButtonDown(0, 160, 120);
+    navigator.OnLButtonUp(0, 160, 120);
+    ASSERT_EQ(opener.calls.size(), 1u);
+    EXPECT_EQ(opener.calls[0].target, "www.example.org");
+    navigator.OnMouseMove(0, 5, 5);
+    EXPECT_EQ(scene.owner.hintText, "");
 }
 
 TEST_F(HotspotKindsTest, WithoutAnOwnerALinkDoesNothing)
