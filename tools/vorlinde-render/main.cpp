@@ -2,6 +2,7 @@
 // through the same load, prepare and renderer steps the viewer uses.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
