@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "imaging/MemoryImage.h"
+#include "imaging/ScenePicture.h"
 
 namespace {
 
@@ -135,5 +136,28 @@ void JpegLoad(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
 }
 BENCHMARK(JpegLoad)->Name("JpegLoad/8000x2000")->Unit(benchmark::kMillisecond);
+
+// A cylinder scene's picture made ready as the viewer does it: load, band
+// trim, conversion to the screen depth, column-major turn, pan range.
+void PictureReady(benchmark::State& state)
+{
+    const std::string& path = JpegPath();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the test picture");
+        return;
+    }
+    for (auto _ : state) {
+        vorlinde::CMemoryImage image;
+        vorlinde::PictureSetup setup;
+        setup.screenDepth = 32;
+        if (vorlinde::ReadPreparedPicture(image, path, setup, nullptr) != vorlinde::kImageOk) {
+            state.SkipWithError("ReadPreparedPicture failed");
+            break;
+        }
+        benchmark::DoNotOptimize(image.Pixels()[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+BENCHMARK(PictureReady)->Name("PictureReady/8000x2000/bpp32")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "imaging/BitmapLoader.h"
+#include "imaging/ImageFiles.h"
 #include "imaging/ImageResampler.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/MemoryImage.h"
@@ -15,33 +16,6 @@
 namespace vorlinde {
 
 namespace {
-
-enum class FileKind { Unknown, Bitmap, Jpeg };
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-// Judged by the text after the path's last ".", wherever that dot stands.
-FileKind KindOf(std::string_view path)
-{
-    const size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos)
-        return FileKind::Unknown;
-    const std::string_view ext = path.substr(dot);
-    if (EqualsNoCase(ext, ".bmp"))
-        return FileKind::Bitmap;
-    if (EqualsNoCase(ext, ".jpg") || EqualsNoCase(ext, ".jpeg"))
-        return FileKind::Jpeg;
-    return FileKind::Unknown;
-}
 
 int LoadBitmapPath(const char* path, CMemoryImage& image)
 {
@@ -71,6 +45,34 @@ int FailureStatus(int status)
 
 } // namespace
 
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ImageFileKind ImageFileKindOf(std::string_view path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return ImageFileKind::Unknown;
+    const std::string_view ext = path.substr(dot);
+    if (EqualsNoCase(ext, ".bmp"))
+        return ImageFileKind::Bitmap;
+    if (EqualsNoCase(ext, ".jpg") || EqualsNoCase(ext, ".jpeg"))
+        return ImageFileKind::Jpeg;
+    return ImageFileKind::Unknown;
+}
+
 int CMemoryImage::LoadFile(const char* filePath, IProgress* progress)
 {
     if (!filePath || !*filePath)
@@ -78,14 +80,14 @@ int CMemoryImage::LoadFile(const char* filePath, IProgress* progress)
     // The name may be this image's own path (a reload); keep it apart.
     const std::string name(filePath);
     int status = kImageFailed;
-    switch (KindOf(name)) {
-    case FileKind::Bitmap:
+    switch (ImageFileKindOf(name)) {
+    case ImageFileKind::Bitmap:
         status = LoadBitmapPath(name.c_str(), *this);
         break;
-    case FileKind::Jpeg:
+    case ImageFileKind::Jpeg:
         status = LoadJpegPath(name.c_str(), *this, progress);
         break;
-    case FileKind::Unknown:
+    case ImageFileKind::Unknown:
         return kImageUnsupported;
     }
     if (status != kImageOk) {

@@ -20,6 +20,7 @@ std::unique_ptr<uint8_t[]> AllocatePixels(size_t bytes) {
 void CMemoryImage::Free() {
     pixels.reset();
     palette.reset();
+    colorTable.clear();
     width = 0;
     height = 0;
     depth = 0;

@@ -1,43 +1,56 @@
 #include "imaging/ScenePicture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 #include <cstring>
 
+#include "imaging/ImageFiles.h"
+#include "imaging/JpegLoader.h"
+#include "imaging/PixelGeometry.h"
+#include "imaging/RowConversion.h"
 #include "platform/DebugOutput.h"
+#include "platform/MemoryAdvice.h"
+#include "render/WorkerPool.h"
 
 namespace vorlinde {
-
-namespace {
-constexpr uint32_t kGreyBandRows = 24;
-} // namespace
 
 bool IsMemoryImagePath(const std::string& path)
 {
     return path.compare(0, sizeof(kMemoryImageMarker) - 1, kMemoryImageMarker) == 0;
 }
 
-bool TrimGreyBand(CMemoryImage& image)
+namespace {
+
+// The band: the first 3 bytes of the first of 8 rows are equal, between 170
+// and 190, and the first 24 bytes of all 8 rows hold that value.
+bool IsGreyBand(const uint8_t* firstRow, size_t stride)
 {
-    if (!image.HasPixels() || image.width < 8 || image.height < 8 || image.stride < image.width)
+    const uint8_t g = firstRow[0];
+    if (firstRow[1] != g || firstRow[2] != g || g < 170 || g > 190)
         return false;
-    // The sample row lies 9 rows from the end, and the trim must leave rows behind.
-    if (image.height <= kGreyBandRows)
-        return false;
-    // The test reads 24 bytes from row height - 2; rows closer than 12 bytes
-    // apart would run that read past the buffer.
-    if (image.stride < 12)
-        return false;
-    const uint8_t* first = image.Pixels() + size_t(image.height - 9) * image.stride;
-    const uint8_t g = first[0];
-    if (first[1] != g || first[2] != g || g < 170 || g > 190)
-        return false;
-    for (uint32_t row = image.height - 9; row <= image.height - 2; ++row) {
-        const uint8_t* p = image.Pixels() + size_t(row) * image.stride;
+    for (int row = 0; row < 8; ++row) {
+        const uint8_t* p = firstRow + size_t(row) * stride;
         for (int i = 0; i < 24; ++i)
             if (p[i] != g)
                 return false;
     }
-    image.height -= kGreyBandRows;
+    return true;
+}
+
+} // namespace
+
+bool TrimGreyBand(CMemoryImage& image)
+{
+    // The band lies in rows height - 9 .. height - 2 and trimming drops 24
+    // rows, so a picture needs more than 24; rows closer than 12 bytes apart
+    // would run the 24-byte reads of row height - 2 past the buffer.
+    if (!image.HasPixels() || image.width < 8 || image.height <= 24 || image.stride < image.width ||
+        image.stride < 12)
+        return false;
+    if (!IsGreyBand(image.Pixels() + size_t(image.height - 9) * image.stride, image.stride))
+        return false;
+    image.height -= 24;
     return true;
 }
 
@@ -53,6 +66,23 @@ void DerivePanRange(const CMemoryImage& image, double& panRange)
     panRange = range;
 }
 
+namespace {
+
+// A cylinder picture without a pan range counts as a full circle unless it is
+// shorter than five times its height.
+void FinishCylinder(const CMemoryImage& image, PictureSetup& setup)
+{
+    if (setup.panRange != 0)
+        return;
+    setup.panRange = 360;
+    if (image.height < 5u * image.width) {
+        platform::GetDebugOutput().Write("Pass0\n");
+        DerivePanRange(image, setup.panRange);
+    }
+}
+
+} // namespace
+
 void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progress)
 {
     TrimGreyBand(image);
@@ -67,18 +97,177 @@ void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progres
         image.BuildPalette(progress);
     if (setup.projection == 0) {
         image.Transpose(0);
-        if (setup.panRange == 0) {
-            setup.panRange = 360;
-            if (image.height < 5u * image.width) {
-                platform::GetDebugOutput().Write("Pass0\n");
-                DerivePanRange(image, setup.panRange);
-            }
-        }
+        FinishCylinder(image, setup);
     }
 }
 
+namespace {
+
+// Decodes a JPEG straight into the cylinder's column-major layout at the
+// screen's depth. The decoder writes kBlock rows at a time into one of two
+// blocks; while it fills the next, a helper converts the full one and turns it
+// into its places in the columns, split over the worker pool. Blocks are
+// large because every block touches every column: fewer passes over the whole
+// picture keep the address translation caches from thrashing. The 16-bit
+// dithering carries from each row into the next, so those rows are converted
+// in order first; the other depths convert while they turn. The result is bit
+// for bit what decoding, trimming, converting and transposing one after the
+// other gives, without ever holding the picture twice.
+template <uint32_t To>
+class CColumnMajorSink final : public IJpegRowSink {
+public:
+    static constexpr uint32_t kBytes = To / 8;
+    static constexpr uint32_t kBlock = 256;
+
+    int Begin(uint32_t w, uint32_t h) override
+    {
+        width = w;
+        height = h;
+        uint32_t stride = 0;
+        size_t total = 0;
+        if (!pixel_geometry::PackedBufferBytes(h, w, kBytes, &stride, &total))
+            return kImageOutOfMemory;
+        columns = AllocatePixels(total);
+        const uint32_t rows = std::min(h, kBlock);
+        for (auto& block : blocks)
+            block.reset(new (std::nothrow) uint8_t[size_t(w) * 3 * rows]);
+        if (To == 16)
+            converted.reset(new (std::nothrow) uint8_t[size_t(w) * 2 * rows]);
+        if (!columns || !blocks[0] || !blocks[1] || (To == 16 && !converted) || !convert.Prepare(w))
+            return kImageOutOfMemory;
+        platform::AdviseLargeBuffer(columns.get(), total);
+        return kImageOk;
+    }
+
+    uint8_t* RowTarget(uint32_t index) override
+    {
+        return blocks[(index / kBlock) % 2].get() + size_t(index % kBlock) * width * 3;
+    }
+
+    void Row(uint32_t index, const uint8_t* bgr) override
+    {
+        // The band test reads the first 8 pixels of rows height - 9 .. height - 2.
+        if (height >= 9 && index >= height - 9 && index <= height - 2 && width >= 8)
+            std::memcpy(bandRows[index - (height - 9)], bgr, 24);
+        if (bgr != RowTarget(index))
+            std::memcpy(RowTarget(index), bgr, size_t(width) * 3);
+        if (index % kBlock == kBlock - 1 || index == height - 1) {
+            // The other block must be out before the decoder starts on it.
+            if (pending.valid())
+                pending.get();
+            const uint32_t first = index - index % kBlock;
+            const uint8_t* full = blocks[(index / kBlock) % 2].get();
+            pending = std::async(std::launch::async, [this, full, first, count = index % kBlock + 1] {
+                FlushBlock(full, first, count);
+            });
+        }
+    }
+
+    // Moves the finished picture into `image`, dropping the grey band's rows
+    // from every column when it is there.
+    void Finish(CMemoryImage& image)
+    {
+        if (pending.valid())
+            pending.get();
+        uint32_t kept = height;
+        if (BandFound()) {
+            kept = height - 24;
+            // Rows height - 24 .. height - 1 sit at positions 0 .. 23 of each column.
+            for (uint32_t j = 0; j < width; ++j)
+                std::memmove(columns.get() + size_t(j) * kept * kBytes,
+                             columns.get() + (size_t(j) * height + 24) * kBytes, size_t(kept) * kBytes);
+        }
+        image.Adopt(std::move(columns), kept, width, kept * kBytes, To);
+    }
+
+private:
+    bool BandFound() const { return width >= 8 && height > 24 && IsGreyBand(bandRows[0], 24); }
+
+    // Rows first .. first + count - 1 go to positions height - 1 - row of
+    // every column: count pixels in a run, downwards.
+    void FlushBlock(const uint8_t* block, uint32_t first, uint32_t count)
+    {
+        const uint32_t inBytes = To == 16 ? 2 : 3;
+        const uint8_t* src = block;
+        if constexpr (To == 16) {
+            for (uint32_t r = 0; r < count; ++r)
+                convert(block + size_t(r) * width * 3, converted.get() + size_t(r) * width * 2, width);
+            src = converted.get();
+        }
+        const size_t rowBytes = size_t(width) * inBytes;
+        const size_t base = height - first - count;
+        CWorkerPool::Shared().Run(int(width), 256, 0, [&](int begin, int end) {
+            for (int j = begin; j < end; ++j) {
+                uint8_t* dst = columns.get() + (size_t(j) * height + base) * kBytes;
+                const uint8_t* in = src + size_t(j) * inBytes;
+                for (uint32_t r = 0; r < count; ++r) {
+                    const uint8_t* p = in + r * rowBytes;
+                    uint8_t* q = dst + size_t(count - 1 - r) * kBytes;
+                    q[0] = p[0];
+                    q[1] = p[1];
+                    if constexpr (To >= 24)
+                        q[2] = p[2];
+                    if constexpr (To == 32)
+                        q[3] = 255;
+                }
+            }
+        });
+    }
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::unique_ptr<uint8_t[]> columns;
+    std::unique_ptr<uint8_t[]> blocks[2];
+    std::unique_ptr<uint8_t[]> converted;
+    RowConversion<24, To == 16 ? 16 : 24> convert;
+    uint8_t bandRows[8][24] = {};
+    std::future<void> pending; // last, so a running flush ends before the buffers go
+};
+
+template <uint32_t To>
+int ReadJpegColumnMajor(CMemoryImage& image, const std::string& path, IProgress* progress)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        image.Free();
+        return kImageFailed;
+    }
+    CColumnMajorSink<To> sink;
+    const int status = DecodeJpeg(file, sink, progress);
+    std::fclose(file);
+    if (status != kImageOk) {
+        image.Free();
+        return status == kImageOutOfMemory ? kImageOutOfMemory : kImageFailed;
+    }
+    sink.Finish(image);
+    image.SetPath(path.c_str());
+    return kImageOk;
+}
+
+} // namespace
+
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress)
 {
+    // Cylinder pictures from JPEG files take the one-pass route; everything
+    // else is read whole and then prepared step by step.
+    if (setup.projection == 0 && !path.empty() && ImageFileKindOf(path) == ImageFileKind::Jpeg) {
+        int status = kImageUnsupported;
+        switch (setup.screenDepth) {
+        case 8:
+        case 16: status = ReadJpegColumnMajor<16>(image, path, progress); break;
+        case 24: status = ReadJpegColumnMajor<24>(image, path, progress); break;
+        case 32: status = ReadJpegColumnMajor<32>(image, path, progress); break;
+        default: break;
+        }
+        if (status != kImageUnsupported) {
+            if (status != kImageOk)
+                return status;
+            if (setup.needsPalette)
+                image.BuildPalette(progress);
+            FinishCylinder(image, setup);
+            return kImageOk;
+        }
+    }
     int status = image.LoadFile(path.c_str(), progress);
     if (status != kImageOk)
         return status;
