@@ -78,8 +78,9 @@ TEST_P(PicturePipeline, OnePassEqualsStepByStep)
     EXPECT_DOUBLE_EQ(fusedSetup.panRange, stepSetup.panRange);
     ASSERT_TRUE(fused.HasPixels());
     EXPECT_EQ(0, std::memcmp(fused.Pixels(), stepwise.Pixels(), size_t(fused.stride) * fused.height));
-    if (c.band)
+    if (c.band) {
         EXPECT_EQ(fused.width, uint32_t(c.height - 24)) << "the band is trimmed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PicturePipeline,
