@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QTextBrowser>
+#include <QWidget>
+
+namespace vorlinde {
+
+// Shows the manual's pages, which the resource library carries; links
+// between them are followed inside the browser, other addresses go to the
+// desktop.
+class CHelpBrowser : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    explicit CHelpBrowser(QWidget* parent = nullptr);
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// The help window: a top-level window owned by the main window, so it
+// closes with it.
+class CHelpWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CHelpWindow(QWidget* owner);
+
+    // Shows the manual's first page and brings the window forward.
+    void ShowTopic();
+    CHelpBrowser* Browser() const { return browser; }
+
+private:
+    CHelpBrowser* browser;
+};
+
+} // namespace vorlinde

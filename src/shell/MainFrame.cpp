@@ -1,0 +1,370 @@
+#include "shell/MainFrame.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "platform/Settings.h"
+#include "resources/ResourceIds.h"
+#include "scene/SceneNode.h"
+#include "scene/ViewControlBar.h"
+#include "shell/AppSettings.h"
+#include "shell/CommandUi.h"
+#include "shell/ShellResources.h"
+#include "shell/StoryPanelView.h"
+#include "shell/VorlindeApp.h"
+#include "shell/VorlindeDoc.h"
+#include "shell/VorlindeView.h"
+#include "tour/TourManager.h"
+
+namespace vorlinde {
+
+namespace {
+
+// Status panes after the message pane, by the ids of their indicator strings.
+constexpr unsigned kPaneIds[] = {res::kPanePan, res::kPaneTilt, res::kPaneFov, res::kPaneFrameRate};
+constexpr unsigned kPaneFormats[] = {res::kStrStatusPan, res::kStrStatusTilt, res::kStrStatusFov,
+                                     res::kStrStatusFrameRate};
+// Room the sizing text of a pane gets beyond its own width.
+constexpr int kPanePadding = 8;
+// Part of the status bar at its right end that is redrawn with every status.
+constexpr int kStatusTailWidth = 30;
+// Gap the splitter rows of the frame's client area lose to borders.
+constexpr int kSplitBorder = 2;
+
+} // namespace
+
+// ---- Splitter ------------------------------------------------------------------
+
+CViewSplitter::CViewSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent)
+{
+    setChildrenCollapsible(true);
+    setOpaqueResize(true);
+}
+
+CStoryPanelView* CViewSplitter::SplitRow(int upperHeight)
+{
+    if (count() != 1)
+        return StoryPanel();
+    const int total = height();
+    // The lower row is always the story panel.
+    auto* panel = new CStoryPanelView(this);
+    addWidget(panel);
+    const int upper = std::max(1, upperHeight);
+    setSizes({upper, std::max(1, total - upper - handleWidth())});
+    panel->show();
+    return panel;
+}
+
+void CViewSplitter::DeleteRow()
+{
+    if (count() < 2)
+        return;
+    delete widget(1);
+}
+
+CStoryPanelView* CViewSplitter::StoryPanel() const
+{
+    return count() > 1 ? qobject_cast<CStoryPanelView*>(widget(1)) : nullptr;
+}
+
+// ---- Tool bar ------------------------------------------------------------------
+
+CSceneToolBar::CSceneToolBar(QWidget* parent) : QToolBar(parent) {}
+
+// ---- Frame ---------------------------------------------------------------------
+
+CMainFrame::CMainFrame(CVorlindeApp& app, CVorlindeDoc& doc) : app(app), doc(doc)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAcceptDrops(true);
+}
+
+CMainFrame::~CMainFrame()
+{
+    SaveBarState();
+    if (progress)
+        End();
+}
+
+bool CMainFrame::Create()
+{
+    QScreen* screen = this->screen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    setGeometry((area.width() - kInitialWidth) / 2, (area.height() - kInitialHeight) / 2, kInitialWidth,
+                kInitialHeight);
+
+    splitter = new CViewSplitter(this);
+    view = new CVorlindeView(doc, splitter);
+    splitter->addWidget(view);
+    setCentralWidget(splitter);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] {
+        // Dragging the divider to the bottom edge removes the story row.
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() > 1 && sizes[1] == 0)
+            QTimer::singleShot(0, this, [this] { HideStoryPanel(); });
+    });
+
+    CommandContext context{app, doc, *this};
+    commands = std::make_unique<CCommandUi>(context, this);
+    if (!commands->BuildMenuBar(*menuBar()))
+        return false;
+    if (!CreateToolBar())
+        return false;
+    CreateStatusBar();
+    commands->InstallAccelerators(*this);
+    RestoreBarState();
+    SetDocumentTitle("");
+    return true;
+}
+
+bool CMainFrame::CreateToolBar()
+{
+    toolBar = new CSceneToolBar(this);
+    toolBar->setObjectName("ToolBar");
+    toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    toolBar->setMovable(true);
+    toolBar->setFloatable(true);
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setWindowTitle(ResourceText(res::kStrAppTitle));
+    if (!commands->BuildToolBar(*toolBar))
+        return false;
+    QComboBox* list = toolBar->sceneList;
+    if (!list)
+        return false;
+    list->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    list->setEnabled(false);
+    connect(list, &QComboBox::activated, this, [this] { commands->Execute(res::kCtlSceneList); });
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    return true;
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    panes[0] = new QLabel(ResourceText(res::kStrIdleMessage), bar);
+    panes[0]->setObjectName("0");
+    bar->addWidget(panes[0], 1);
+    for (int i = 0; i < 4; ++i) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QString::number(kPaneIds[i]));
+        const QString sizing = ResourceText(kPaneIds[i]);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(sizing) + kPanePadding);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(pane);
+        panes[i + 1] = pane;
+    }
+}
+
+QLabel* CMainFrame::Pane(int index) const
+{
+    return index >= 0 && index < 5 ? panes[index] : nullptr;
+}
+
+void CMainFrame::SetDocumentTitle(const std::string& name)
+{
+    const QString title = ResourceText(res::kStrAppTitle);
+    const QString document = name.empty() ? QStringLiteral("Untitled") : QString::fromStdString(name);
+    setWindowTitle(document + " - " + (title.isEmpty() ? QStringLiteral("Vorlinde") : title));
+}
+
+void CMainFrame::UpdateCommandUi()
+{
+    if (commands)
+        commands->Update();
+}
+
+// ---- Bars state ----------------------------------------------------------------
+
+void CMainFrame::SaveBarState()
+{
+    if (barStateSaved || !toolBar)
+        return;
+    barStateSaved = true;
+    platform::ISettings& store = platform::GetSettings();
+    platform::WriteSetting(store, settings::kBarState, saveState().toBase64().toStdString());
+    platform::WriteSetting(store, settings::kStatusBarShown, statusBar()->isVisibleTo(this) ? 1 : 0);
+}
+
+void CMainFrame::RestoreBarState()
+{
+    const platform::ISettings& store = platform::GetSettings();
+    const std::string state = platform::ReadSetting(store, settings::kBarState);
+    if (!state.empty())
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    statusBar()->setVisible(platform::ReadSetting(store, settings::kStatusBarShown) != 0);
+}
+
+void CMainFrame::ToggleToolBar() { toolBar->setVisible(!toolBar->isVisibleTo(this)); }
+
+void CMainFrame::ToggleStatusBar() { statusBar()->setVisible(!statusBar()->isVisibleTo(this)); }
+
+// ---- Window events -------------------------------------------------------------
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    // Frames are drawn in whole words: the client width stays a multiple of 4.
+    const int cx = width();
+    if (cx % kClientWidthStep != 0) {
+        resize(cx - cx % kClientWidthStep, height());
+        return;
+    }
+    QMainWindow::resizeEvent(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveBarState();
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    // Opened one after the other; the last one stays open.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            app.OpenDocumentFile(url.toLocalFile().toStdString());
+}
+
+// ---- Story row -----------------------------------------------------------------
+
+int CMainFrame::ClientHeight() const
+{
+    // The menu bar lies outside the client area of a frame.
+    const QWidget* menu = menuWidget();
+    return height() - (menu && menu->isVisible() ? menu->height() : 0);
+}
+
+void CMainFrame::ShowStoryPanel(int height)
+{
+    if (splitter->RowCount() != 1)
+        return;
+    int used = statusBar()->isVisible() ? statusBar()->height() + kSplitBorder : kSplitBorder;
+    if (toolBar->isVisible() && !toolBar->isFloating())
+        used += toolBar->height();
+    splitter->SplitRow(ClientHeight() - used - height);
+}
+
+void CMainFrame::HideStoryPanel() { splitter->DeleteRow(); }
+
+// ---- Scene list ----------------------------------------------------------------
+
+void CMainFrame::FillSceneList(const CTourManager& tour)
+{
+    QComboBox* list = toolBar->sceneList;
+    if (tour.SceneCount() < 2) {
+        // A single scene needs no list; the old names stay, greyed.
+        list->setEnabled(false);
+        return;
+    }
+    list->setEnabled(true);
+    list->clear();
+    for (const CSceneNode* scene = tour.FirstScene(); scene; scene = tour.NextScene(scene))
+        list->addItem(QString::fromStdString(scene->name));
+    list->setCurrentIndex(0);
+}
+
+void CMainFrame::SelectSceneInList(const std::string& name)
+{
+    QComboBox* list = toolBar->sceneList;
+    const QString wanted = QString::fromStdString(name);
+    const int count = list->count();
+    // From item 1 onward, item 0 last.
+    for (int step = 1; step <= count; ++step) {
+        const int i = step % count;
+        if (list->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+            list->setCurrentIndex(i);
+            return;
+        }
+    }
+    list->setCurrentIndex(-1);
+}
+
+int CMainFrame::GetSceneListSelection() const { return toolBar->sceneList->currentIndex(); }
+
+// ---- Status --------------------------------------------------------------------
+
+void CMainFrame::ShowViewStatus(double pan, double tilt, double fov, double frameRate)
+{
+    QStatusBar* bar = statusBar();
+    if (!bar)
+        return;
+    const double values[] = {pan, tilt, fov, frameRate};
+    for (int i = 0; i < 4; ++i)
+        panes[i + 1]->setText(QString::fromStdString(FormatResource(kPaneFormats[i], values[i])));
+    panes[4]->repaint();
+    bar->update(QRect(bar->width() - kStatusTailWidth, 0, kStatusTailWidth, bar->height()));
+}
+
+// ---- Progress ------------------------------------------------------------------
+
+void CMainFrame::Begin(int phase)
+{
+    if (progress)
+        End();
+    const QString message = phase == 0   ? ResourceText(res::kStrProgressDecode)
+                            : phase == 1 ? ResourceText(res::kStrProgressConvert)
+                                         : QString();
+    QStatusBar* bar = statusBar();
+    if (bar->isVisible()) {
+        QRect place = panes[0]->geometry();
+        savedPaneText = panes[0]->text();
+        panes[0]->setText(message);
+        panes[0]->repaint();
+        place.setLeft(place.left() + int(message.size()) * bar->fontMetrics().averageCharWidth());
+        progress = new QProgressBar(bar);
+        progress->setGeometry(place);
+    } else {
+        const CViewControlBar* controlBar = view->ControlBar();
+        const int left = controlBar ? CVorlindeView::kButtonSize * controlBar->VisibleButtonCount()
+                                    : kViewProgressLeft;
+        progress = new QProgressBar(view);
+        progress->setGeometry(left, view->height() - kViewProgressHeight, std::max(1, view->width() - left),
+                              kViewProgressHeight);
+        savedPaneText = panes[0]->text();
+    }
+    progress->setObjectName(QString::number(res::kCtlProgress));
+    progress->setTextVisible(false);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->show();
+    progress->repaint();
+}
+
+void CMainFrame::Step(int percent)
+{
+    if (!progress)
+        return;
+    // Loading runs on this thread: the bar is drawn now, not when the loop next runs.
+    progress->setValue(std::clamp(percent, 0, 100));
+    progress->repaint();
+}
+
+void CMainFrame::End()
+{
+    panes[0]->setText(savedPaneText);
+    panes[0]->repaint();
+    delete progress;
+    progress = nullptr;
+}
+
+} // namespace vorlinde

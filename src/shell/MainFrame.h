@@ -1,0 +1,135 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+#include <QSplitter>
+#include <QToolBar>
+
+#include "platform/Progress.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+
+namespace vorlinde {
+
+class CCommandUi;
+class CStoryPanelView;
+class CTourManager;
+class CVorlindeApp;
+class CVorlindeDoc;
+class CVorlindeView;
+
+// The main frame's splitter: the panorama view above and, while the story
+// panel is shown, a CStoryPanelView below. At most two rows, one column.
+class CViewSplitter : public QSplitter {
+    Q_OBJECT
+
+public:
+    explicit CViewSplitter(QWidget* parent = nullptr);
+
+    int RowCount() const { return count(); }
+    // Adds the story row below the view with the view upperHeight pixels high.
+    CStoryPanelView* SplitRow(int upperHeight);
+    // Removes the story row.
+    void DeleteRow();
+    CStoryPanelView* StoryPanel() const;
+};
+
+// The main tool bar with the scene list in place of one of its buttons.
+class CSceneToolBar : public QToolBar {
+    Q_OBJECT
+
+public:
+    explicit CSceneToolBar(QWidget* parent = nullptr);
+
+    QComboBox* sceneList = nullptr;
+};
+
+// The application's main window: tool bar with the scene list, status bar
+// with the view's pan, tilt, field of view and frame rate, and the splitter
+// with the view and the optional story panel. It shows the loading progress
+// of pictures and is where the commands of the whole program come together
+// (menus, tool bar, accelerators, all built from the one command table).
+class CMainFrame : public QMainWindow, public IProgress {
+    Q_OBJECT
+
+public:
+    // Frame size at creation; the client width is kept a multiple of this.
+    static constexpr int kInitialWidth = 550;
+    static constexpr int kInitialHeight = 360;
+    static constexpr int kClientWidthStep = 4;
+    // Height of the progress strip along the view's bottom edge, and where it
+    // starts when the view has no control bar.
+    static constexpr int kViewProgressHeight = 16;
+    static constexpr int kViewProgressLeft = 140;
+
+    CMainFrame(CVorlindeApp& app, CVorlindeDoc& doc);
+    ~CMainFrame() override;
+
+    // Builds bars, menus and the splitter. False when a bar cannot be made;
+    // the frame is then unusable and start-up ends.
+    bool Create();
+
+    // Story row (the document's story panel toggle).
+    void ShowStoryPanel(int height);
+    void HideStoryPanel();
+    int SplitterRows() const { return splitter->RowCount(); }
+    CStoryPanelView* StoryPanel() const { return splitter->StoryPanel(); }
+
+    // The scene list.
+    void FillSceneList(const CTourManager& tour);
+    void SelectSceneInList(const std::string& name);
+    int GetSceneListSelection() const;
+
+    // The four status panes; only the frame-rate pane is repainted at once.
+    void ShowViewStatus(double pan, double tilt, double fov, double frameRate);
+
+    // IProgress: loading progress in the status bar, or along the bottom of
+    // the view while the status bar is hidden.
+    void Begin(int phase) override;
+    void Step(int percent) override;
+    void End() override;
+
+    // The document's name in the title bar.
+    void SetDocumentTitle(const std::string& name);
+    // Runs the update rules of every command the tool bar shows.
+    void UpdateCommandUi();
+    void SaveBarState();
+    void ToggleToolBar();
+    void ToggleStatusBar();
+
+    CVorlindeView* View() const { return view; }
+    CSceneToolBar* ToolBar() const { return toolBar; }
+    CViewSplitter* Splitter() const { return splitter; }
+    CCommandUi* Commands() const { return commands.get(); }
+    QLabel* Pane(int index) const;
+    QProgressBar* ProgressBar() const { return progress; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool CreateToolBar();
+    void CreateStatusBar();
+    void RestoreBarState();
+    int ClientHeight() const;
+
+    CVorlindeApp& app;
+    CVorlindeDoc& doc;
+    CViewSplitter* splitter = nullptr;
+    CVorlindeView* view = nullptr;
+    CSceneToolBar* toolBar = nullptr;
+    QLabel* panes[5] = {};
+    QProgressBar* progress = nullptr;
+    QString savedPaneText;
+    std::unique_ptr<CCommandUi> commands;
+    bool barStateSaved = false;
+};
+
+} // namespace vorlinde

@@ -1,0 +1,378 @@
+#include "shell/VorlindeApp.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMouseEvent>
+
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+#include "resources/ResourceIds.h"
+#include "scene/ShellUtils.h"
+#include "shell/AboutDialog.h"
+#include "shell/AppSettings.h"
+#include "shell/HelpWindow.h"
+#include "shell/MainFrame.h"
+#include "shell/PreferencesDialog.h"
+#include "shell/QtSettings.h"
+#include "shell/ResourceLibrary.h"
+#include "shell/ShellResources.h"
+#include "shell/VorlindeDoc.h"
+
+namespace vorlinde {
+
+namespace {
+
+CVorlindeApp* gApp = nullptr;
+
+// The measured time one animation step takes, and the tick count the
+// current measure started at.
+double gFrameTime = CVorlindeApp::kInitialFrameTime;
+std::uint32_t gTimeBase = 0;
+
+constexpr char kInternalErrorCaption[] = "Vorlinde internal error";
+constexpr char kCompanyKey[] = "Quenmark";
+constexpr char kApplicationKey[] = "Vorlinde";
+
+std::string CurrentDirectory()
+{
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string(".") : here.string();
+}
+
+} // namespace
+
+CVorlindeApp::CVorlindeApp(AppOptions options) : options(std::move(options)), startDir(CurrentDirectory())
+{
+    gApp = this;
+    idleTimer.setInterval(0);
+    connect(&idleTimer, &QTimer::timeout, this, &CVorlindeApp::IdleTimeout);
+    if (QCoreApplication* qt = QCoreApplication::instance())
+        qt->installEventFilter(this);
+}
+
+CVorlindeApp::~CVorlindeApp()
+{
+    if (!exited)
+        ExitInstance();
+    if (QCoreApplication* qt = QCoreApplication::instance())
+        qt->removeEventFilter(this);
+    document.reset();
+    SetResources(nullptr);
+    resourceLibrary.reset();
+    if (systemSettings)
+        platform::SetSettings(previousSettings);
+    if (gApp == this)
+        gApp = nullptr;
+}
+
+CVorlindeApp* CVorlindeApp::Instance() { return gApp; }
+
+double CVorlindeApp::FrameTime() { return gFrameTime; }
+
+void CVorlindeApp::SetFrameTime(double seconds) { gFrameTime = seconds; }
+
+// ---- Start and exit ------------------------------------------------------------
+
+bool CVorlindeApp::InitInstance(const QStringList& arguments)
+{
+    const std::string libraryFile =
+        options.resourceLibrary.empty() ? CResourceLibrary::FileName() : options.resourceLibrary;
+    resourceLibrary = CResourceLibrary::Load(libraryFile);
+    if (!resourceLibrary) {
+        platform::ShowMessage("Unable to locate " + CResourceLibrary::FileName(), kInternalErrorCaption,
+                              platform::kMbOk);
+        return false;
+    }
+    SetResources(resourceLibrary.get());
+
+    if (options.systemSettings) {
+        systemSettings = std::make_unique<CQtSettings>(kCompanyKey, kApplicationKey);
+        previousSettings = platform::SetSettings(systemSettings.get());
+    }
+    recentFiles.Load(platform::GetSettings());
+
+    if (options.showAbout)
+        OnAppAbout();
+
+    LoadSettings();
+
+    document = std::make_unique<CVorlindeDoc>(*this);
+
+    // The first argument that is not an option names a file; it opens
+    // before the main window exists.
+    std::string file;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith('-')) {
+            file = arguments[i].toStdString();
+            break;
+        }
+    }
+    if (!file.empty()) {
+        if (!OpenDocumentFile(file))
+            return false;
+    } else {
+        document->OnNewDocument();
+    }
+
+    frame = std::make_unique<CMainFrame>(*this, *document);
+    if (!frame->Create())
+        return false;
+    mainWindow = frame.get();
+    frame->SetDocumentTitle(documentPath.empty() ? std::string() : FileNameOf(documentPath.c_str()));
+    frame->show();
+    RequestAnimation();
+    return true;
+}
+
+void CVorlindeApp::LoadSettings()
+{
+    const platform::ISettings& store = platform::GetSettings();
+    ReadPreferences(store, prefs);
+    openDir = platform::ReadSetting(store, settings::kOpenDir);
+    settingsRead = true;
+}
+
+int CVorlindeApp::ExitInstance()
+{
+    if (exited)
+        return 0;
+    exited = true;
+    idleTimer.stop();
+    if (helpWindow) {
+        delete helpWindow;
+        helpWindow = nullptr;
+    }
+    mainWindow = nullptr;
+    frame.reset();
+    if (settingsRead) {
+        platform::ISettings& store = platform::GetSettings();
+        WritePreferences(store, prefs);
+        platform::WriteSetting(store, settings::kOpenDir, openDir);
+        recentFiles.Save(store);
+    }
+    return 0;
+}
+
+// ---- Frame loop ----------------------------------------------------------------
+
+void CVorlindeApp::RequestAnimation()
+{
+    if (!animating)
+        animating = 1;
+    if (!idleTimer.isActive() && !exited)
+        idleTimer.start();
+}
+
+bool CVorlindeApp::OnIdle(int count)
+{
+    if (!animating) {
+        BaseIdle(count);
+        return false;
+    }
+    platform::IClock& clock = platform::GetClock();
+    if (frameCounter == -1 || count == 0) {
+        frameCounter = 0;
+        gTimeBase = clock.TickCount();
+    }
+    if (!document || !document->HasScene())
+        return false;
+    animating = document->Step(gFrameTime, true) ? 1 : 0;
+    if (!animating) {
+        frameCounter = -1;
+    } else if (frameCounter == kMeasureFrames) {
+        // The newest measure and the previous value weigh the same.
+        const std::uint32_t now = clock.TickCount();
+        gFrameTime = (now - gTimeBase) * 0.00005 + gFrameTime * 0.5;
+        gTimeBase = now;
+        frameCounter = 0;
+    } else {
+        ++frameCounter;
+    }
+    BaseIdle(count);
+    return true;
+}
+
+int CVorlindeApp::RunIdle(int maxCalls)
+{
+    int calls = 0;
+    while (calls < maxCalls) {
+        ++calls;
+        if (!OnIdle(idleCount++))
+            break;
+    }
+    return calls;
+}
+
+void CVorlindeApp::IdleTimeout()
+{
+    if (!OnIdle(idleCount++))
+        idleTimer.stop();
+}
+
+void CVorlindeApp::BaseIdle(int count)
+{
+    if (count == 0 && mainWindow)
+        mainWindow->UpdateCommandUi();
+}
+
+bool CVorlindeApp::IsIdleMessage(const QEvent* event)
+{
+    if (!event->spontaneous())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        // A move to where the pointer already was is no message.
+        const QPoint position = static_cast<const QMouseEvent*>(event)->globalPosition().toPoint();
+        if (position == lastMousePosition)
+            return false;
+        lastMousePosition = position;
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Close:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CVorlindeApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!exited && IsIdleMessage(event)) {
+        // A message ends an idle phase: the next idle call counts from 0.
+        idleCount = 0;
+        if (!idleTimer.isActive())
+            idleTimer.start();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Opening -------------------------------------------------------------------
+
+bool CVorlindeApp::OpenDocumentFile(const std::string& path)
+{
+    if (!document || path.empty())
+        return false;
+    const std::string full = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path)))
+                                 .toStdString();
+    if (!document->OnOpenDocument(full))
+        return false;
+    documentPath = full;
+    recentFiles.Add(full);
+    if (mainWindow)
+        mainWindow->SetDocumentTitle(FileNameOf(full.c_str()));
+    return true;
+}
+
+void CVorlindeApp::OnFileNew()
+{
+    if (!document)
+        return;
+    document->OnNewDocument();
+    documentPath.clear();
+    if (mainWindow)
+        mainWindow->SetDocumentTitle("");
+}
+
+void CVorlindeApp::OnFileOpen()
+{
+    const std::string filter = ResourceString(res::kStrOpenFilter).substr(0, 1023);
+    std::string chosen;
+    if (fileChooser) {
+        chosen = fileChooser(filter, openDir);
+    } else {
+        chosen = QFileDialog::getOpenFileName(mainWindow, QString(), QString::fromStdString(openDir),
+                                              QString::fromStdString(filter))
+                     .toStdString();
+    }
+    if (chosen.empty())
+        return;
+    lastOpenName = FileNameOf(chosen.c_str());
+    openDir = chosen;
+    // The dialog leaves the current directory alone, so the whole path is opened.
+    OpenDocumentFile(chosen);
+}
+
+void CVorlindeApp::OnRecentFile(int index)
+{
+    const std::vector<std::string>& entries = recentFiles.Entries();
+    if (index < 0 || index >= int(entries.size()))
+        return;
+    const std::string path = entries[size_t(index)];
+    if (!OpenDocumentFile(path))
+        recentFiles.Remove(index);
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+void CVorlindeApp::OnPreferences()
+{
+    CdlgPreferences dialog(mainWindow);
+    dialog.autoSpin = prefs.AutoSpinFlag;
+    dialog.quality = prefs.AAState;
+    dialog.inertia = prefs.CoolPhysics;
+    dialog.spinSpeed = ToTenths(prefs.SpinSpeed);
+    dialog.zoomSpeed = ToTenths(prefs.ZoomSpeed);
+    dialog.autoSpinSpeed = ToTenths(prefs.AutoSpinSpeed);
+    dialog.wideView = prefs.DefaultFov == 180 ? 1 : 0;
+    if (!dialog.DoModal())
+        return;
+    prefs.AutoSpinFlag = dialog.autoSpin;
+    prefs.AAState = dialog.quality;
+    prefs.CoolPhysics = dialog.inertia;
+    prefs.SpinSpeed = dialog.spinSpeed * 0.1;
+    prefs.ZoomSpeed = dialog.zoomSpeed * 0.1;
+    prefs.AutoSpinSpeed = dialog.autoSpinSpeed * 0.1;
+    prefs.DefaultFov = dialog.wideView ? 180 : 60;
+    if (document)
+        document->ApplyPreferences(prefs);
+}
+
+void CVorlindeApp::OnHelp()
+{
+    if (!mainWindow)
+        return;
+    if (!helpWindow)
+        helpWindow = new CHelpWindow(mainWindow);
+    helpWindow->ShowTopic();
+}
+
+void CVorlindeApp::OnAppAbout()
+{
+    CdlgAbout dialog(mainWindow);
+    dialog.DoModal();
+}
+
+void CVorlindeApp::OnUpgrade()
+{
+    const std::string address = platform::ReadSetting(platform::GetSettings(), settings::kUpgradeAddress);
+    OpenWithShell(address.c_str());
+}
+
+void CVorlindeApp::OnAppExit()
+{
+    if (mainWindow)
+        mainWindow->close();
+}
+
+} // namespace vorlinde

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+
+#include "shell/RecentFileList.h"
+#include "tour/Preferences.h"
+
+namespace vorlinde {
+
+class CHelpWindow;
+class CMainFrame;
+class CResourceLibrary;
+class CVorlindeDoc;
+namespace platform { class ISettings; }
+
+// How the application starts; the defaults are the program's.
+struct AppOptions {
+    // The about box is shown modally before anything else (tests skip it).
+    bool showAbout = true;
+    // The resource library file to load; empty: the library's own file name,
+    // found by the system's library search.
+    std::string resourceLibrary;
+    // Install the desktop settings store; false keeps the store installed in
+    // platform::GetSettings() (tests install an in-memory one).
+    bool systemSettings = true;
+};
+
+// The application object: start-up, settings, the idle-time frame loop, the
+// application's commands and exit. It is a QObject beside the QApplication
+// (which main() or the test runner owns) and filters its events so that the
+// idle loop knows when a message arrived.
+class CVorlindeApp : public QObject {
+    Q_OBJECT
+
+public:
+    // Frames between two frame-time measures.
+    static constexpr int kMeasureFrames = 10;
+    static constexpr double kInitialFrameTime = 0.03;
+
+    explicit CVorlindeApp(AppOptions options = {});
+    ~CVorlindeApp() override;
+    CVorlindeApp(const CVorlindeApp&) = delete;
+    CVorlindeApp& operator=(const CVorlindeApp&) = delete;
+
+    // The one application object, null when none exists.
+    static CVorlindeApp* Instance();
+
+    // Start-up; false ends the program. arguments as QCoreApplication::arguments().
+    bool InitInstance(const QStringList& arguments);
+    // Writes the settings (unless start-up stopped before reading them),
+    // closes the main window and frees the resource library. The exit code.
+    int ExitInstance();
+
+    // One idle call; count is 0 on the first call after a message. True
+    // while further idle calls are wanted.
+    bool OnIdle(int count);
+    // Runs idle calls as the event loop would while no message arrives, at
+    // most maxCalls; answers how many ran (tests).
+    int RunIdle(int maxCalls);
+
+    // IAnimationHost, reached through the document.
+    void RequestAnimation();
+    void RestartFrameTiming() { frameCounter = -2; }
+
+    // Opens path (made absolute) through the document; false when it failed.
+    bool OpenDocumentFile(const std::string& path);
+
+    // Application commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnPreferences();
+    void OnHelp();
+    void OnAppAbout();
+    void OnUpgrade();
+    void OnAppExit();
+    void OnRecentFile(int index);
+
+    CVorlindeDoc* Document() const { return document.get(); }
+    // The main window; null until start-up has shown it.
+    CMainFrame* MainFrame() const { return mainWindow; }
+    CHelpWindow* HelpWindow() const { return helpWindow; }
+    CPreferences& Preferences() { return prefs; }
+    const CPreferences& Preferences() const { return prefs; }
+    const CRecentFileList& RecentFiles() const { return recentFiles; }
+    const std::string& OpenDir() const { return openDir; }
+    const std::string& LastOpenName() const { return lastOpenName; }
+    const std::string& StartDir() const { return startDir; }
+    bool IsAnimating() const { return animating != 0; }
+    int FrameCounter() const { return frameCounter; }
+    int IdleCount() const { return idleCount; }
+    bool IdleActive() const { return idleTimer.isActive(); }
+
+    // The measured time of one animation step, seconds (process-wide).
+    static double FrameTime();
+    static void SetFrameTime(double seconds);
+
+    // The File Open dialog: answers the chosen file, empty when cancelled.
+    // Tests replace it; null restores the desktop dialog.
+    using FileChooser = std::function<std::string(const std::string& filter, const std::string& folder)>;
+    void SetFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Whether an event is a message in the frame loop's sense: input or a
+    // window change from the window system, not a paint or a timer.
+    bool IsIdleMessage(const QEvent* event);
+    void IdleTimeout();
+    // The platform's own idle work: the tool bar follows the update rules.
+    void BaseIdle(int count);
+    void LoadSettings();
+
+    AppOptions options;
+    int animating = 0;
+    int frameCounter = 0;
+    std::string openDir;
+    std::string lastOpenName;
+    std::string startDir;
+    CPreferences prefs;
+    std::unique_ptr<CResourceLibrary> resourceLibrary;
+
+    std::unique_ptr<platform::ISettings> systemSettings;
+    platform::ISettings* previousSettings = nullptr;
+    bool settingsRead = false;
+    CRecentFileList recentFiles;
+    std::unique_ptr<CVorlindeDoc> document;
+    std::unique_ptr<CMainFrame> frame;
+    CMainFrame* mainWindow = nullptr;
+    CHelpWindow* helpWindow = nullptr;
+    std::string documentPath;
+    FileChooser fileChooser;
+
+    QTimer idleTimer;
+    int idleCount = 0;
+    QPoint lastMousePosition{-1, -1};
+    bool exited = false;
+};
+
+} // namespace vorlinde

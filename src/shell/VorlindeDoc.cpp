@@ -1,0 +1,319 @@
+#include "shell/VorlindeDoc.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/MessageBox.h"
+#include "platform/ScreenDepth.h"
+#include "resources/ResourceIds.h"
+#include "scene/Hotspot.h"
+#include "scene/SceneNode.h"
+#include "scene/ShellUtils.h"
+#include "shell/MainFrame.h"
+#include "shell/ResourceLibrary.h"
+#include "shell/ShellResources.h"
+#include "shell/StoryPanelView.h"
+#include "shell/VorlindeApp.h"
+#include "shell/VorlindeView.h"
+#include "tour/FileNameMarkers.h"
+#include "tour/WorldReader.h"
+
+namespace vorlinde {
+
+namespace {
+
+// Renderer parameter holding an object movie's frame count.
+constexpr int kFrameCountParameter = 3000;
+// Height of the story row a world or page opens with, pixels.
+constexpr int kStoryPanelHeight = 50;
+
+enum Projection : int { kCylinder = 0, kFlat = 1, kObjectMovie = 2, kSphere = 3 };
+
+// Whether the file can be opened for reading at all (a folder cannot).
+bool CanRead(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+bool IsExtension(const char* extension, const char* wanted)
+{
+    return extension && ::strcasecmp(extension, wanted) == 0;
+}
+
+} // namespace
+
+CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app) : app(app)
+{
+    CMainFrame* frame = app.MainFrame();
+    tour.SetProgressTarget(frame);
+    tour.SetAnimationHost(this);
+    tour.SetSceneListener(this);
+    tour.SetMessageReporter(this);
+    tour.SetControllerListener(this);
+    CHotspot::LoadHotspotSprites(Resources(), platform::ScreenDepth(), res::kBmpHotspotSprites);
+}
+
+CVorlindeDoc::~CVorlindeDoc()
+{
+    tour.SetControlBar(nullptr);
+    tour.SetSceneListener(nullptr);
+    tour.SetMessageReporter(nullptr);
+    tour.SetAnimationHost(nullptr);
+    tour.SetProgressTarget(nullptr);
+}
+
+bool CVorlindeDoc::OnNewDocument()
+{
+    tour.Reset();
+    if (CMainFrame* frame = app.MainFrame()) {
+        SetStoryText("");
+        frame->HideStoryPanel();
+        frame->FillSceneList(tour);
+    }
+    return true;
+}
+
+// ---- Opening -------------------------------------------------------------------
+
+bool CVorlindeDoc::OnOpenDocument(const std::string& path)
+{
+    // The document reads nothing through this check; it only keeps a file
+    // that cannot be read from costing the tour on screen.
+    if (!CanRead(path)) {
+        ShowResourceMessage(res::kStrCannotOpen, platform::kMbOk | platform::kMbIconWarning);
+        return false;
+    }
+    tour.Reset();
+    CMainFrame* frame = app.MainFrame();
+    if (frame) {
+        SetStoryText("");
+        frame->HideStoryPanel();
+        frame->FillSceneList(tour);
+    }
+    tour.SetProgressTarget(frame);
+
+    const char* extension = FindExtension(path.c_str());
+    bool opened = false;
+    if (IsExtension(extension, ".jpg")) {
+        opened = OpenPicture(path);
+    } else if (IsExtension(extension, ".vtw")) {
+        opened = OpenWorld(path);
+    } else if (IsExtension(extension, ".html") || IsExtension(extension, ".htm")) {
+        opened = OpenPage(path);
+    } else {
+        ShowResourceMessage(res::kStrCannotOpen, platform::kMbOk | platform::kMbIconWarning);
+    }
+    if (!opened)
+        return false;
+    CompleteOpen();
+    return true;
+}
+
+bool CVorlindeDoc::OpenPicture(const std::string& path)
+{
+    const FileNameMarker marker = ReadFileNameMarker(path);
+    CSceneNode* scene = tour.OpenScene(path, marker.panRange, marker.activate, marker.projection);
+    if (!scene) {
+        ShowResourceMessage(res::kStrCannotOpen, platform::kMbOk | platform::kMbIconWarning);
+        return false;
+    }
+    if (marker.projection == kObjectMovie) {
+        // An object movie learns its frame count before it is first shown.
+        scene->Awaken(0, 0);
+        scene->SetRendererParameter(kFrameCountParameter, marker.frameCount);
+        tour.GoToScene(path, true);
+    }
+    return true;
+}
+
+bool CVorlindeDoc::OpenWorld(const std::string& path)
+{
+    // Relative picture names in a world are the world's folder's.
+    std::string folder;
+    std::error_code error;
+    if (!FolderOf(folder, path.c_str()) || (std::filesystem::current_path(folder, error), error))
+        DebugPrint("Unable to change directory\n");
+    if (!LoadWorld(path, tour)) {
+        ShowResourceMessage(res::kStrWorldFailed, platform::kMbOk | platform::kMbIconWarning);
+        return false;
+    }
+    if (CSceneNode* first = tour.FirstScene()) {
+        first->Awaken(0, 0);
+        tour.GoToScene(first->Key(), true);
+    }
+    ToggleStoryPanel();
+    return true;
+}
+
+bool CVorlindeDoc::OpenPage(const std::string& path)
+{
+    if (!pageReader.ReadPage(path, &tour)) {
+        ShowResourceMessage(res::kStrPageFailed, platform::kMbOk | platform::kMbIconWarning);
+        return false;
+    }
+    ToggleStoryPanel();
+    return true;
+}
+
+void CVorlindeDoc::CompleteOpen()
+{
+    if (CMainFrame* frame = app.MainFrame())
+        frame->FillSceneList(tour);
+    tour.ApplyPreferences(app.Preferences());
+    tour.BindController();
+    tour.Step(0);
+    RequestAnimation();
+    RestartFrameTiming();
+}
+
+// ---- Frames and drawing --------------------------------------------------------
+
+int CVorlindeDoc::Step(double frameTime, bool repaint)
+{
+    lastFrameTime = frameTime;
+    const int more = tour.Step(frameTime);
+    if (repaint && firstView)
+        firstView->update();
+    return more;
+}
+
+void CVorlindeDoc::DrawScene(platform::IDeviceContext& dc)
+{
+    // Pictures are never shown at 8 bits (the screen depth counts those as
+    // 16), so there is no palette to realize here.
+    tour.Paint(dc);
+    CMainFrame* frame = app.MainFrame();
+    if (tour.HasScene() && frame) {
+        const double frameTime = lastFrameTime == 0 ? CTourManager::kNominalFrameTime : lastFrameTime;
+        frame->ShowViewStatus(tour.CurrentPan(), tour.CurrentTilt(), tour.CurrentFov(), 1.0 / frameTime);
+    }
+}
+
+// ---- Input ---------------------------------------------------------------------
+
+void CVorlindeDoc::ViewLButtonDown(int flags, int x, int y)
+{
+    if (tour.OnLButtonDown(flags, x, y))
+        RequestAnimation();
+}
+
+void CVorlindeDoc::ViewLButtonUp(int flags, int x, int y)
+{
+    if (tour.HasScene())
+        tour.OnLButtonUp(flags, x, y);
+}
+
+void CVorlindeDoc::ViewMouseMove(int flags, int x, int y)
+{
+    if (tour.HasScene())
+        tour.OnMouseMove(flags, x, y);
+}
+
+void CVorlindeDoc::ViewRButtonDown(int flags, int x, int y)
+{
+    if (tour.HasScene() && tour.OnRButtonDown(flags, x, y))
+        RequestAnimation();
+}
+
+void CVorlindeDoc::ViewRButtonUp(int flags, int x, int y)
+{
+    if (!tour.HasScene())
+        return;
+    tour.OnRButtonUp(flags, x, y);
+    RequestAnimation();
+}
+
+void CVorlindeDoc::ViewKeyUp(int key)
+{
+    if (!tour.HasScene())
+        return;
+    tour.OnKeyUp(key);
+    RequestAnimation();
+}
+
+void CVorlindeDoc::ViewResized(QWidget* view, int width, int height)
+{
+    tour.SetViewSize(view, width, height);
+    DebugPrint("OnSize %d %d", width, height);
+    Refresh();
+}
+
+// ---- Story text ----------------------------------------------------------------
+
+void CVorlindeDoc::SetStoryText(const std::string& text)
+{
+    CMainFrame* frame = app.MainFrame();
+    if (CStoryPanelView* panel = frame ? frame->StoryPanel() : nullptr)
+        panel->SetText(text);
+}
+
+std::string CVorlindeDoc::CommitStoryText()
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene)
+        return std::string();
+    CMainFrame* frame = app.MainFrame();
+    if (CStoryPanelView* panel = frame ? frame->StoryPanel() : nullptr)
+        scene->storyText = panel->GetText();
+    return scene->storyText;
+}
+
+void CVorlindeDoc::ToggleStoryPanel()
+{
+    CMainFrame* frame = app.MainFrame();
+    if (!frame)
+        return;
+    if (frame->SplitterRows() == 1) {
+        frame->ShowStoryPanel(kStoryPanelHeight);
+        if (CSceneNode* scene = tour.CurrentScene())
+            SetStoryText(scene->storyText);
+    } else {
+        frame->HideStoryPanel();
+    }
+}
+
+bool CVorlindeDoc::StoryPanelShown() const
+{
+    CMainFrame* frame = app.MainFrame();
+    return frame && frame->SplitterRows() > 1;
+}
+
+void CVorlindeDoc::ApplyPreferences(const CPreferences& prefs)
+{
+    if (tour.HasScene())
+        tour.ApplyPreferences(prefs);
+}
+
+// ---- Callbacks -----------------------------------------------------------------
+
+void CVorlindeDoc::RequestAnimation() { app.RequestAnimation(); }
+
+void CVorlindeDoc::RestartFrameTiming() { app.RestartFrameTiming(); }
+
+void CVorlindeDoc::SceneChanged(CSceneNode* /*previous*/, CSceneNode* current)
+{
+    if (!current)
+        return;
+    SetStoryText(current->storyText);
+    if (CMainFrame* frame = app.MainFrame())
+        frame->SelectSceneInList(current->name);
+}
+
+int CVorlindeDoc::Report(int style, int index, const std::string& argument)
+{
+    if (index != 0)
+        return 0;
+    return platform::ShowMessage(FormatResource(res::kStrLinkSafety, argument), MessageCaption(),
+                                 static_cast<unsigned>(style));
+}
+
+} // namespace vorlinde

@@ -1,0 +1,217 @@
+// The document's commands: picture edits, projections, view commands, the
+// scene list and the scene properties dialog.
+#include "shell/VorlindeDoc.h"
+
+#include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
+#include "scene/SceneNode.h"
+#include "shell/MainFrame.h"
+#include "shell/SceneProperties.h"
+#include "shell/ShellResources.h"
+#include "shell/VorlindeApp.h"
+
+namespace vorlinde {
+
+namespace {
+
+constexpr int kFrameCountParameter = 3000;
+enum Projection : int { kCylinder = 0, kFlat = 1, kObjectMovie = 2, kSphere = 3 };
+
+// Entries of the scene properties dialog's projection list, and one more the
+// document also understands.
+enum ProjectionChoice : int {
+    kChoiceFullCylinder = 0,
+    kChoicePartialCylinder = 1,
+    kChoiceFlat = 2,
+    kChoiceObjectMovie = 3,
+    kChoiceSphere = 4,
+};
+
+} // namespace
+
+void CVorlindeDoc::OnFlipVertical()
+{
+    if (CSceneNode* scene = tour.CurrentScene()) {
+        scene->Image().FlipVertical();
+        Refresh();
+    }
+}
+
+void CVorlindeDoc::OnMirrorHorizontal()
+{
+    if (CSceneNode* scene = tour.CurrentScene()) {
+        scene->Image().MirrorHorizontal();
+        Refresh();
+    }
+}
+
+void CVorlindeDoc::OnTurnImage(int direction)
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene)
+        return;
+    ShowResourceMessage(res::kStrTurnImage, platform::kMbOk | platform::kMbIconInformation);
+    scene->TurnImage(direction);
+    tour.ClearSurface();
+    Refresh();
+}
+
+void CVorlindeDoc::OnAutoSpin()
+{
+    if (tour.HasScene())
+        tour.StartAutoSpin();
+}
+
+void CVorlindeDoc::OnHomeView()
+{
+    if (!tour.HasScene())
+        return;
+    tour.ResetView();
+    Refresh();
+    RequestAnimation();
+}
+
+void CVorlindeDoc::OnBack()
+{
+    tour.Back();
+    Refresh();
+    RequestAnimation();
+}
+
+void CVorlindeDoc::OnProjectionFlat()
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene)
+        return;
+    scene->SetProjection(kFlat);
+    tour.BindController();
+    tour.ClearSurface();
+    RequestAnimation();
+}
+
+void CVorlindeDoc::OnFullCylinder()
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene)
+        return;
+    scene->SetPanRange(360);
+    scene->SetProjection(kCylinder);
+    tour.BindController();
+    RequestAnimation();
+}
+
+void CVorlindeDoc::OnProjectionSphere()
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene)
+        return;
+    scene->SetProjection(kSphere);
+    tour.BindController();
+    RequestAnimation();
+}
+
+void CVorlindeDoc::OnPartialCylinder()
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene)
+        return;
+    // Projection, range 0 (derive it), projection again: the cylinder
+    // renderer takes the derived range.
+    scene->SetProjection(kCylinder);
+    scene->SetPanRange(0);
+    scene->SetProjection(kCylinder);
+    double range = 0;
+    scene->GetPanRangeOfRenderer(&range);
+    if (range >= 360)
+        scene->SetPanRange(359);
+    tour.BindController();
+    RequestAnimation();
+}
+
+void CVorlindeDoc::SetObjectMovie(int frameCount)
+{
+    CSceneNode* scene = tour.CurrentScene();
+    scene->SetProjection(kObjectMovie);
+    scene->SetRendererParameter(kFrameCountParameter, frameCount);
+    scene->SetProjection(kObjectMovie);
+    tour.BindController();
+    tour.ClearSurface();
+    RequestAnimation();
+}
+
+void CVorlindeDoc::OnObjectMovie()
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene || scene->GetProjection() == kObjectMovie)
+        return;
+    const int projection = scene->GetProjection();
+    const double panRange = scene->GetPanRange();
+    scene->SetProjection(kObjectMovie);
+    scene->SetPanRange(360);
+    if (!OnSceneProperties()) {
+        scene->SetProjection(projection);
+        scene->SetPanRange(panRange);
+    }
+}
+
+bool CVorlindeDoc::OnSceneProperties()
+{
+    CSceneNode* scene = tour.CurrentScene();
+    if (!scene)
+        return false;
+    CMainFrame* frame = app.MainFrame();
+    CdlgSceneProperties dialog(frame);
+    dialog.panRange = scene->GetPanRange();
+    int frameCount = 0;
+    scene->GetRendererParameter(kFrameCountParameter, &frameCount);
+    dialog.frameCount = frameCount;
+    dialog.projection = scene->GetProjection();
+    dialog.scene = scene;
+    dialog.widthLabel = FormatResource(res::kStrPictureSize, static_cast<int>(scene->Image().width));
+    dialog.heightLabel = FormatResource(res::kStrPictureSize, static_cast<int>(scene->Image().height));
+    if (!dialog.DoModal())
+        return false;
+
+    scene->SetPanRange(dialog.panRange);
+    tour.SetFov(180);
+    switch (dialog.projectionIndex) {
+    case kChoiceFullCylinder:
+        OnFullCylinder();
+        break;
+    case kChoicePartialCylinder:
+        OnPartialCylinder();
+        scene->SetPanRange(dialog.panRange);
+        break;
+    case kChoiceFlat:
+        OnProjectionFlat();
+        break;
+    case kChoiceObjectMovie:
+        SetObjectMovie(dialog.frameCount);
+        break;
+    case kChoiceSphere:
+        OnProjectionSphere();
+        break;
+    default:
+        break;
+    }
+    Refresh();
+    return true;
+}
+
+void CVorlindeDoc::OnSceneListChanged()
+{
+    CMainFrame* frame = app.MainFrame();
+    if (!frame)
+        return;
+    // -1 (nothing selected) counts as the first entry.
+    const int selection = frame->GetSceneListSelection();
+    CSceneNode* scene = tour.FirstScene();
+    for (int i = 0; i < selection && scene; ++i)
+        scene = tour.NextScene(scene);
+    if (!scene)
+        return;
+    tour.GoToScene(scene->Key(), true);
+    RequestAnimation();
+}
+
+} // namespace vorlinde

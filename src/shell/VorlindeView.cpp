@@ -1,0 +1,261 @@
+#include "shell/VorlindeView.h"
+
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include "resources/ResourceIds.h"
+#include "scene/ViewControlBar.h"
+#include "shell/ControlBarWidgets.h"
+#include "shell/QtDeviceContext.h"
+#include "shell/ShellResources.h"
+#include "shell/VorlindeDoc.h"
+
+namespace vorlinde {
+
+namespace {
+
+// The one-line product description the control bar's help box names.
+constexpr char kProductDescription[] =
+    "Vorlinde shows 360-degree panoramas and virtual tours: drag to look around, Shift-drag or "
+    "right-drag to zoom.";
+
+struct KeyCode {
+    int qtKey;
+    int virtualKey;
+};
+
+// Keys other than letters and digits that have a virtual-key code.
+constexpr KeyCode kKeyCodes[] = {
+    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},      {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D},
+    {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},  {Qt::Key_Alt, 0x12},    {Qt::Key_Pause, 0x13},
+    {Qt::Key_CapsLock, 0x14},  {Qt::Key_Escape, 0x1B},   {Qt::Key_Space, 0x20},  {Qt::Key_PageUp, 0x21},
+    {Qt::Key_PageDown, 0x22},  {Qt::Key_End, 0x23},      {Qt::Key_Home, 0x24},   {Qt::Key_Left, 0x25},
+    {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},    {Qt::Key_Down, 0x28},   {Qt::Key_Insert, 0x2D},
+    {Qt::Key_Delete, 0x2E},    {Qt::Key_Plus, 0xBB},     {Qt::Key_Equal, 0xBB},  {Qt::Key_Comma, 0xBC},
+    {Qt::Key_Minus, 0xBD},     {Qt::Key_Period, 0xBE},
+};
+
+} // namespace
+
+CVorlindeView::CVorlindeView(CVorlindeDoc& doc, QWidget* parent) : QWidget(parent), doc(doc)
+{
+    // Every frame covers the whole client area: nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setMinimumSize(1, 1);
+    CreateControlBar();
+    doc.SetFirstView(this);
+}
+
+CVorlindeView::~CVorlindeView()
+{
+    if (controlBar) {
+        doc.Tour().SetControlBar(nullptr);
+        controlBar.reset();
+    }
+    barWidgets.reset();
+    if (doc.FirstView() == this)
+        doc.SetFirstView(nullptr);
+}
+
+void CVorlindeView::CreateControlBar()
+{
+    barWidgets = std::make_unique<CControlBarWidgets>(this);
+    controlBar = std::make_unique<CViewControlBar>(barWidgets.get(), &doc.Tour(), res::kBmpControlBar);
+    if (!controlBar->HasButtons()) {
+        // Without its pictures the bar has no buttons; the view goes on without it.
+        doc.Tour().SetControlBar(nullptr);
+        controlBar.reset();
+        barWidgets.reset();
+        return;
+    }
+    controlBar->SetHelpBox(FormatResource(res::kStrHelpBoxText, std::string(kProductDescription)),
+                           ResourceString(res::kStrHelpBoxCaption));
+    for (int i = 0; i < controlBar->ButtonCount(); ++i)
+        controlBar->SetToolText(i, ResourceString(res::kStrToolTextFirst + unsigned(i)));
+}
+
+// ---- Painting ------------------------------------------------------------------
+
+void CVorlindeView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!doc.HasScene()) {
+        PaintEmpty(painter);
+        return;
+    }
+    doc.Tour().RenderFrame();
+    CQtDeviceContext dc(painter);
+    doc.DrawScene(dc);
+}
+
+void CVorlindeView::PaintEmpty(QPainter& painter)
+{
+    painter.fillRect(rect(), Qt::white);
+    const QImage picture = ResourceBitmap(res::kBmpEmptyView);
+    if (picture.isNull())
+        return;
+    // Centred on each axis where it fits, else from the left or top edge.
+    const int x = picture.width() < width() ? (width() - picture.width()) / 2 : 0;
+    const int y = picture.height() < height() ? (height() - picture.height()) / 2 : 0;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(x, y, picture);
+}
+
+void CVorlindeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    doc.ViewResized(this, event->size().width(), event->size().height());
+    if (controlBar)
+        controlBar->Layout();
+    doc.RestartFrameTiming();
+}
+
+// ---- Input ---------------------------------------------------------------------
+
+int CVorlindeView::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    int flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= CVorlindeDoc::kFlagLeft;
+    if (buttons & Qt::RightButton)
+        flags |= CVorlindeDoc::kFlagRight;
+    if (buttons & Qt::MiddleButton)
+        flags |= CVorlindeDoc::kFlagMiddle;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= CVorlindeDoc::kFlagShift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= CVorlindeDoc::kFlagControl;
+    return flags;
+}
+
+int CVorlindeView::VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return (modifiers & Qt::KeypadModifier) ? 0x60 + (qtKey - Qt::Key_0) : '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 0x70 + (qtKey - Qt::Key_F1);
+    for (const KeyCode& code : kKeyCodes)
+        if (code.qtKey == qtKey)
+            return code.virtualKey;
+    return 0;
+}
+
+void CVorlindeView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int flags = MouseFlags(event->buttons(), event->modifiers());
+    if (event->button() == Qt::LeftButton) {
+        doc.ViewLButtonDown(flags, pos.x(), pos.y());
+        captured = true;
+    } else if (event->button() == Qt::RightButton) {
+        doc.ViewRButtonDown(flags, pos.x(), pos.y());
+        captured = true;
+    }
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void CVorlindeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    // After the capture ended, only events inside the window reach it.
+    if (!captured && !rect().contains(pos))
+        return;
+    const int flags = MouseFlags(event->buttons(), event->modifiers());
+    if (event->button() == Qt::LeftButton) {
+        doc.ViewLButtonUp(flags, pos.x(), pos.y());
+        captured = false;
+    } else if (event->button() == Qt::RightButton) {
+        doc.ViewRButtonUp(flags, pos.x(), pos.y());
+        captured = false;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CVorlindeView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!captured && !rect().contains(pos))
+        return;
+    ApplyCursorRule(pos);
+    doc.ViewMouseMove(MouseFlags(event->buttons(), event->modifiers()), pos.x(), pos.y());
+    QWidget::mouseMoveEvent(event);
+}
+
+void CVorlindeView::keyReleaseEvent(QKeyEvent* event)
+{
+    // Keys act when released; a held key's repeats do nothing.
+    if (event->isAutoRepeat())
+        return;
+    if (const int key = VirtualKey(event->key(), event->modifiers()))
+        doc.ViewKeyUp(key);
+    QWidget::keyReleaseEvent(event);
+}
+
+void CVorlindeView::wheelEvent(QWheelEvent* event)
+{
+    // The wheel does nothing in the view; its parent may use it.
+    event->ignore();
+}
+
+// ---- Cursor --------------------------------------------------------------------
+
+std::optional<Qt::CursorShape> CVorlindeView::CursorShapeAt(QPoint pos) const
+{
+    if (!controlBar)
+        return std::nullopt;
+    if (!doc.HasScene())
+        return Qt::ArrowCursor;
+    const bool overButtons =
+        pos.y() > height() - kButtonSize && pos.x() < kButtonSize * controlBar->VisibleButtonCount();
+    return overButtons ? Qt::ArrowCursor : Qt::SizeAllCursor;
+}
+
+void CVorlindeView::ApplyCursorRule(QPoint pos)
+{
+    if (const std::optional<Qt::CursorShape> shape = CursorShapeAt(pos)) {
+        if (cursor().shape() != *shape)
+            setCursor(*shape);
+    }
+}
+
+bool CVorlindeView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // The bar's buttons take the view's cursor, which follows the rule
+        // also while the pointer is over them.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
+        break;
+    case QEvent::Enter:
+        ApplyCursorRule(mapFromGlobal(QCursor::pos()));
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool CVorlindeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && watched->isWidgetType()) {
+        const QWidget* child = static_cast<QWidget*>(watched);
+        QPoint pos = mapFromGlobal(QCursor::pos());
+        if (event->type() == QEvent::MouseMove)
+            pos = child->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint());
+        ApplyCursorRule(pos);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vorlinde

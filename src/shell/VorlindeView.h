@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCursor>
+#include <QWidget>
+
+namespace vorlinde {
+
+class CViewControlBar;
+class CControlBarWidgets;
+class CVorlindeDoc;
+
+// The window the panorama is shown in: the upper pane of the main frame's
+// splitter and the document's first view. It paints the document's current
+// frame, hosts the view control bar along its bottom edge, passes mouse and
+// key input to the document and picks the cursor. It owns no timer: the
+// application's idle loop steps the document, and the step repaints this view.
+class CVorlindeView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Height of the control bar's button row and width of one button, pixels.
+    static constexpr int kButtonSize = 20;
+
+    CVorlindeView(CVorlindeDoc& doc, QWidget* parent = nullptr);
+    ~CVorlindeView() override;
+
+    CVorlindeDoc& Document() const { return doc; }
+    // Null when the bar could not be made; the view works without it.
+    CViewControlBar* ControlBar() const { return controlBar.get(); }
+
+    // The cursor for the pointer at client position pos; none without a
+    // control bar (the view then keeps the cursor it has).
+    std::optional<Qt::CursorShape> CursorShapeAt(QPoint pos) const;
+
+    // The desktop toolkit's mouse key-state flags (left 1, right 2, Shift 4,
+    // Control 8, middle 16) for the buttons held and modifiers.
+    static int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // The desktop toolkit's virtual-key code of a key (letters are their
+    // capitals, digits their characters); 0 for a key without one.
+    static int VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControlBar();
+    void PaintEmpty(QPainter& painter);
+    void ApplyCursorRule(QPoint pos);
+
+    CVorlindeDoc& doc;
+    std::unique_ptr<CControlBarWidgets> barWidgets;
+    std::unique_ptr<CViewControlBar> controlBar;
+    // The mouse is captured from a button press to the next button release,
+    // as the desktop toolkit does: a release of either button ends it, and
+    // from then on events outside the window are not this view's.
+    bool captured = false;
+};
+
+} // namespace vorlinde
