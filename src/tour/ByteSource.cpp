@@ -114,8 +114,10 @@ bool CByteSource::ReadText(std::string& text, std::uint64_t size)
     // Grow only by what has arrived, so a stream of unknown size cannot make
     // a false length allocate.
     while (size > 0) {
-        if (position == windowSize && !Refill())
+        if (position == windowSize && !Refill()) {
+            text.clear();
             return Fail();
+        }
         std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, windowSize - position));
         text.append(reinterpret_cast<const char*>(window + position), take);
         position += take;

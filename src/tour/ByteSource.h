@@ -37,8 +37,8 @@ public:
     // Reads exactly size bytes; false (with HitEnd) when fewer are left.
     bool Read(void* destination, std::size_t size);
     bool ReadInt32(std::int32_t& value);
-    // Reads size bytes into text, replacing its contents. No allocation beyond
-    // what the source actually delivers.
+    // Reads size bytes into text, replacing its contents (empty after a
+    // failure). No allocation beyond what the source actually delivers.
     bool ReadText(std::string& text, std::uint64_t size);
     // Moves forward by size bytes; false (with HitEnd) when fewer are left.
     bool Skip(std::uint64_t size);
