@@ -86,7 +86,9 @@ bool ParseRecord(std::string_view body, TourDescription& tour, std::string& mess
             message = "text after the last field";
             return false;
         }
-        if (scan.complete || (scan.fields >= required && restIsSpace))
+        // Only trailing number fields may be left out (those of jumps), not
+        // the closing quote of a text.
+        if (scan.complete || (scan.fields >= required && scan.fields < count && restIsSpace))
             return true;
         message = std::string(names[scan.fields < count ? scan.fields : count - 1]) + " is missing or malformed";
         return false;
