@@ -91,23 +91,22 @@ bool CByteSource::Read(void* destination, std::size_t size)
     return true;
 }
 
-bool CByteSource::ReadInt32(std::int32_t& value)
+bool CByteSource::ReadInt32Slow(std::int32_t& value)
 {
     std::uint8_t bytes[4];
-    if (windowSize - position >= 4) {
-        std::memcpy(bytes, window + position, 4);
-        position += 4;
-    } else if (!Read(bytes, 4)) {
+    if (!Read(bytes, sizeof bytes))
         return false;
-    }
-    std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    value = static_cast<std::int32_t>(bits);
+    value = DecodeInt32(bytes);
     return true;
 }
 
 bool CByteSource::ReadText(std::string& text, std::uint64_t size)
 {
+    if (size <= windowSize - position) {
+        text.assign(reinterpret_cast<const char*>(window + position), static_cast<std::size_t>(size));
+        position += static_cast<std::size_t>(size);
+        return true;
+    }
     text.clear();
     if (size > Remaining())
         return Fail();
@@ -123,6 +122,16 @@ bool CByteSource::ReadText(std::string& text, std::uint64_t size)
         position += take;
         size -= take;
     }
+    return true;
+}
+
+bool CByteSource::ReadTerminatedTextSlow(std::string& text, std::uint64_t size)
+{
+    if (!ReadText(text, size))
+        return false;
+    std::size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
     return true;
 }
 

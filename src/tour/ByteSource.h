@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -36,10 +37,29 @@ public:
 
     // Reads exactly size bytes; false (with HitEnd) when fewer are left.
     bool Read(void* destination, std::size_t size);
-    bool ReadInt32(std::int32_t& value);
+    bool ReadInt32(std::int32_t& value)
+    {
+        if (windowSize - position < 4)
+            return ReadInt32Slow(value);
+        value = DecodeInt32(window + position);
+        position += 4;
+        return true;
+    }
     // Reads size bytes into text, replacing its contents (empty after a
     // failure). No allocation beyond what the source actually delivers.
     bool ReadText(std::string& text, std::uint64_t size);
+    // The same, but text keeps only the bytes before the first zero among them.
+    bool ReadTerminatedText(std::string& text, std::uint64_t size)
+    {
+        if (size > windowSize - position)
+            return ReadTerminatedTextSlow(text, size);
+        // Look for the zero where the bytes are, before copying them.
+        const char* start = reinterpret_cast<const char*>(window + position);
+        const void* zero = std::memchr(start, 0, static_cast<std::size_t>(size));
+        text.assign(start, zero ? static_cast<const char*>(zero) : start + size);
+        position += static_cast<std::size_t>(size);
+        return true;
+    }
     // Moves forward by size bytes; false (with HitEnd) when fewer are left.
     bool Skip(std::uint64_t size);
 
@@ -47,6 +67,14 @@ private:
     static constexpr std::uint64_t kUnknownSize = std::numeric_limits<std::uint64_t>::max();
 
     CByteSource() = default;
+    static std::int32_t DecodeInt32(const std::uint8_t* bytes)
+    {
+        std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+        return static_cast<std::int32_t>(bits);
+    }
+    bool ReadInt32Slow(std::int32_t& value);
+    bool ReadTerminatedTextSlow(std::string& text, std::uint64_t size);
     // Makes bytes available in the window; false at the end of the stream.
     bool Refill();
     bool Fail();

@@ -1,5 +1,7 @@
 #include "tour/TourPaths.h"
 
+#include <cstring>
+
 namespace vorlinde {
 
 std::string ToHostSeparators(std::string_view name)
@@ -19,16 +21,27 @@ bool IsAbsoluteName(std::string_view name)
     return letter && name[1] == ':';
 }
 
+void ResolvePictureName(std::string_view folder, std::string_view name, std::string& path)
+{
+    path.clear();
+    if (!folder.empty() && !IsAbsoluteName(name)) {
+        path.append(folder);
+        if (path.back() != '/')
+            path += '/';
+    }
+    std::size_t start = path.size();
+    path.append(name);
+    char* at = path.data() + start;
+    char* end = path.data() + path.size();
+    while ((at = static_cast<char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)))) != nullptr)
+        *at++ = '/';
+}
+
 std::string ResolvePictureName(std::string_view folder, std::string_view name)
 {
-    std::string host = ToHostSeparators(name);
-    if (folder.empty() || IsAbsoluteName(host))
-        return host;
-    std::string joined(folder);
-    if (joined.back() != '/')
-        joined += '/';
-    joined += host;
-    return joined;
+    std::string path;
+    ResolvePictureName(folder, name, path);
+    return path;
 }
 
 std::string FolderOfPath(std::string_view path)

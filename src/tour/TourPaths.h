@@ -20,6 +20,8 @@ bool IsAbsoluteName(std::string_view name);
 // turned), a relative one joined to folder with "/". An empty folder leaves
 // the relative name relative.
 std::string ResolvePictureName(std::string_view folder, std::string_view name);
+// The same into path, whose storage is reused.
+void ResolvePictureName(std::string_view folder, std::string_view name, std::string& path);
 
 // The folder part of a path: everything before its last "/" or "\", "/" for a
 // path directly below the root, empty for a bare file name.

@@ -32,37 +32,12 @@ int CWorldReader::ReadHeader(CByteSource& file, std::int32_t& chunkCount)
     return kWorldLoaded;
 }
 
-bool CWorldReader::ReadString(std::string& text)
-{
-    std::int32_t size = 0;
-    if (!file->ReadInt32(size))
-        return false;
-    if (size < 0 || !file->ReadText(text, static_cast<std::uint64_t>(size))) {
-        text.clear();
-        return false;
-    }
-    // Writers store the terminating zero and count it; the text ends at the
-    // first zero wherever it is.
-    std::size_t zero = text.find('\0');
-    if (zero != std::string::npos)
-        text.resize(zero);
-    return true;
-}
-
-bool CWorldReader::ReadFixed(double& value)
-{
-    std::int32_t raw = 0;
-    if (!file->ReadInt32(raw))
-        return false;
-    value = raw / world::kFixedOne;
-    return true;
-}
-
-std::string CWorldReader::HostName(const std::string& stored) const
+const std::string& CWorldReader::HostName(const std::string& stored, std::string& resolved) const
 {
     if (pictureFolder.empty())
         return stored;
-    return ResolvePictureName(pictureFolder, stored);
+    ResolvePictureName(pictureFolder, stored, resolved);
+    return resolved;
 }
 
 int CWorldReader::ReadPanoramaScene(std::int32_t id)
@@ -72,10 +47,10 @@ int CWorldReader::ReadPanoramaScene(std::int32_t id)
     if (!ReadInt(length) || !ReadString(name) || !ReadString(caption) || !ReadString(picture) ||
         !ReadFixed(panRange) || !ReadFixed(pan) || !ReadFixed(tilt) || !ReadFixed(fov) || !ReadString(story))
         return kWorldFailed;
-    std::string key = HostName(picture);
+    const std::string& key = HostName(picture, resolved);
     if (builder.AddScene(id - world::kCylinderScene, name, caption, key, panRange, pan, tilt, fov, story, counter) != 1)
         return kWorldFailed;
-    currentKey = std::move(key);
+    currentKey.assign(key);
     ++counter;
     return kWorldLoaded;
 }
@@ -88,10 +63,10 @@ int CWorldReader::ReadObjectScene()
         !ReadFixed(panRange) || !ReadInt(frameCount) || !ReadInt(startFrame) || !ReadFixed(parameter) ||
         !ReadString(story))
         return kWorldFailed;
-    std::string key = HostName(picture);
+    const std::string& key = HostName(picture, resolved);
     if (builder.AddObjectScene(name, caption, key, panRange, frameCount, startFrame, parameter, story, counter) != 1)
         return kWorldFailed;
-    currentKey = std::move(key);
+    currentKey.assign(key);
     ++counter;
     return kWorldLoaded;
 }
@@ -107,7 +82,7 @@ int CWorldReader::ReadJumpHotspot()
         !ReadFixed(destinationTilt) || !ReadFixed(destinationFov))
         return kWorldFailed;
     // The caption buffer holds the hint here.
-    int built = builder.AddJumpHotspot(currentKey, name, caption, HostName(target), pan, tilt, tag, approachPan,
+    int built = builder.AddJumpHotspot(currentKey, name, caption, HostName(target, resolved), pan, tilt, tag, approachPan,
                                        approachTilt, approachFov, destinationPan, destinationTilt, destinationFov);
     return built == 1 ? kWorldLoaded : kWorldFailed;
 }

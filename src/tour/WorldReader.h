@@ -55,10 +55,27 @@ public:
     static int ReadHeader(CByteSource& file, std::int32_t& chunkCount);
 
 private:
-    bool ReadString(std::string& text);
-    bool ReadFixed(double& value);
+    // A string field: its count, then that many bytes; the text ends at the
+    // first zero. A negative count, or one beyond the file, fails.
+    bool ReadString(std::string& text)
+    {
+        std::int32_t size = 0;
+        if (file->ReadInt32(size) && size >= 0 && file->ReadTerminatedText(text, static_cast<std::uint64_t>(size)))
+            return true;
+        text.clear();
+        return false;
+    }
+    bool ReadFixed(double& value)
+    {
+        std::int32_t raw = 0;
+        if (!file->ReadInt32(raw))
+            return false;
+        value = raw / world::kFixedOne;
+        return true;
+    }
     bool ReadInt(std::int32_t& value) { return file->ReadInt32(value); }
-    std::string HostName(const std::string& stored) const;
+    // stored itself without a picture folder, else its host path in resolved.
+    const std::string& HostName(const std::string& stored, std::string& resolved) const;
 
     int ReadPanoramaScene(std::int32_t id);
     int ReadObjectScene();
@@ -71,7 +88,7 @@ private:
     int counter = world::kFirstResourceIndex;
     std::string currentKey;
     // Field buffers, reused from chunk to chunk.
-    std::string name, caption, picture, story, target;
+    std::string name, caption, picture, story, target, resolved;
 };
 
 // Reads the world file at file into builder: kWorldLoaded, kWorldFailed, or
