@@ -159,7 +159,7 @@ bool ParseRecord(std::string_view body, TourDescription& tour, std::string& mess
 
 bool Printable(std::string_view text)
 {
-    return text.find_first_of("'{}\r\n") == std::string_view::npos;
+    return text.find_first_of("'{}\n") == std::string_view::npos;
 }
 
 void Quoted(std::string& out, std::string_view text)

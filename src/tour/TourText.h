@@ -30,7 +30,7 @@ struct TourTextError {
 bool ParseTourText(std::string_view text, TourDescription& tour, TourTextError& error);
 
 // Prints tour as text that ParseTourText reads back to the same tour. False
-// when a text holds a single quote, a brace or a line break, which the form
+// when a text holds a single quote, a brace or a line feed, which the form
 // cannot carry, or a scene's projection has no keyword.
 bool PrintTourText(const TourDescription& tour, std::string& text, TourTextError& error);
 
