@@ -1,11 +1,9 @@
 #include "tour/RecordScanner.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
-#include <vector>
 
 namespace vorlinde {
 

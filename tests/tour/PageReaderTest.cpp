@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -347,6 +348,23 @@ TEST_F(ReadPageTest, WindowsLineEndsAndZeroBytes)
     EXPECT_EQ(reader.ReadPage(page, &zero), 1);
     ASSERT_EQ(zero.calls.size(), 3u);
     EXPECT_THAT(zero.calls[0], ::testing::EndsWith("90, 'st', -1)"));
+}
+
+TEST_F(ReadPageTest, AFolderThatCannotBeEnteredLeavesTheDirectoryAndIsOnlyTraced)
+{
+    test::RecordingDebugOutput debug;
+    test::ScopedDebugOutput scoped(debug);
+    std::filesystem::current_path(folder.Path());
+    std::string here = std::filesystem::current_path().string();
+    std::string text = "<PARAM NAME=world VALUE=\"\n" + std::string(kScene) + "\n\">\n";
+    std::FILE* page = ::fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(reader.ScanPage(page, (folder / "no such folder").string(), &builder), 1);
+    std::fclose(page);
+    EXPECT_TRUE(debug.Contains("Unable to change directory\n"));
+    EXPECT_EQ(std::filesystem::current_path().string(), here);
+    ASSERT_EQ(builder.calls.size(), 2u);
+    EXPECT_EQ(builder.calls[1], "StartAt('" + here + "/a.jpg')");
 }
 
 } // namespace
