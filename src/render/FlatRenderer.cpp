@@ -6,24 +6,10 @@
 #include <cstring>
 
 #include "imaging/MemoryImage.h"
+#include "render/RendererOutput.h"
 #include "render/SaturatingCast.h"
 
 namespace vorlinde {
-
-namespace {
-
-constexpr int kMaxOutputSize = 1000000;
-
-int WriteOut(double* out, double value)
-{
-    if (out == nullptr) {
-        return kRenderBadArgument;
-    }
-    *out = value;
-    return kRenderOk;
-}
-
-} // namespace
 
 CFlatRenderer::CFlatRenderer() = default;
 CFlatRenderer::~CFlatRenderer() = default;

@@ -5,23 +5,9 @@
 #include <cstdint>
 
 #include "imaging/MemoryImage.h"
+#include "render/RendererOutput.h"
 
 namespace vorlinde {
-
-namespace {
-
-constexpr int kMaxOutputSize = 1000000;
-
-int WriteOut(double* out, double value)
-{
-    if (out == nullptr) {
-        return kRenderBadArgument;
-    }
-    *out = value;
-    return kRenderOk;
-}
-
-} // namespace
 
 CObjectRenderer::CObjectRenderer() = default;
 CObjectRenderer::~CObjectRenderer() = default;

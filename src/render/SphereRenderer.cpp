@@ -7,6 +7,7 @@
 #include <new>
 
 #include "imaging/MemoryImage.h"
+#include "render/RendererOutput.h"
 #include "render/SaturatingCast.h"
 #include "render/WorkerPool.h"
 
@@ -14,7 +15,6 @@ namespace vorlinde {
 
 namespace {
 
-constexpr int kMaxOutputSize = 1000000;
 constexpr int kRowGrain = 8;
 
 struct SphereTables {

@@ -28,7 +28,10 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    bool Ok() const { return !root_.empty(); }
     std::filesystem::path Root() const { return root_; }
+    const std::filesystem::path& Path() const { return root_; }
+    std::filesystem::path operator/(const std::string& name) const { return root_ / name; }
 
     // Writes `bytes` to `relative` (folders are made as needed); its full path.
     std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) const
