@@ -2,7 +2,7 @@
 
 #include "tour/Preferences.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 double FromTenths(int stored) { return static_cast<unsigned>(stored) * 0.1; }
 
@@ -32,4 +32,4 @@ void WritePreferences(platform::ISettings& store, const CPreferences& prefs)
     WriteSetting(store, settings::kAutoSpinSpeed, ToTenths(prefs.AutoSpinSpeed));
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -3,8 +3,10 @@
 #include "platform/Settings.h"
 
 namespace vorlinde {
-
 class CPreferences;
+}
+
+namespace vorlinde::shell {
 
 // Every value the viewer keeps in its settings store, each defined once.
 namespace settings {
@@ -39,4 +41,4 @@ int ToTenths(double speed);
 void ReadPreferences(const platform::ISettings& store, CPreferences& prefs);
 void WritePreferences(platform::ISettings& store, const CPreferences& prefs);
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

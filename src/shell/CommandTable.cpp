@@ -7,7 +7,7 @@
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -128,4 +128,4 @@ bool ExecuteCommand(unsigned id, CommandContext& context)
     return true;
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 class CMainFrame;
 class CVorlindeApp;
@@ -53,4 +53,4 @@ bool ExecuteCommand(unsigned id, CommandContext& context);
 // The current state of id; disabled for an unknown id.
 CommandState CommandStateOf(unsigned id, CommandContext& context);
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

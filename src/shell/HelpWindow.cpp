@@ -6,7 +6,7 @@
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -26,10 +26,9 @@ QVariant CHelpBrowser::loadResource(int type, const QUrl& name)
 {
     if (name.scheme().isEmpty() || name.scheme() == "qrc" || name.isRelative()) {
         if (CResourceLibrary* library = Resources()) {
-            const std::string page = library->HelpPage(name.path().toStdString());
-            if (!page.empty())
-                return type == QTextDocument::HtmlResource ? QVariant(QString::fromStdString(page))
-                                                           : QVariant(QByteArray::fromStdString(page));
+            const QByteArray page = library->HelpPage(name.path());
+            if (!page.isEmpty())
+                return type == QTextDocument::HtmlResource ? QVariant(QString::fromUtf8(page)) : QVariant(page);
         }
     }
     return QTextBrowser::loadResource(type, name);
@@ -52,4 +51,4 @@ void CHelpWindow::ShowTopic()
     activateWindow();
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -3,7 +3,7 @@
 #include <QTextBrowser>
 #include <QWidget>
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 // Shows the manual's pages, which the resource library carries; links
 // between them are followed inside the browser, other addresses go to the
@@ -32,4 +32,4 @@ private:
     CHelpBrowser* browser;
 };
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

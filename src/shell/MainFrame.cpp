@@ -26,7 +26,7 @@
 #include "shell/VorlindeView.h"
 #include "tour/TourManager.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -335,7 +335,7 @@ void CMainFrame::Begin(int phase)
         progress->setGeometry(place);
     } else {
         const CViewControlBar* controlBar = view->ControlBar();
-        const int left = controlBar ? CVorlindeView::kButtonSize * controlBar->VisibleButtonCount()
+        const int left = controlBar ? CViewControlBar::kButtonSize * controlBar->VisibleButtonCount()
                                     : kViewProgressLeft;
         progress = new QProgressBar(view);
         progress->setGeometry(left, view->height() - kViewProgressHeight, std::max(1, view->width() - left),
@@ -367,4 +367,4 @@ void CMainFrame::End()
     progress = nullptr;
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

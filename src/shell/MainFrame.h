@@ -14,10 +14,13 @@ class QLabel;
 class QProgressBar;
 
 namespace vorlinde {
+class CTourManager;
+}
+
+namespace vorlinde::shell {
 
 class CCommandUi;
 class CStoryPanelView;
-class CTourManager;
 class CVorlindeApp;
 class CVorlindeDoc;
 class CVorlindeView;
@@ -132,4 +135,4 @@ private:
     bool barStateSaved = false;
 };
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

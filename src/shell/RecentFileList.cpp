@@ -5,7 +5,7 @@
 #include "platform/Settings.h"
 #include "shell/AppSettings.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -45,4 +45,4 @@ void CRecentFileList::Save(platform::ISettings& store) const
         store.SetString(settings::kRecentFileGroup, EntryKey(i), i < int(entries.size()) ? entries[i] : "");
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

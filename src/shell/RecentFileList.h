@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-namespace vorlinde {
+namespace vorlinde::platform {
+class ISettings;
+}
 
-namespace platform { class ISettings; }
+namespace vorlinde::shell {
 
 // The File menu's list of recently opened files, newest first, kept in the
 // settings beside the viewer's own values.
@@ -25,4 +27,4 @@ private:
     std::vector<std::string> entries;
 };
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QString>
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 class CResourceLibrary;
 
@@ -19,9 +19,7 @@ void SetResources(CResourceLibrary* library);
 std::string ResourceString(unsigned id);
 QString ResourceText(unsigned id);
 
-// A resource string used as a printf format with one argument. The format is
-// checked to take exactly that one argument (a string holding some other
-// conversion gives the bare text instead of undefined output).
+// A resource string used as a printf format with its one argument.
 std::string FormatResource(unsigned id, int value);
 std::string FormatResource(unsigned id, double value);
 std::string FormatResource(unsigned id, const std::string& value);
@@ -29,13 +27,10 @@ std::string FormatResource(unsigned id, const std::string& value);
 // Bitmap resource `id` as a picture, null when the library has none.
 QImage ResourceBitmap(unsigned id);
 
-// The object name a control of a dialog template carries for its numeric id.
-QString ControlName(unsigned id);
-
 // The caption of the program's own message boxes.
 std::string MessageCaption();
 
 // Shows resource string `id` in a message box of `style`; answers the button.
 int ShowResourceMessage(unsigned id, unsigned style);
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -7,18 +7,18 @@
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 CStoryPanelView::CStoryPanelView(QWidget* parent) : QWidget(parent)
 {
     if (CResourceLibrary* library = Resources())
         form = library->LoadDialog(res::kDlgStoryPanel, this);
     if (form)
-        edit = form->findChild<QPlainTextEdit*>(ControlName(res::kCtlStoryEdit));
+        edit = CResourceLibrary::FindControl<QPlainTextEdit>(form, res::kCtlStoryEdit);
     if (!edit) {
         // The form is only a frame for the box: without it the panel makes its own.
         edit = new QPlainTextEdit(this);
-        edit->setObjectName(ControlName(res::kCtlStoryEdit));
+        edit->setObjectName(QString::number(res::kCtlStoryEdit));
     }
     // The box is white whatever the form's colours are.
     QPalette colours = edit->palette();
@@ -70,4 +70,4 @@ void CStoryPanelView::showEvent(QShowEvent* event)
     FitEdit();
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -7,7 +7,7 @@
 
 class QPlainTextEdit;
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 // The optional lower pane of the main frame: one edit box, filling the pane,
 // with the current scene's story text. What the user types there goes back
@@ -41,4 +41,4 @@ private:
     std::string text = "...";
 };
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -13,17 +13,15 @@
 #include "platform/Settings.h"
 #include "resources/ResourceIds.h"
 #include "scene/ShellUtils.h"
-#include "shell/AboutDialog.h"
 #include "shell/AppSettings.h"
+#include "shell/DialogRunners.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
-#include "shell/PreferencesDialog.h"
-#include "shell/QtSettings.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -34,9 +32,6 @@ CVorlindeApp* gApp = nullptr;
 double gFrameTime = CVorlindeApp::kInitialFrameTime;
 std::uint32_t gTimeBase = 0;
 
-constexpr char kInternalErrorCaption[] = "Vorlinde internal error";
-constexpr char kCompanyKey[] = "Quenmark";
-constexpr char kApplicationKey[] = "Vorlinde";
 
 std::string CurrentDirectory()
 {
@@ -65,8 +60,6 @@ CVorlindeApp::~CVorlindeApp()
     document.reset();
     SetResources(nullptr);
     resourceLibrary.reset();
-    if (systemSettings)
-        platform::SetSettings(previousSettings);
     if (gApp == this)
         gApp = nullptr;
 }
@@ -81,20 +74,17 @@ void CVorlindeApp::SetFrameTime(double seconds) { gFrameTime = seconds; }
 
 bool CVorlindeApp::InitInstance(const QStringList& arguments)
 {
-    const std::string libraryFile =
-        options.resourceLibrary.empty() ? CResourceLibrary::FileName() : options.resourceLibrary;
-    resourceLibrary = CResourceLibrary::Load(libraryFile);
+    std::string error;
+    resourceLibrary = options.resourceLibrary.empty() ? CResourceLibrary::Load(&error)
+                                                      : CResourceLibrary::LoadFrom(options.resourceLibrary, &error);
     if (!resourceLibrary) {
-        platform::ShowMessage("Unable to locate " + CResourceLibrary::FileName(), kInternalErrorCaption,
+        // Nothing else has started: no window, and the settings stay as they are.
+        platform::ShowMessage(CResourceLibrary::MissingMessage(), CResourceLibrary::kMissingCaption,
                               platform::kMbOk);
         return false;
     }
     SetResources(resourceLibrary.get());
 
-    if (options.systemSettings) {
-        systemSettings = std::make_unique<CQtSettings>(kCompanyKey, kApplicationKey);
-        previousSettings = platform::SetSettings(systemSettings.get());
-    }
     recentFiles.Load(platform::GetSettings());
 
     if (options.showAbout)
@@ -327,7 +317,7 @@ void CVorlindeApp::OnRecentFile(int index)
 
 void CVorlindeApp::OnPreferences()
 {
-    CdlgPreferences dialog(mainWindow);
+    PreferenceValues dialog;
     dialog.autoSpin = prefs.AutoSpinFlag;
     dialog.quality = prefs.AAState;
     dialog.inertia = prefs.CoolPhysics;
@@ -335,7 +325,7 @@ void CVorlindeApp::OnPreferences()
     dialog.zoomSpeed = ToTenths(prefs.ZoomSpeed);
     dialog.autoSpinSpeed = ToTenths(prefs.AutoSpinSpeed);
     dialog.wideView = prefs.DefaultFov == 180 ? 1 : 0;
-    if (!dialog.DoModal())
+    if (!RunPreferencesDialog(mainWindow, dialog))
         return;
     prefs.AutoSpinFlag = dialog.autoSpin;
     prefs.AAState = dialog.quality;
@@ -359,8 +349,7 @@ void CVorlindeApp::OnHelp()
 
 void CVorlindeApp::OnAppAbout()
 {
-    CdlgAbout dialog(mainWindow);
-    dialog.DoModal();
+    RunAboutDialog(mainWindow);
 }
 
 void CVorlindeApp::OnUpgrade()
@@ -375,4 +364,4 @@ void CVorlindeApp::OnAppExit()
         mainWindow->close();
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -13,24 +13,23 @@
 #include "shell/RecentFileList.h"
 #include "tour/Preferences.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 class CHelpWindow;
 class CMainFrame;
 class CResourceLibrary;
 class CVorlindeDoc;
-namespace platform { class ISettings; }
 
-// How the application starts; the defaults are the program's.
+// How the application starts; the defaults are the program's. The platform
+// layer (message boxes, the settings store with the maker's company key, the
+// shell opener, the screen depth) is installed before the application starts
+// (CQtPlatform in main, fakes in tests).
 struct AppOptions {
     // The about box is shown modally before anything else (tests skip it).
     bool showAbout = true;
     // The resource library file to load; empty: the library's own file name,
     // found by the system's library search.
     std::string resourceLibrary;
-    // Install the desktop settings store; false keeps the store installed in
-    // platform::GetSettings() (tests install an in-memory one).
-    bool systemSettings = true;
 };
 
 // The application object: start-up, settings, the idle-time frame loop, the
@@ -128,8 +127,6 @@ private:
     CPreferences prefs;
     std::unique_ptr<CResourceLibrary> resourceLibrary;
 
-    std::unique_ptr<platform::ISettings> systemSettings;
-    platform::ISettings* previousSettings = nullptr;
     bool settingsRead = false;
     CRecentFileList recentFiles;
     std::unique_ptr<CVorlindeDoc> document;
@@ -145,4 +142,4 @@ private:
     bool exited = false;
 };
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

@@ -20,7 +20,7 @@
 #include "tour/FileNameMarkers.h"
 #include "tour/WorldReader.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -316,4 +316,4 @@ int CVorlindeDoc::Report(int style, int index, const std::string& argument)
                                  static_cast<unsigned>(style));
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

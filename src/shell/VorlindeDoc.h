@@ -10,11 +10,16 @@
 class QWidget;
 
 namespace vorlinde {
-
 class CPreferences;
+namespace platform {
+class IDeviceContext;
+}
+} // namespace vorlinde
+
+namespace vorlinde::shell {
+
 class CVorlindeApp;
 class CVorlindeView;
-namespace platform { class IDeviceContext; }
 
 // The one document of the viewer. It holds the tour, decides from a file
 // name how the tour is built, relays the view's input to it, steps it for the
@@ -127,4 +132,4 @@ private:
     CVorlindeView* firstView = nullptr;
 };
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

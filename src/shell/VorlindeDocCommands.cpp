@@ -6,11 +6,11 @@
 #include "resources/ResourceIds.h"
 #include "scene/SceneNode.h"
 #include "shell/MainFrame.h"
-#include "shell/SceneProperties.h"
+#include "shell/DialogRunners.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeApp.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -160,7 +160,7 @@ bool CVorlindeDoc::OnSceneProperties()
     if (!scene)
         return false;
     CMainFrame* frame = app.MainFrame();
-    CdlgSceneProperties dialog(frame);
+    ScenePropertyValues dialog;
     dialog.panRange = scene->GetPanRange();
     int frameCount = 0;
     scene->GetRendererParameter(kFrameCountParameter, &frameCount);
@@ -169,7 +169,7 @@ bool CVorlindeDoc::OnSceneProperties()
     dialog.scene = scene;
     dialog.widthLabel = FormatResource(res::kStrPictureSize, static_cast<int>(scene->Image().width));
     dialog.heightLabel = FormatResource(res::kStrPictureSize, static_cast<int>(scene->Image().height));
-    if (!dialog.DoModal())
+    if (!RunScenePropertiesDialog(frame, dialog))
         return false;
 
     scene->SetPanRange(dialog.panRange);
@@ -214,4 +214,4 @@ void CVorlindeDoc::OnSceneListChanged()
     RequestAnimation();
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

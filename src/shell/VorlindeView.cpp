@@ -8,13 +8,14 @@
 #include <QWheelEvent>
 
 #include "resources/ResourceIds.h"
+#include "scene/TourControlBarLink.h"
 #include "scene/ViewControlBar.h"
 #include "shell/ControlBarWidgets.h"
 #include "shell/QtDeviceContext.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
 
-namespace vorlinde {
+namespace vorlinde::shell {
 
 namespace {
 
@@ -56,25 +57,31 @@ CVorlindeView::CVorlindeView(CVorlindeDoc& doc, QWidget* parent) : QWidget(paren
 CVorlindeView::~CVorlindeView()
 {
     if (controlBar) {
-        doc.Tour().SetControlBar(nullptr);
+        // The tour forgets the bar before the bar goes.
+        barLink->SetControlBar(nullptr);
+        barWidgets->SetBar(nullptr);
         controlBar.reset();
     }
     barWidgets.reset();
+    barLink.reset();
     if (doc.FirstView() == this)
         doc.SetFirstView(nullptr);
 }
 
 void CVorlindeView::CreateControlBar()
 {
+    barLink = std::make_unique<CTourControlBarLink>(doc.Tour());
     barWidgets = std::make_unique<CControlBarWidgets>(this);
-    controlBar = std::make_unique<CViewControlBar>(barWidgets.get(), &doc.Tour(), res::kBmpControlBar);
-    if (!controlBar->HasButtons()) {
+    controlBar = std::make_unique<CViewControlBar>(*barWidgets, barLink.get(), res::kBmpControlBar);
+    if (!controlBar->HasWindows()) {
         // Without its pictures the bar has no buttons; the view goes on without it.
-        doc.Tour().SetControlBar(nullptr);
+        barLink->SetControlBar(nullptr);
         controlBar.reset();
         barWidgets.reset();
+        barLink.reset();
         return;
     }
+    barWidgets->SetBar(controlBar.get());
     controlBar->SetHelpBox(FormatResource(res::kStrHelpBoxText, std::string(kProductDescription)),
                            ResourceString(res::kStrHelpBoxCaption));
     for (int i = 0; i < controlBar->ButtonCount(); ++i)
@@ -215,9 +222,7 @@ std::optional<Qt::CursorShape> CVorlindeView::CursorShapeAt(QPoint pos) const
         return std::nullopt;
     if (!doc.HasScene())
         return Qt::ArrowCursor;
-    const bool overButtons =
-        pos.y() > height() - kButtonSize && pos.x() < kButtonSize * controlBar->VisibleButtonCount();
-    return overButtons ? Qt::ArrowCursor : Qt::SizeAllCursor;
+    return controlBar->IsOverButtons(pos.x(), pos.y(), height()) ? Qt::ArrowCursor : Qt::SizeAllCursor;
 }
 
 void CVorlindeView::ApplyCursorRule(QPoint pos)
@@ -258,4 +263,4 @@ bool CVorlindeView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace vorlinde
+} // namespace vorlinde::shell

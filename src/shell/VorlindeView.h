@@ -7,8 +7,12 @@
 #include <QWidget>
 
 namespace vorlinde {
-
+class CTourControlBarLink;
 class CViewControlBar;
+} // namespace vorlinde
+
+namespace vorlinde::shell {
+
 class CControlBarWidgets;
 class CVorlindeDoc;
 
@@ -21,15 +25,13 @@ class CVorlindeView : public QWidget {
     Q_OBJECT
 
 public:
-    // Height of the control bar's button row and width of one button, pixels.
-    static constexpr int kButtonSize = 20;
-
     CVorlindeView(CVorlindeDoc& doc, QWidget* parent = nullptr);
     ~CVorlindeView() override;
 
     CVorlindeDoc& Document() const { return doc; }
     // Null when the bar could not be made; the view works without it.
     CViewControlBar* ControlBar() const { return controlBar.get(); }
+    CControlBarWidgets* BarWidgets() const { return barWidgets.get(); }
 
     // The cursor for the pointer at client position pos; none without a
     // control bar (the view then keeps the cursor it has).
@@ -59,6 +61,7 @@ private:
     void ApplyCursorRule(QPoint pos);
 
     CVorlindeDoc& doc;
+    std::unique_ptr<CTourControlBarLink> barLink;
     std::unique_ptr<CControlBarWidgets> barWidgets;
     std::unique_ptr<CViewControlBar> controlBar;
     // The mouse is captured from a button press to the next button release,
@@ -67,4 +70,4 @@ private:
     bool captured = false;
 };
 
-} // namespace vorlinde
+} // namespace vorlinde::shell
