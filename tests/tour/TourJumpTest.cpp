@@ -280,8 +280,10 @@ TEST_F(TourJumpTest, ResetDuringTheFadeEndsIt)
     FramesUntilBegin();
     Frame();
     ASSERT_TRUE(tour.IsBlending());
+    tour.SetHintText("Tower");
 
     EXPECT_EQ(tour.Reset(), 1);
+    EXPECT_TRUE(tour.HintText().empty());
     EXPECT_EQ(tour.SceneCount(), 0);
     EXPECT_FALSE(tour.HasScene());
     EXPECT_FALSE(tour.HasHistory());

@@ -220,6 +220,37 @@ TEST_F(TourTest, SetViewSizeMakesTheSurfaceAndSizesOnlyTheCurrentScene)
     EXPECT_EQ(shown->ViewWidth(), 80u);
 }
 
+TEST_F(TourTest, ASurfaceThatDoesNotFitTheScenesPictureIsNotRenderedInto)
+{
+    CSceneNode* scene = tour.OpenScene(Picture("a.jpg"), 0, true, kProjectionCylinder);
+    ASSERT_EQ(scene->Image().depth, 24u);
+    // The display's depth changed after the picture was converted.
+    platform::SetScreenBitsPerPixel(16);
+    ASSERT_EQ(tour.SetViewSize(nullptr, 40, 30), 1);
+    ASSERT_EQ(tour.Surface().Depth(), 16);
+    EXPECT_EQ(tour.RenderFrame(), 1);
+    std::vector<uint8_t> bytes = test::SurfaceBytes(tour.Surface());
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(bytes.size()));
+
+    // A view too large for any surface leaves none to draw into.
+    ASSERT_EQ(tour.SetViewSize(nullptr, 100000, 100000), 1);
+    EXPECT_FALSE(tour.Surface().HasBitmap());
+    EXPECT_EQ(tour.RenderFrame(), 1);
+    test::LoggingDeviceContext dc;
+    EXPECT_EQ(tour.Paint(dc), 1);
+    EXPECT_TRUE(dc.log->empty());
+
+    // The next switch reads the picture at the new depth and fits again.
+    platform::SetScreenBitsPerPixel(16);
+    tour.SetViewSize(nullptr, 40, 30);
+    CSceneNode* other = tour.OpenScene(Picture("b.jpg"), 0, true, kProjectionCylinder);
+    ASSERT_EQ(tour.CurrentScene(), other);
+    EXPECT_EQ(other->Image().depth, 16u);
+    tour.RenderFrame();
+    bytes = test::SurfaceBytes(tour.Surface());
+    EXPECT_LT(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(bytes.size() / 2));
+}
+
 // ---- Switches and the history ----
 
 TEST_F(TourTest, GoToSceneHibernatesTheSceneLeftAndRemembersOnlyWhenAsked)
