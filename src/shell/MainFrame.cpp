@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
@@ -125,6 +126,17 @@ bool CMainFrame::Create()
     RestoreBarState();
     SetDocumentTitle("");
     return true;
+}
+
+void CMainFrame::LayOutHidden()
+{
+    // A hidden widget gets its resize events only when shown; the document
+    // needs the view's size now, so it is told directly (the event that comes
+    // with showing finds the size unchanged).
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    view->SendSize();
 }
 
 bool CMainFrame::CreateToolBar()
@@ -311,7 +323,9 @@ void CMainFrame::ShowViewStatus(double pan, double tilt, double fov, double fram
     const double values[] = {pan, tilt, fov, frameRate};
     for (int i = 0; i < 4; ++i)
         panes[i + 1]->setText(QString::fromStdString(FormatResource(kPaneFormats[i], values[i])));
-    panes[4]->repaint();
+    // Called while the view paints: the frame-rate pane is queued for the
+    // same repaint pass rather than drawn inside it, which Qt does not allow.
+    panes[4]->update();
     bar->update(QRect(bar->width() - kStatusTailWidth, 0, kStatusTailWidth, bar->height()));
 }
 

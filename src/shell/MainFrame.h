@@ -75,6 +75,9 @@ public:
     // Builds bars, menus and the splitter. False when a bar cannot be made;
     // the frame is then unusable and start-up ends.
     bool Create();
+    // Places the bars and the view before the frame is first shown, and
+    // tells the document the view's size.
+    void LayOutHidden();
 
     // Story row (the document's story panel toggle).
     void ShowStoryPanel(int height);
@@ -87,7 +90,7 @@ public:
     void SelectSceneInList(const std::string& name);
     int GetSceneListSelection() const;
 
-    // The four status panes; only the frame-rate pane is repainted at once.
+    // The four status panes, with the view's values and the frame rate.
     void ShowViewStatus(double pan, double tilt, double fov, double frameRate);
 
     // IProgress: loading progress in the status bar, or along the bottom of

@@ -93,6 +93,14 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     LoadSettings();
 
     document = std::make_unique<CVorlindeDoc>(*this);
+    // The frame and its view exist (and the view has its size) before the
+    // command line is processed, but the frame becomes the main window only
+    // after that: a file named there opens without progress display, scene
+    // list or story panel.
+    frame = std::make_unique<CMainFrame>(*this, *document);
+    if (!frame->Create())
+        return false;
+    frame->LayOutHidden();
 
     // The first argument that is not an option names a file; it opens
     // before the main window exists.
@@ -110,9 +118,6 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
         document->OnNewDocument();
     }
 
-    frame = std::make_unique<CMainFrame>(*this, *document);
-    if (!frame->Create())
-        return false;
     mainWindow = frame.get();
     frame->SetDocumentTitle(documentPath.empty() ? std::string() : FileNameOf(documentPath.c_str()));
     frame->show();
@@ -155,7 +160,7 @@ void CVorlindeApp::RequestAnimation()
 {
     if (!animating)
         animating = 1;
-    if (!idleTimer.isActive() && !exited)
+    if (options.driveIdle && !idleTimer.isActive() && !exited)
         idleTimer.start();
 }
 
@@ -251,7 +256,7 @@ bool CVorlindeApp::eventFilter(QObject* watched, QEvent* event)
     if (!exited && IsIdleMessage(event)) {
         // A message ends an idle phase: the next idle call counts from 0.
         idleCount = 0;
-        if (!idleTimer.isActive())
+        if (options.driveIdle && !idleTimer.isActive())
             idleTimer.start();
     }
     return QObject::eventFilter(watched, event);

@@ -30,6 +30,9 @@ struct AppOptions {
     // The resource library file to load; empty: the library's own file name,
     // found by the system's library search.
     std::string resourceLibrary;
+    // The event loop drives the idle calls; false leaves them to the caller
+    // (tests step frames one by one with OnIdle or RunIdle).
+    bool driveIdle = true;
 };
 
 // The application object: start-up, settings, the idle-time frame loop, the

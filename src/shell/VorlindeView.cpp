@@ -118,7 +118,12 @@ void CVorlindeView::PaintEmpty(QPainter& painter)
 void CVorlindeView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    doc.ViewResized(this, event->size().width(), event->size().height());
+    SendSize();
+}
+
+void CVorlindeView::SendSize()
+{
+    doc.ViewResized(this, width(), height());
     if (controlBar)
         controlBar->Layout();
     doc.RestartFrameTiming();

@@ -32,6 +32,8 @@ public:
     // Null when the bar could not be made; the view works without it.
     CViewControlBar* ControlBar() const { return controlBar.get(); }
     CControlBarWidgets* BarWidgets() const { return barWidgets.get(); }
+    // Tells the document and the control bar the view's present size.
+    void SendSize();
 
     // The cursor for the pointer at client position pos; none without a
     // control bar (the view then keeps the cursor it has).

@@ -1,0 +1,228 @@
+#pragma once
+
+// The viewer as a person meets it, on Qt's offscreen platform: the real
+// application object with its resource library, main frame, view and
+// document, over a fake clock, settings held in memory and scripted message
+// boxes. Frames are stepped by the test, one idle call at a time, so every
+// timed path runs at full speed and the same way each time.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QPoint>
+
+#include "platform/ScreenDepth.h"
+#include "platform/Settings.h"
+#include "scene/Hotspot.h"
+#include "scene/SceneNode.h"
+#include "shell/MainFrame.h"
+#include "shell/VorlindeApp.h"
+#include "shell/VorlindeDoc.h"
+#include "shell/VorlindeView.h"
+#include "support/FakeClock.h"
+#include "support/JpegWriter.h"
+#include "support/ScriptedMessageBox.h"
+#include "support/TempDir.h"
+#include "tour/TourDescription.h"
+#include "tour/TourManager.h"
+#include "tour/WorldWriter.h"
+
+namespace vorlinde::test {
+
+using ScopedSettings = ScopedService<platform::ISettings, platform::SetSettings>;
+
+// A panorama whose every column differs from its neighbours, so that any
+// change of view changes the picture.
+inline std::vector<uint8_t> PanoramaJpeg(uint32_t width, uint32_t height, int hue = 0)
+{
+    testing::JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.fullChroma = true;
+    const auto samples = testing::MakeSamples(width, height, 3, [hue](uint32_t x, uint32_t y, int c) {
+        const uint32_t v = c == 0 ? x * 5 + uint32_t(hue) : c == 1 ? y * 3 + x / 16 : (x + y) * 2;
+        return uint8_t(v & 0xff);
+    });
+    return testing::EncodeJpeg(spec, samples);
+}
+
+// Options of the application in a test: no about box, frames stepped by the test.
+inline shell::AppOptions TestOptions()
+{
+    shell::AppOptions options;
+    options.showAbout = false;
+    options.driveIdle = false;
+    return options;
+}
+
+class ViewerRig {
+public:
+    static constexpr std::uint32_t kFrameMs = 30;
+
+    explicit ViewerRig(int screenDepth = 32) : useClock(clock), useSettings(settings)
+    {
+        std::error_code error;
+        startFolder = std::filesystem::current_path(error);
+        platform::SetScreenBitsPerPixel(screenDepth);
+        // Sprites are converted once per process, to the depth of the time.
+        CHotspot::ResetHotspotSprites();
+        CTourManager::ForgetToggledQuality();
+        shell::CVorlindeApp::SetFrameTime(shell::CVorlindeApp::kInitialFrameTime);
+    }
+
+    ~ViewerRig()
+    {
+        app.reset();
+        Pump();
+        platform::SetScreenBitsPerPixel(0);
+        CHotspot::ResetHotspotSprites();
+        std::error_code error;
+        std::filesystem::current_path(startFolder, error);
+    }
+
+    ViewerRig(const ViewerRig&) = delete;
+    ViewerRig& operator=(const ViewerRig&) = delete;
+
+    // Starts the application as `vorlinde ARGS`; true when it is up.
+    bool Start(const std::vector<std::string>& arguments = {}, shell::AppOptions options = TestOptions())
+    {
+        app = std::make_unique<shell::CVorlindeApp>(options);
+        QStringList line{"vorlinde"};
+        for (const std::string& argument : arguments)
+            line << QString::fromStdString(argument);
+        const bool started = app->InitInstance(line);
+        Pump();
+        return started;
+    }
+
+    shell::CVorlindeApp& App() { return *app; }
+    shell::CVorlindeDoc& Doc() { return *app->Document(); }
+    CTourManager& Tour() { return app->Document()->Tour(); }
+    shell::CMainFrame& Frame() { return *app->MainFrame(); }
+    shell::CVorlindeView& View() { return *app->MainFrame()->View(); }
+
+    // Delivers what is queued: paints, resizes, deferred deletes.
+    static void Pump()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // n idle calls with the clock `ms` further each time, then the paints.
+    void Frames(int n, std::uint32_t ms = kFrameMs)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(ms);
+            app->OnIdle(++idleCount);
+        }
+        Pump();
+    }
+
+    // Frames until the frame loop stops by itself; the frames it took, or -1
+    // when it still ran after `limit` frames.
+    int FramesUntilRest(int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (!app->IsAnimating()) {
+                Pump();
+                return i;
+            }
+            clock.Advance(kFrameMs);
+            app->OnIdle(++idleCount);
+        }
+        Pump();
+        return -1;
+    }
+
+    // Writes a panorama picture into the scratch folder; its full path.
+    std::string Picture(const std::string& name, uint32_t width = 720, uint32_t height = 180, int hue = 0)
+    {
+        return folder.Write(name, PanoramaJpeg(width, height, hue));
+    }
+
+    // Writes a world file (and the pictures its scenes name) into the scratch folder.
+    std::string World(const std::string& name, const TourDescription& tour)
+    {
+        for (const SceneDescription& scene : tour.scenes)
+            if (!std::filesystem::exists(folder / scene.picture))
+                Picture(scene.picture, 720, 180, int(scene.name.size()) * 40);
+        const std::string path = (folder / name).string();
+        SaveWorld(path, tour);
+        return path;
+    }
+
+    // A view pixel that lies on a hotspot of the current scene; (-1, -1) when none does.
+    QPoint FindHotspot()
+    {
+        Frames(1);
+        CSceneNode* scene = Tour().CurrentScene();
+        const int width = View().width(), height = View().height();
+        for (int y = 2; scene && y < height - 24; y += 2)
+            for (int x = 2; x < width - 2; x += 2)
+                if (scene->HotspotAt(x, y))
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    }
+
+    // Texts of the messages shown so far.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.calls)
+            texts.push_back(call.text);
+        return texts;
+    }
+
+    FakeClock clock{1000};
+    ScopedClock useClock;
+    platform::CMemorySettings settings;
+    ScopedSettings useSettings;
+    testing::ScriptedMessageBox boxes;
+    testing::TempDir folder;
+    std::unique_ptr<shell::CVorlindeApp> app;
+
+private:
+    std::filesystem::path startFolder;
+    int idleCount = 0;
+};
+
+// A scene of a world description.
+inline SceneDescription SceneOf(const std::string& name, const std::string& picture, const std::string& story = "")
+{
+    SceneDescription scene;
+    scene.projection = 0;
+    scene.name = name;
+    scene.caption = name + " caption";
+    scene.picture = picture;
+    scene.panRange = 360;
+    scene.initialPan = 180;
+    scene.initialTilt = 0;
+    scene.initialFov = 90;
+    scene.storyText = story;
+    return scene;
+}
+
+// A jump hotspot to the scene keyed target, standing where the scene opens.
+inline HotspotDescription JumpTo(const std::string& target, double pan = 180, double tilt = 0)
+{
+    HotspotDescription jump;
+    jump.kind = HotspotDescription::Kind::Jump;
+    jump.name = "to " + target;
+    jump.hint = "Go to " + target;
+    jump.target = target;
+    jump.pan = pan;
+    jump.tilt = tilt;
+    jump.approachPan = pan;
+    jump.approachTilt = tilt;
+    jump.approachFov = 60;
+    jump.destinationPan = 90;
+    jump.destinationTilt = 0;
+    jump.destinationFov = 90;
+    return jump;
+}
+
+} // namespace vorlinde::test
