@@ -100,6 +100,10 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
         frame->FillSceneList(tour);
     }
     tour.SetProgressTarget(frame);
+    // The tour decides on the auto spin while it opens a picture, from its own
+    // copy of the preferences: that copy must be the user's already, not only
+    // from the completion step on.
+    tour.ApplyPreferences(app.Preferences());
 
     const char* extension = FindExtension(path.c_str());
     bool opened = false;

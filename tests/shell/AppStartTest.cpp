@@ -158,6 +158,17 @@ TEST(AppStart, NarrowViewShowsTheStartBitmapFromItsLeftEdge)
         ASSERT_EQ(shown.pixel(column, y + 2), bitmap.pixel(column, 2)) << column;
 }
 
+TEST(AppStart, TheFirstPictureSpinsOnlyWhenTheStoredPreferenceSaysSo)
+{
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        ViewerRig rig;
+        rig.settings.SetInt("Settings", "AutoSpinFlag", flag);
+        ASSERT_TRUE(rig.Start({rig.Picture("pano.jpg")}));
+        EXPECT_EQ(rig.Tour().Controller()->GetState() == CNavigator::kSpinning, flag == 1);
+    }
+}
+
 // ---- The idle loop -------------------------------------------------------------
 
 TEST(IdleLoop, WithoutASceneItStopsAfterOneCallWhateverTheFlagSays)
