@@ -147,12 +147,15 @@ public:
     // Writes a world file (and the pictures its scenes name) into the scratch folder.
     std::string World(const std::string& name, const TourDescription& tour)
     {
+        // Picture names are relative to the world's own folder.
+        const std::filesystem::path path = folder / name;
+        const std::filesystem::path relative = std::filesystem::path(name).parent_path();
+        std::filesystem::create_directories(path.parent_path());
         for (const SceneDescription& scene : tour.scenes)
-            if (!std::filesystem::exists(folder / scene.picture))
-                Picture(scene.picture, 720, 180, int(scene.name.size()) * 40);
-        const std::string path = (folder / name).string();
-        SaveWorld(path, tour);
-        return path;
+            if (!std::filesystem::exists(path.parent_path() / scene.picture))
+                Picture((relative / scene.picture).string(), 720, 180, int(scene.name.size()) * 40);
+        SaveWorld(path.string(), tour);
+        return path.string();
     }
 
     // A view pixel that lies on a hotspot of the current scene; (-1, -1) when none does.
@@ -206,8 +209,9 @@ inline SceneDescription SceneOf(const std::string& name, const std::string& pict
     return scene;
 }
 
-// A jump hotspot to the scene keyed target, standing where the scene opens.
-inline HotspotDescription JumpTo(const std::string& target, double pan = 180, double tilt = 0)
+// A jump hotspot to the scene keyed target, in sight when the scene opens
+// (a scene first shows pan 0).
+inline HotspotDescription JumpTo(const std::string& target, double pan = 10, double tilt = 0)
 {
     HotspotDescription jump;
     jump.kind = HotspotDescription::Kind::Jump;
