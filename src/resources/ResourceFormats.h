@@ -27,10 +27,12 @@
 //   padded to 4 bytes, bottom row first (positive height), uncompressed.
 //
 // kResDialog: a Qt Designer .ui file (XML) for QUiLoader. A control's id is
-//   carried in its object name: the decimal id itself ("1013") or a readable
-//   name followed by "_" and the id ("autoSpin_1013"); OK and Cancel are 1 and
-//   2. The library finds dialog `id` as the Qt resource ":/dialogs/<id>.ui",
-//   from any .qrc compiled into it (prefix "/dialogs", file alias "<id>.ui").
+//   carried in its object name: "idc_<id>" ("idc_1013"), optionally after a
+//   readable name ("autoSpin_idc_1013"), or the bare decimal id ("1013"); the
+//   id is the digits after the last "idc_" (any case). Designer's own names
+//   ("label_2") carry no id. OK and Cancel are 1 and 2. The library finds
+//   dialog `id` as the Qt resource ":/dialogs/<id>.ui", from any .qrc
+//   compiled into it (prefix "/dialogs", file alias "<id>.ui").
 //
 // kResMenu: one entry per line, leading blanks ignored, "#" starts a comment
 //   line, blank lines ignored:
