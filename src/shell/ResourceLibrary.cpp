@@ -98,6 +98,18 @@ QByteArray BitmapFileFor(const uint8_t* data, size_t size)
     const uint64_t bitsOffset = 14 + uint64_t(headerSize) + masks + colors * 4;
     if (bitsOffset > 14 + uint64_t(size))
         return {};
+    // Uncompressed bits must all be there: a reader would otherwise make up
+    // the missing rows (and allocate for a size the bytes cannot back).
+    const int64_t width = int32_t(ReadU32(data + 4));
+    const int64_t height = int32_t(ReadU32(data + 8));
+    if (width <= 0 || height == 0 || height == INT32_MIN)
+        return {};
+    if (compression == 0 || compression == kBitFields) {
+        const uint64_t stride = (uint64_t(width) * bitCount + 31) / 32 * 4;
+        const uint64_t rows = uint64_t(height < 0 ? -height : height);
+        if (bitCount == 0 || stride * rows > 14 + uint64_t(size) - bitsOffset)
+            return {};
+    }
     QByteArray file;
     file.reserve(qsizetype(size + 14));
     file.append("BM", 2);
@@ -109,10 +121,10 @@ QByteArray BitmapFileFor(const uint8_t* data, size_t size)
 }
 
 // Resource texts split into lines with comments and blanks dropped.
-QStringList ResourceLines(const uint8_t* data, size_t size)
+QStringList ResourceLines(const QByteArray& bytes)
 {
     QStringList lines;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(bytes);
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
         if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
@@ -267,6 +279,13 @@ QImage CResourceLibrary::Bitmap(unsigned id) const
     size_t size = 0;
     if (!FindBitmap(id, &data, &size))
         return {};
+    return DecodePackedBitmap(data, size);
+}
+
+QImage CResourceLibrary::DecodePackedBitmap(const uint8_t* data, size_t size)
+{
+    if (!data)
+        return {};
     const QByteArray file = BitmapFileFor(data, size);
     if (file.isEmpty())
         return {};
@@ -298,16 +317,30 @@ QWidget* CResourceLibrary::LoadDialog(unsigned id, QWidget* parent) const
     return widget;
 }
 
+namespace {
+
+QByteArray Bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+} // namespace
+
 MenuResource CResourceLibrary::Menu(unsigned id) const
 {
     const uint8_t* data = nullptr;
     size_t size = 0;
     if (!Find(res::kResMenu, id, &data, &size))
         return {};
+    return ParseMenu(Bytes(data, size));
+}
+
+MenuResource CResourceLibrary::ParseMenu(const QByteArray& text)
+{
     MenuResource menu;
     // The open popups, innermost last; the menu bar itself is the bottom one.
     std::vector<std::vector<MenuEntry>*> open{&menu.entries};
-    for (const QString& line : ResourceLines(data, size)) {
+    for (const QString& line : ResourceLines(text)) {
         const auto [word, rest] = SplitWord(line);
         std::vector<MenuEntry>& current = *open.back();
         if (word == QLatin1String("popup")) {
@@ -334,7 +367,7 @@ MenuResource CResourceLibrary::Menu(unsigned id) const
             item.text = text;
             current.push_back(std::move(item));
         } else {
-            DebugPrint("Menu %u: unreadable line \"%s\"\n", id, line.toUtf8().constData());
+            DebugPrint("Menu: unreadable line \"%s\"\n", line.toUtf8().constData());
             return {};
         }
     }
@@ -349,13 +382,18 @@ std::vector<Accelerator> CResourceLibrary::Accelerators(unsigned id) const
     size_t size = 0;
     if (!Find(res::kResAccelerator, id, &data, &size))
         return {};
+    return ParseAccelerators(Bytes(data, size));
+}
+
+std::vector<Accelerator> CResourceLibrary::ParseAccelerators(const QByteArray& text)
+{
     std::vector<Accelerator> table;
-    for (const QString& line : ResourceLines(data, size)) {
+    for (const QString& line : ResourceLines(text)) {
         const auto [number, keys] = SplitWord(line);
         Accelerator accelerator;
         accelerator.keys = QKeySequence::fromString(keys, QKeySequence::PortableText);
         if (!ParseId(number, &accelerator.command) || accelerator.keys.isEmpty()) {
-            DebugPrint("Accelerators %u: unreadable line \"%s\"\n", id, line.toUtf8().constData());
+            DebugPrint("Accelerators: unreadable line \"%s\"\n", line.toUtf8().constData());
             continue;
         }
         table.push_back(accelerator);
@@ -369,11 +407,16 @@ ToolBarResource CResourceLibrary::ToolBar(unsigned id) const
     size_t size = 0;
     if (!Find(res::kResToolBar, id, &data, &size))
         return {};
+    return ParseToolBar(Bytes(data, size), Bitmap(id));
+}
+
+ToolBarResource CResourceLibrary::ParseToolBar(const QByteArray& text, const QImage& pictures)
+{
     constexpr int kMaxButtonSide = 256;
     ToolBarResource bar;
     QRgb transparent = 0;
     bool hasTransparent = false;
-    for (const QString& line : ResourceLines(data, size)) {
+    for (const QString& line : ResourceLines(text)) {
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words[0] == QLatin1String("size") && words.size() == 3) {
             const int width = words[1].toInt();
@@ -394,7 +437,7 @@ ToolBarResource CResourceLibrary::ToolBar(unsigned id) const
             separator.separator = true;
             bar.buttons.push_back(separator);
         } else {
-            DebugPrint("Tool bar %u: unreadable line \"%s\"\n", id, line.toUtf8().constData());
+            DebugPrint("Tool bar: unreadable line \"%s\"\n", line.toUtf8().constData());
             return {};
         }
     }
@@ -402,7 +445,7 @@ ToolBarResource CResourceLibrary::ToolBar(unsigned id) const
         return {};
     // Pictures are cut from the bitmap of the same id; a missing or too small
     // bitmap leaves the buttons without pictures rather than without buttons.
-    const QImage strip = Bitmap(id).convertToFormat(QImage::Format_ARGB32);
+    const QImage strip = pictures.convertToFormat(QImage::Format_ARGB32);
     int picture = 0;
     for (ToolBarButton& button : bar.buttons) {
         if (button.separator)
@@ -444,7 +487,7 @@ QStringList CResourceLibrary::HelpPages() const
     size_t size = 0;
     if (!Find(res::kResHelp, 0, &data, &size))
         return {};
-    return ResourceLines(data, size);
+    return ResourceLines(Bytes(data, size));
 }
 
 unsigned CResourceLibrary::ControlId(const QObject* object)

@@ -117,6 +117,15 @@ public:
     QByteArray HelpPage(const QString& name) const;
     QStringList HelpPages() const;
 
+    // The readers behind the accessors above, for bytes in the formats of
+    // ResourceFormats.h. Broken input gives an empty or null result (a bad
+    // accelerator line is skipped), never a partial menu or tool bar.
+    static QImage DecodePackedBitmap(const uint8_t* data, size_t size);
+    static MenuResource ParseMenu(const QByteArray& text);
+    static std::vector<Accelerator> ParseAccelerators(const QByteArray& text);
+    // `pictures` is the bitmap of the same id; buttons beyond it get no image.
+    static ToolBarResource ParseToolBar(const QByteArray& text, const QImage& pictures);
+
     // The control id an object name carries ("1013" or "autoSpin_1013"), 0 for none.
     static unsigned ControlId(const QObject* object);
     // The child of `root` (at any depth) whose object name carries `id`; null when none.
