@@ -85,8 +85,13 @@ void CControlBarButton::paintEvent(QPaintEvent*)
     CViewControlBar* bar = owner.Bar();
     if (!bar)
         return;
+    // A change of the pressed state is the owner-draw selection action. Qt
+    // repaints a held button far more often than the desktop would (with its
+    // parent, on every frame of the view), so a held button keeps being
+    // painted as selected rather than falling back to its resting picture.
     const bool down = isDown();
-    const int action = down != paintedDown ? CViewControlBar::kDrawSelect : CViewControlBar::kDrawEntire;
+    const int action =
+        down || down != paintedDown ? CViewControlBar::kDrawSelect : CViewControlBar::kDrawEntire;
     paintedDown = down;
     QPainter painter(this);
     CPainterCanvas canvas(painter, owner.Pictures());

@@ -34,8 +34,7 @@ protected:
 private:
     CControlBarWidgets& owner;
     int id;
-    // The pressed state of the last paint: a change is the owner-draw
-    // selection action, anything else a plain redraw.
+    // The pressed state of the last paint.
     bool paintedDown = false;
 };
 
