@@ -24,7 +24,6 @@ void PutU32(Bytes& out, uint32_t value)
 // ---- The hotspot sprite strip ----
 
 constexpr int kSprite = 24;
-constexpr double kCentre = 11.5;
 constexpr double kRadius = 10.5;
 
 uint8_t Channel(double value)
@@ -42,21 +41,35 @@ QRgb Mix(QRgb a, QRgb b, double t)
 // A round button lit from the top left (pressed: from the bottom right, and
 // darker), with a light rim. The disc is symmetric about the diagonal, so it
 // looks the same however the scene's picture is laid out.
-QRgb ButtonPixel(double x, double y, bool pressed)
+// (x, y) is a point in sprite pixels, the sprite's centre at (12, 12).
+QRgb ButtonPoint(double x, double y, bool pressed)
 {
-    const double d = std::hypot(x - kCentre, y - kCentre);
+    const double d = std::hypot(x - 12.0, y - 12.0);
     const QRgb rim = pressed ? qRgb(150, 150, 150) : qRgb(245, 245, 245);
     const QRgb face = pressed ? qRgb(150, 46, 12) : qRgb(214, 78, 22);
     const QRgb light = pressed ? qRgb(205, 110, 60) : qRgb(255, 196, 120);
-    if (d > kRadius - 2.0)
-        return rim;
+    const QRgb edge = qRgb(70, 24, 6);
     const double offset = pressed ? 3.0 : -3.0;
-    const double toLight = std::hypot(x - (kCentre + offset), y - (kCentre + offset));
+    const double toLight = std::hypot(x - (12.0 + offset), y - (12.0 + offset));
     QRgb colour = Mix(light, face, toLight / 8.0);
-    // A dark line just inside the rim gives the button its edge.
-    if (d > kRadius - 3.0)
-        colour = Mix(colour, qRgb(60, 20, 5), 0.6);
-    return colour;
+    // A dark line just inside the light rim gives the button its edge.
+    colour = Mix(colour, edge, (d - (kRadius - 3.5)) / 1.0);
+    return Mix(colour, rim, d - (kRadius - 2.0));
+}
+
+// The pixel's colour averaged over 4 x 4 points, so edges are smooth.
+QRgb ButtonPixel(int x, int y, bool pressed)
+{
+    double red = 0, green = 0, blue = 0;
+    for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+            const QRgb c = ButtonPoint(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4, pressed);
+            red += qRed(c);
+            green += qGreen(c);
+            blue += qBlue(c);
+        }
+    }
+    return qRgb(Channel(red / 16), Channel(green / 16), Channel(blue / 16));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "resources/library/LibraryParts.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,7 +11,7 @@ namespace vorlinde::res::library {
 
 namespace {
 
-constexpr int kWidth = 320;
+constexpr int kWidth = 360;
 constexpr int kHeight = 184;
 const QColor kInk(16, 33, 140);
 const QColor kGrey(96, 96, 96);
@@ -75,7 +76,7 @@ QImage EmptyViewPicture()
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawPanoramaBand(painter, QRectF(40, 8, kWidth - 80, 64));
+    DrawPanoramaBand(painter, QRectF(60, 8, kWidth - 120, 64));
 
     if (CanDrawText()) {
         QFont title(QStringLiteral("DejaVu Sans"));
@@ -91,11 +92,15 @@ QImage EmptyViewPicture()
         painter.setPen(kGrey);
         painter.drawText(QRect(0, 116, kWidth, 18), Qt::AlignCenter,
                          QStringLiteral("Panoramas and virtual tours"));
+        const QString hint[] = {QStringLiteral("Choose File \u25B8 Open (Ctrl+O) to show a panorama,"),
+                                QStringLiteral("or drop a .jpg, .vtw or .html file here.")};
+        // Whatever font the system substitutes, the hint stays inside the picture.
+        while (body.pixelSize() > 8 && QFontMetrics(body).horizontalAdvance(hint[0]) > kWidth - 12)
+            body.setPixelSize(body.pixelSize() - 1);
+        painter.setFont(body);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(0, 140, kWidth, 18), Qt::AlignCenter,
-                         QStringLiteral("To open a picture or a tour, choose File \u25B8 Open (Ctrl+O),"));
-        painter.drawText(QRect(0, 158, kWidth, 18), Qt::AlignCenter,
-                         QStringLiteral("or drop a .jpg, .vtw or .html file here."));
+        painter.drawText(QRect(0, 140, kWidth, 18), Qt::AlignCenter, hint[0]);
+        painter.drawText(QRect(0, 158, kWidth, 18), Qt::AlignCenter, hint[1]);
     }
     painter.end();
     return picture;
