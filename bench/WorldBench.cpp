@@ -1,0 +1,251 @@
+// Loading a large world against reading its bytes. The reader builds no
+// pictures, so its cost should stay within a small multiple of the read
+// (the aim is 20 times WorldLoad/1000scenes over FileRead/1000scenes). Both
+// keep their storage from one iteration to the next.
+
+#include "tour/TourDescription.h"
+#include "tour/WorldReader.h"
+#include "tour/WorldWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace vorlinde;
+
+// A tour of scenes with five hotspots each (three jumps, two links), with
+// names, captions and story texts of typical length.
+TourDescription GeneratedTour(int sceneCount)
+{
+    TourDescription tour;
+    for (int i = 0; i < sceneCount; ++i) {
+        SceneDescription& scene = tour.scenes.emplace_back();
+        std::string number = std::to_string(i);
+        scene.projection = i % 10 == 9 ? 2 : 0;
+        scene.name = "Scene " + number;
+        scene.caption = "Room " + number + " of the house";
+        scene.picture = "pictures\\room" + number + "_vtc_360.jpg";
+        scene.panRange = 360;
+        scene.initialFov = 90;
+        scene.frameCount = 36;
+        scene.storyText = "The story of room " + number + ": " + std::string(180, 'x');
+        for (int h = 0; h < 5; ++h) {
+            HotspotDescription& spot = scene.hotspots.emplace_back();
+            spot.kind = h < 3 ? HotspotDescription::Kind::Jump : HotspotDescription::Kind::Link;
+            spot.name = "Spot " + std::to_string(h);
+            spot.hint = "Go on to room " + std::to_string((i + h + 1) % sceneCount);
+            spot.target = spot.kind == HotspotDescription::Kind::Jump
+                              ? "pictures\\room" + std::to_string((i + h + 1) % sceneCount) + "_vtc_360.jpg"
+                              : "http://www.example.com/rooms/" + number;
+            spot.pan = 72.0 * h;
+            spot.linkType = h - 3;
+        }
+    }
+    return tour;
+}
+
+// The generated world, written once to a temporary file that goes with the
+// process.
+class TemporaryWorld {
+public:
+    TemporaryWorld()
+        : path((std::filesystem::temp_directory_path() / ("vorlinde-bench-" + std::to_string(::getpid()) + ".vtw"))
+                   .string())
+    {
+        if (!SaveWorld(path, GeneratedTour(1000)))
+            std::abort();
+    }
+    ~TemporaryWorld() { std::remove(path.c_str()); }
+
+    const std::string path;
+};
+
+const std::string& WorldPath()
+{
+    static const TemporaryWorld world;
+    return world.path;
+}
+
+void FileRead(benchmark::State& state)
+{
+    const std::string& path = WorldPath();
+    std::vector<char> bytes(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        benchmark::DoNotOptimize(got);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(FileRead)->Name("FileRead/1000scenes");
+
+// Stores every call with all its arguments: the numbers in one record per
+// call, the texts one after another in a shared buffer. Only the copies are
+// made that any builder has to make; the rest of the time is the reader's.
+class CallLog final : public IWorldBuilder {
+public:
+    struct Call {
+        int operation;
+        std::size_t firstText;  // index into textEnds
+        double numbers[10];
+        int integers[4];
+    };
+
+    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
+                 double panRange, double initialPan, double initialTilt, double initialFov,
+                 const std::string& storyText, int resourceIndex) override
+    {
+        Call& call = Begin(0, {&name, &caption, &picture, &storyText});
+        call.integers[0] = projection;
+        call.integers[1] = resourceIndex;
+        call.numbers[0] = panRange;
+        call.numbers[1] = initialPan;
+        call.numbers[2] = initialTilt;
+        call.numbers[3] = initialFov;
+        return 1;
+    }
+    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
+                       double panRange, int frameCount, int startFrame, double objectParameter,
+                       const std::string& storyText, int resourceIndex) override
+    {
+        Call& call = Begin(1, {&name, &caption, &picture, &storyText});
+        call.integers[0] = frameCount;
+        call.integers[1] = startFrame;
+        call.integers[2] = resourceIndex;
+        call.numbers[0] = panRange;
+        call.numbers[1] = objectParameter;
+        return 1;
+    }
+    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
+                       const std::string& target, double pan, double tilt, int tag, double approachPan,
+                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
+                       double destinationFov) override
+    {
+        Call& call = Begin(2, {&sceneKey, &name, &hint, &target});
+        call.integers[0] = tag;
+        const double numbers[] = {pan, tilt, approachPan, approachTilt, approachFov,
+                                  destinationPan, destinationTilt, destinationFov};
+        std::copy(std::begin(numbers), std::end(numbers), call.numbers);
+        return 1;
+    }
+    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
+                       const std::string& target, double pan, double tilt, int integer, int linkKind,
+                       int resourceIndex) override
+    {
+        Call& call = Begin(3, {&sceneKey, &name, &hint, &target});
+        call.integers[0] = integer;
+        call.integers[1] = linkKind;
+        call.integers[2] = resourceIndex;
+        call.numbers[0] = pan;
+        call.numbers[1] = tilt;
+        return 1;
+    }
+    int StartAt(const std::string& key) override
+    {
+        Begin(4, {&key});
+        return 1;
+    }
+
+    // Forgets the calls but keeps the memory, as FileRead keeps its buffer.
+    void Clear()
+    {
+        calls.clear();
+        texts.clear();
+        textEnds.clear();
+    }
+
+    std::vector<Call> calls;
+    std::string texts;
+    std::vector<std::size_t> textEnds;
+
+private:
+    Call& Begin(int operation, std::initializer_list<const std::string*> arguments)
+    {
+        Call& call = calls.emplace_back();
+        call.operation = operation;
+        call.firstText = textEnds.size();
+        for (const std::string* text : arguments) {
+            texts += *text;
+            textEnds.push_back(texts.size());
+        }
+        return call;
+    }
+};
+
+void WorldLoad(benchmark::State& state)
+{
+    const std::string& path = WorldPath();
+    std::size_t size = std::filesystem::file_size(path);
+    CallLog log;
+    for (auto _ : state) {
+        log.Clear();
+        if (LoadWorld(path, log) != kWorldLoaded || log.calls.size() != 6000)
+            state.SkipWithError("the world did not load");
+        benchmark::DoNotOptimize(log.texts.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(WorldLoad)->Name("WorldLoad/1000scenes");
+
+// The same into a tour description, one heap string per text and a list of
+// hotspots per scene: closer to what a tour's own scene objects cost.
+void WorldLoadDescription(benchmark::State& state)
+{
+    const std::string& path = WorldPath();
+    for (auto _ : state) {
+        CDescriptionBuilder builder;
+        if (LoadWorld(path, builder) != kWorldLoaded || builder.tour.scenes.size() != 1000)
+            state.SkipWithError("the world did not load");
+        benchmark::DoNotOptimize(builder.tour);
+    }
+}
+BENCHMARK(WorldLoadDescription)->Name("WorldLoad/1000scenes/description");
+
+// The reader alone: every call answered, nothing kept.
+class Discarding final : public IWorldBuilder {
+public:
+    int AddScene(int, const std::string&, const std::string&, const std::string&, double, double, double, double,
+                 const std::string&, int) override
+    {
+        return 1;
+    }
+    int AddObjectScene(const std::string&, const std::string&, const std::string&, double, int, int, double,
+                       const std::string&, int) override
+    {
+        return 1;
+    }
+    int AddJumpHotspot(const std::string&, const std::string&, const std::string&, const std::string&, double,
+                       double, int, double, double, double, double, double, double) override
+    {
+        return 1;
+    }
+    int AddLinkHotspot(const std::string&, const std::string&, const std::string&, const std::string&, double,
+                       double, int, int, int) override
+    {
+        return 1;
+    }
+    int StartAt(const std::string&) override { return 1; }
+};
+
+void WorldLoadDiscarding(benchmark::State& state)
+{
+    const std::string& path = WorldPath();
+    Discarding builder;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadWorld(path, builder));
+}
+BENCHMARK(WorldLoadDiscarding)->Name("WorldLoad/1000scenes/discarding");
+
+} // namespace

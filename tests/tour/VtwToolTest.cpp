@@ -1,0 +1,126 @@
+// The authoring tool, run as a program: its exit statuses and messages.
+
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vorlinde {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Tools are built into the build folder's "bin" beside the test programs'
+// folder; without it (a build of the tests alone) these tests are skipped.
+std::filesystem::path ToolPath()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    return self.parent_path().parent_path() / "bin" / "vtwtool";
+}
+
+std::string Slurp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class VtwToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tool = ToolPath();
+        if (tool.empty() || !std::filesystem::exists(tool))
+            GTEST_SKIP() << "vtwtool is not built";
+        ASSERT_TRUE(folder.Ok());
+    }
+
+    // Runs the tool with arguments (already quoted); returns its exit status.
+    int Run(const std::string& arguments)
+    {
+        std::string command = "'" + tool.string() + "' " + arguments + " >'" + (folder / "out").string() + "' 2>'" +
+                              (folder / "err").string() + "'";
+        int status = std::system(command.c_str());
+        out = Slurp(folder / "out");
+        err = Slurp(folder / "err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return "'" + (folder / name).string() + "'";
+    }
+
+    std::filesystem::path tool;
+    test::TempFolder folder;
+    std::string out, err;
+};
+
+const char kTour[] =
+    "# two rooms\n"
+    "{CYL 'A' 'Room A' 'a.jpg' 360 0 0 90 'First'}\n"
+    "  {SCE 'To B' 'Go to B' 'b.jpg' 90 0 0 90 0 60 0 0 90}\n"
+    "{OBV 'B' 'Room B' 'b.jpg' 360 36 0 0 ''}\n"
+    "  {VID 'Film' 'Watch' 'film.avi' 10 5 0}\n";
+
+TEST_F(VtwToolTest, CompilesAndDecompilesATour)
+{
+    std::string text = Write("tour.txt", kTour);
+    std::string world = "'" + (folder / "tour.vtw").string() + "'";
+    ASSERT_EQ(Run("compile " + text + " -o " + world), 0) << err;
+    EXPECT_TRUE(err.empty());
+    ASSERT_EQ(Run("decompile " + world), 0) << err;
+    EXPECT_EQ(out, std::string(kTour).substr(std::string(kTour).find('\n') + 1));  // without the comment
+    // The decompiled text compiles to the same bytes.
+    std::string again = Write("again.txt", out);
+    ASSERT_EQ(Run("compile -o '" + (folder / "again.vtw").string() + "' " + again), 0) << err;
+    EXPECT_EQ(Slurp(folder / "again.vtw"), Slurp(folder / "tour.vtw"));
+}
+
+TEST_F(VtwToolTest, UnusableInputIsOneLineNamingTheFile)
+{
+    std::string bad = Write("bad.txt", "{CYL 'A' 'a' 'a.jpg' 360 0 0 90 ''}\n\n{XYZ}\n");
+    EXPECT_EQ(Run("compile " + bad + " -o '" + (folder / "x.vtw").string() + "'"), 1);
+    EXPECT_EQ(err, "vtwtool: " + (folder / "bad.txt").string() + ":3: unknown record kind 'XYZ'\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.vtw"));
+
+    EXPECT_EQ(Run("compile '" + (folder / "missing.txt").string() + "' -o '" + (folder / "x.vtw").string() + "'"), 1);
+    EXPECT_THAT(err, HasSubstr("missing.txt"));
+
+    std::string notWorld = Write("not.vtw", "RIFF and more");
+    EXPECT_EQ(Run("decompile " + notWorld), 1);
+    EXPECT_THAT(err, StartsWith("vtwtool: " + (folder / "not.vtw").string() + ": "));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_TRUE(out.empty());
+
+    std::string good = Write("good.txt", kTour);
+    EXPECT_EQ(Run("compile " + good + " -o '" + (folder / "no/such/folder/x.vtw").string() + "'"), 1);
+    EXPECT_THAT(err, HasSubstr("x.vtw"));
+}
+
+TEST_F(VtwToolTest, BadArgumentsShowTheUsage)
+{
+    for (const char* arguments : {"", "compile", "compile a.txt", "compile -o x.vtw", "compile a b -o x.vtw",
+                                  "compile a.txt -o", "decompile", "decompile a b", "extract a", "--frobnicate"}) {
+        EXPECT_EQ(Run(arguments), 2) << arguments;
+        EXPECT_THAT(err, StartsWith("usage: vtwtool")) << arguments;
+    }
+}
+
+} // namespace
+} // namespace vorlinde

@@ -1,0 +1,135 @@
+// vtwtool: turns the text form of a tour into a world file and back.
+//
+//   vtwtool compile TOUR.txt -o TOUR.vtw
+//   vtwtool decompile TOUR.vtw          (text on standard output)
+//
+// Exit status: 0 done, 1 the input cannot be used (one line on standard
+// error naming the file, and the line for text errors), 2 bad arguments.
+
+#include "tour/ByteSource.h"
+#include "tour/TourDescription.h"
+#include "tour/TourText.h"
+#include "tour/WorldReader.h"
+#include "tour/WorldWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vorlinde;
+
+constexpr int kOk = 0;
+constexpr int kBadInput = 1;
+constexpr int kBadArguments = 2;
+
+const char kUsage[] =
+    "usage: vtwtool compile TOUR.txt -o TOUR.vtw\n"
+    "       vtwtool decompile TOUR.vtw\n";
+
+int Usage()
+{
+    std::fputs(kUsage, stderr);
+    return kBadArguments;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    contents = buffer.str();
+    return !in.bad();
+}
+
+int Compile(const std::string& input, const std::string& output)
+{
+    std::string text;
+    if (!ReadWholeFile(input, text)) {
+        std::fprintf(stderr, "vtwtool: %s: cannot be read\n", input.c_str());
+        return kBadInput;
+    }
+    TourDescription tour;
+    TourTextError error;
+    if (!ParseTourText(text, tour, error)) {
+        std::fprintf(stderr, "vtwtool: %s:%d: %s\n", input.c_str(), error.line, error.message.c_str());
+        return kBadInput;
+    }
+    if (!SaveWorld(output, tour)) {
+        std::fprintf(stderr, "vtwtool: %s: cannot be written\n", output.c_str());
+        return kBadInput;
+    }
+    return kOk;
+}
+
+int Decompile(const std::string& input)
+{
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(input.c_str(), "rb"));
+    if (!file) {
+        std::fprintf(stderr, "vtwtool: %s: cannot be read\n", input.c_str());
+        return kBadInput;
+    }
+    // The real reader, with names exactly as stored.
+    CByteSource source = CByteSource::FromFile(file.get());
+    CDescriptionBuilder builder;
+    if (ReadWorld(&source, builder) != kWorldLoaded) {
+        std::fprintf(stderr, "vtwtool: %s: not a world file, or damaged after %zu scenes\n", input.c_str(),
+                     builder.tour.scenes.size());
+        return kBadInput;
+    }
+    std::string text;
+    TourTextError error;
+    if (!PrintTourText(builder.tour, text, error)) {
+        std::fprintf(stderr, "vtwtool: %s: %s\n", input.c_str(), error.message.c_str());
+        return kBadInput;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? kOk : kBadInput;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+        std::fputs(kUsage, stdout);
+        return kOk;
+    }
+    if (args.empty())
+        return Usage();
+    if (args[0] == "compile") {
+        std::string input, output;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "-o") {
+                if (i + 1 >= args.size() || !output.empty())
+                    return Usage();
+                output = args[++i];
+            } else if (input.empty() && !args[i].empty() && args[i][0] != '-') {
+                input = args[i];
+            } else {
+                return Usage();
+            }
+        }
+        if (input.empty() || output.empty())
+            return Usage();
+        return Compile(input, output);
+    }
+    if (args[0] == "decompile") {
+        if (args.size() != 2 || args[1].empty() || args[1][0] == '-')
+            return Usage();
+        return Decompile(args[1]);
+    }
+    return Usage();
+}
