@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -102,7 +101,7 @@ void CylinderDraw(benchmark::State& state, int width, int height, int depth, boo
     renderer.SetParameter(CCylinderRenderer::kParamForcePlain, bilinear ? 0 : 1);
     renderer.SetParameter(CCylinderRenderer::kParamThreads, threads);
     for (auto _ : state) {
-        if (renderer.Draw(frame.data(), stride, 100, 5, getenv("FOV") ? atof(getenv("FOV")) : 90) != 0) {
+        if (renderer.Draw(frame.data(), stride, 100, 5, 90) != 0) {
             state.SkipWithError("Draw refused");
             return;
         }

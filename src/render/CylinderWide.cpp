@@ -369,8 +369,12 @@ bool SpanTile(const Source& s, const Lanes& l, __m256i length, __m256i nearestAb
         upper[k] = split ? _mm256_cmpgt_epi32(_mm256_srai_epi32(u[k], 16), lowCol) : _mm256_setzero_si256();
     }
     Transpose8(idx);
-    if (split)
+    // Only columns that do change panorama column read the next one.
+    alignas(32) int32_t changes[8] = {};
+    if (split) {
         Transpose8(upper);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(changes), colStep);
+    }
 
     const int64_t rowBytes = s.rowLength * 4;
     __m256i a[8];
@@ -380,10 +384,11 @@ bool SpanTile(const Source& s, const Lanes& l, __m256i length, __m256i nearestAb
         for (int j = 0; j < 8; ++j) {
             const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(first[j]) * 4;
             const __m256i next = _mm256_add_epi32(idx[j], one);
-            a[j] = PickSplit(p, rowBytes, idx[j], split, upper[j]);
-            b[j] = PickSplit(p, rowBytes, next, split, upper[j]);
-            c[j] = PickSplit(p + rowBytes, rowBytes, idx[j], split, upper[j]);
-            d[j] = PickSplit(p + rowBytes, rowBytes, next, split, upper[j]);
+            const bool change = changes[j] != 0;
+            a[j] = PickSplit(p, rowBytes, idx[j], change, upper[j]);
+            b[j] = PickSplit(p, rowBytes, next, change, upper[j]);
+            c[j] = PickSplit(p + rowBytes, rowBytes, idx[j], change, upper[j]);
+            d[j] = PickSplit(p + rowBytes, rowBytes, next, change, upper[j]);
         }
         Transpose8(a);
         Transpose8(b);
@@ -400,7 +405,8 @@ bool SpanTile(const Source& s, const Lanes& l, __m256i length, __m256i nearestAb
     } else {
         #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j)
-            a[j] = PickSplit(s.pixels + static_cast<ptrdiff_t>(first[j]) * 4, rowBytes, idx[j], split, upper[j]);
+            a[j] = PickSplit(s.pixels + static_cast<ptrdiff_t>(first[j]) * 4, rowBytes, idx[j], changes[j] != 0,
+                             upper[j]);
         Transpose8(a);
         #pragma GCC unroll 8
         for (int k = 0; k < 8; ++k, out += stride)

@@ -66,6 +66,7 @@ struct PanoramaCase {
 const PanoramaCase kPanoramas[] = {
     {600, 200, 360},  // full circle
     {301, 150, 120},  // partial
+    {900, 600, 360},  // tall: small output heights step more than two pixels a row
     {3, 40, 360},     // barely any columns: bilinear falls back almost everywhere
     {2, 9, 360},      // N1 = 1
 };
@@ -81,7 +82,12 @@ const ViewSpec kViews[] = {
     {129, 67, 90, -90, 45},         // tilt clamped
     {96, 80, 0, 0, 60, 120},        // partial panorama at its start
     {96, 80, 120, 8, 60, 120, 1},   // and at its end
+    {112, 40, 30, 0, 100},          // few rows for the height shown
+    {80, 160, 300, 25, 130},        // strongly leaning columns
 };
+
+// Loops with and without the processor's wide kernels.
+const bool kWideSettings[] = {true, false};
 
 TEST(CylinderLoops, EveryMemberMatchesThePlainModel)
 {
@@ -93,12 +99,18 @@ TEST(CylinderLoops, EveryMemberMatchesThePlainModel)
                 spec.panRange = pc.panRange == 360 ? spec.panRange : pc.panRange;
                 View view;
                 ASSERT_TRUE(MakeView(p, spec, view));
-                std::vector<uint8_t> got = view.Buffer(), want = view.Buffer();
-                RunCylinderLoop(loop, view.Frame(got.data()), 0, spec.outWidth);
+                std::vector<uint8_t> want = view.Buffer();
                 ReferenceDraw(loop, view.Frame(want.data()));
-                ASSERT_EQ(got, want) << Name(loop) << " panorama " << pc.columns << "x" << pc.pixelsPerColumn
-                                     << " view " << spec.outWidth << "x" << spec.outHeight << " pan " << spec.pan
-                                     << " tilt " << spec.tilt << " fov " << spec.fov;
+                for (bool wide : kWideSettings) {
+                    std::vector<uint8_t> got = view.Buffer();
+                    CylinderLoopFrame f = view.Frame(got.data());
+                    f.wideKernels = wide;
+                    RunCylinderLoop(loop, f, 0, spec.outWidth);
+                    ASSERT_EQ(got, want) << Name(loop) << (wide ? " wide" : " portable") << " panorama "
+                                         << pc.columns << "x" << pc.pixelsPerColumn << " view " << spec.outWidth
+                                         << "x" << spec.outHeight << " pan " << spec.pan << " tilt " << spec.tilt
+                                         << " fov " << spec.fov;
+                }
             }
         }
     }
@@ -112,7 +124,12 @@ TEST(CylinderLoops, ColumnRangesAndThreadsGiveTheSameFrame)
         View view;
         ASSERT_TRUE(MakeView(p, spec, view));
         std::vector<uint8_t> whole = view.Buffer(), pieces = view.Buffer(), pooled = view.Buffer();
+        std::vector<uint8_t> portable = view.Buffer();
         RunCylinderLoop(loop, view.Frame(whole.data()), 0, spec.outWidth);
+        CylinderLoopFrame plain = view.Frame(portable.data());
+        plain.wideKernels = false;
+        RunCylinderLoop(loop, plain, 0, spec.outWidth);
+        EXPECT_EQ(whole, portable) << Name(loop);
         // Uneven pieces in a scrambled order.
         const CylinderLoopFrame f = view.Frame(pieces.data());
         RunCylinderLoop(loop, f, 130, 300);
