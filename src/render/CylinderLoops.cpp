@@ -21,7 +21,7 @@ constexpr int kTile = 64;
 // Columns of a band whose source lines are requested ahead of their walk.
 constexpr int kPrefetchAhead = 4;
 
-// The walk of one column, cut at the seam into at most three stretches. Inside
+// The walk of one column, cut at the seam into at most two stretches. Inside
 // a stretch x and y only grow by the column's steps, so the stretch's pixel
 // indices are bounded by its two ends and one bounds check covers it.
 //

@@ -113,6 +113,7 @@ private:
     int ApplyOutputSize(int width, int height);
     // Edge tables for the vertical angles of the first and the last buffer row.
     void BuildEdgeTables(double startDegrees, double endDegrees);
+    // Threads a frame of the current size is drawn with; 1 is the caller alone.
     int DrawThreads() const;
 
     // Distances along the view plane of the right-half columns (scratch of the
