@@ -2,10 +2,12 @@
 // through the same load, prepare and renderer steps the viewer uses.
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +208,19 @@ int main(int argc, char** argv)
     setup.panRange = o.hasPanRange ? o.panRange : marker.panRange;
     int frames = o.frames > 0 ? o.frames : (marker.frameCount > 0 ? marker.frameCount : 1);
 
+    {
+        // Name the plain reasons (a missing file, a folder) before the loaders
+        // turn them into a generic failure.
+        std::error_code ec;
+        if (!std::filesystem::exists(o.input, ec))
+            return Fail(o, "no such file");
+        if (std::filesystem::is_directory(o.input, ec))
+            return Fail(o, "is a folder, not a picture");
+        std::FILE* probe = std::fopen(o.input.c_str(), "rb");
+        if (!probe)
+            return Fail(o, std::strerror(errno));
+        std::fclose(probe);
+    }
     CollectingMessages messages;
     platform::SetMessageBoxProvider(&messages);
     CMemoryImage image;
