@@ -129,6 +129,8 @@ public:
 
     std::string storyText;
     std::string caption;
+    // An object movie's parameter from its world record; carried, not used.
+    double objectParameter = 0;
 
 private:
     // The hotspot's node, owner and place; then it joins the list.

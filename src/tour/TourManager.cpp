@@ -1,0 +1,463 @@
+#include "tour/TourManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "imaging/MemoryImage.h"
+#include "platform/DeviceContext.h"
+#include "platform/MessageBox.h"
+#include "platform/ScreenDepth.h"
+#include "scene/SceneNode.h"
+#include "scene/ShellUtils.h"
+#include "scene/ViewLimits.h"
+
+namespace vorlinde {
+
+namespace {
+
+// The quality 'H' returns to from the toggled state: the value it had at the
+// previous toggle, for the whole process; none before the first toggle.
+std::optional<int> toggledQuality;
+constexpr int kQualityBeforeAnyToggle = 1;
+
+// Offset of the hint label from the pointer.
+constexpr int kHintOffsetX = 10;
+constexpr int kHintOffsetY = 15;
+
+int SaturatingAdd(int value, int offset)
+{
+    return int(std::clamp<int64_t>(int64_t(value) + offset, INT_MIN, INT_MAX));
+}
+
+// A key has to survive as the picture's path unchanged, or no look-up would
+// find the scene it names again.
+bool UsableKey(const std::string& key)
+{
+    return key.size() <= CMemoryImage::kMaxPath && key.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+void CTourManager::ForgetToggledQuality()
+{
+    toggledQuality.reset();
+}
+
+CTourManager::CTourManager() : controller(std::make_unique<CNavigator>())
+{
+    controller->SetOwner(this);
+    ApplyPreferences(preferences);
+}
+
+CTourManager::~CTourManager()
+{
+    // The controller points at the current scene and its hotspots.
+    current = nullptr;
+    controller->SetNode(nullptr);
+    pendingTarget = nullptr;
+    history.clear();
+    scenes.clear();
+}
+
+// ---- Set-up and queries ----
+
+void CTourManager::SetControllerListener(INavigatorListener* listener)
+{
+    controller->SetListener(listener);
+}
+
+int CTourManager::Reset()
+{
+    current = nullptr;
+    controller->SetNode(nullptr);
+    // Scenes are destroyed below: nothing of the jump may be hibernated.
+    pendingTarget = nullptr;
+    AbandonJump();
+    scenes.clear();
+    history.clear();
+    // The hotspot whose hint is showing is gone with its scene.
+    hintText.clear();
+    if (controlBar)
+        controlBar->SetMessage(std::string());
+    return 1;
+}
+
+int CTourManager::SetViewSize(const void* window, int width, int height)
+{
+    if (width < 0 || height < 0)
+        return 0;
+    if (width == viewWidth && height == viewHeight)
+        return 1;
+    screenDepth = platform::ScreenDepth();
+    surface.Create(window, width, height, screenDepth, 0);
+    if (current)
+        current->SetViewSize(uint32_t(width), uint32_t(height));
+    viewWidth = width;
+    viewHeight = height;
+    return 1;
+}
+
+CSceneNode* CTourManager::FindScene(const std::string& key) const
+{
+    for (const auto& scene : scenes)
+        if (scene->Key() == key)
+            return scene.get();
+    return nullptr;
+}
+
+CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, bool activate, int projection)
+{
+    CSceneNode* scene = FindScene(key);
+    if (!scene) {
+        if (!UsableKey(key))
+            return nullptr;
+        auto made = std::make_unique<CSceneNode>();
+        made->SetOwner(this);
+        made->SetPanRange(panRange);
+        made->SetProjection(projection);
+        made->Image().SetPath(key.c_str());
+        made->SetViewSize(uint32_t(viewWidth), uint32_t(viewHeight));
+        scene = made.get();
+        scenes.push_back(std::move(made));
+    }
+    if (activate) {
+        scene->Awaken(uint32_t(viewWidth), uint32_t(viewHeight));
+        GoToScene(key, true);
+    }
+    if (preferences.AutoSpinFlag)
+        StartAutoSpin();
+    return scene;
+}
+
+CSceneNode* CTourManager::FirstScene() const
+{
+    return scenes.empty() ? nullptr : scenes.front().get();
+}
+
+CSceneNode* CTourManager::NextScene(const CSceneNode* scene) const
+{
+    for (size_t i = 0; i + 1 < scenes.size(); ++i)
+        if (scenes[i].get() == scene)
+            return scenes[i + 1].get();
+    return nullptr;
+}
+
+bool CTourManager::CurrentSceneHasHotspots() const
+{
+    return current && current->HotspotCount() > 0;
+}
+
+double CTourManager::CurrentPan() const
+{
+    return controller ? controller->pan : -1;
+}
+
+double CTourManager::CurrentTilt() const
+{
+    return controller ? controller->tilt : -1;
+}
+
+double CTourManager::CurrentFov() const
+{
+    return controller ? controller->fov : -1;
+}
+
+int CTourManager::SetFov(double fov)
+{
+    if (!controller)
+        return 0;
+    controller->SetFov(fov);
+    return 1;
+}
+
+void CTourManager::SetShowHotspots(bool flag)
+{
+    if (!current || flag == preferences.ShowHotspots)
+        return;
+    preferences.ShowHotspots = flag;
+    if (flag)
+        current->DrawHotspots();
+    else
+        current->EraseHotspots();
+}
+
+void CTourManager::RefreshCaption()
+{
+    if (!controlBar)
+        return;
+    controlBar->SetMessage(current ? current->caption : std::string());
+    controlBar->Layout();
+}
+
+int CTourManager::ApplyPreferences(const CPreferences& record)
+{
+    DebugPrint("Setting preference\n");
+    if (controller) {
+        controller->SetIntParameter(CNavigator::kParamStopOnRelease, record.CoolPhysics == 0 ? 1 : 0);
+        controller->SetDoubleParameter(CNavigator::kParamPanFactor, record.SpinSpeed);
+        controller->SetDoubleParameter(CNavigator::kParamZoomFactor, record.ZoomSpeed);
+        controller->SetIntParameter(CNavigator::kParamSmoothingMode, record.AAState);
+    }
+    if (&record != &preferences) {
+        DebugPrint("Preferences Copied\n");
+        preferences.CopyFrom(&record);
+    }
+    return 1;
+}
+
+// ---- Scene changes and animation ----
+
+int CTourManager::GoToScene(const std::string& key, bool remember)
+{
+    CSceneNode* target = FindScene(key);
+    if (!target || target == current)
+        return current != nullptr;
+    if (current) {
+        if (remember)
+            history.push_back(current);
+        current->Hibernate();
+    }
+    CSceneNode* previous = current;
+    current = target;
+    target->SetViewSize(uint32_t(viewWidth), uint32_t(viewHeight));
+    surface.Create(nullptr, viewWidth, viewHeight, screenDepth, 0);
+    RefreshCaption();
+    // A picture that cannot be read leaves the scene current without pixels;
+    // the loader has said why.
+    target->Awaken(uint32_t(viewWidth), uint32_t(viewHeight));
+    BindController();
+    ClearSurface();
+    if (sceneListener)
+        sceneListener->SceneChanged(previous, current);
+    return 1;
+}
+
+void CTourManager::Back()
+{
+    if (history.empty())
+        return;
+    CSceneNode* target = history.back();
+    std::erase(history, target);
+    GoToScene(target->Key(), false);
+    Step(0.0);
+}
+
+void CTourManager::BindController()
+{
+    if (!controller || !current)
+        return;
+    controller->SetNode(current);
+    // A scene shown before comes back with the view it last had.
+    double pan = current->GetRenderedPan();
+    const double tilt = current->GetRenderedTilt();
+
+    double fov = preferences.DefaultFov;
+    double maxFov = fov;
+    current->GetMaxFov(&maxFov);
+    if (fov > maxFov)
+        fov = maxFov;
+    controller->SetFov(fov);
+
+    double margin = 0;
+    double range = current->GetPanRange();
+    current->GetPanMargin(&margin);
+    current->GetPanRangeOfRenderer(&range);
+    pan = ClampPartialPan(pan, margin, range).pan;
+
+    controller->pan = pan;
+    controller->tilt = tilt;
+    controller->UpdateLimits();
+}
+
+void CTourManager::ResetView()
+{
+    if (!controller || !current)
+        return;
+    double pan = 0, tilt = 0, fov = 0;
+    current->GetInitialView(&pan, &tilt, &fov);
+    controller->pan = pan;
+    controller->tilt = tilt;
+    controller->SetFov(fov);
+}
+
+int CTourManager::StartAutoSpin()
+{
+    if (!controller)
+        return 0;
+    controller->SetAutoSpin(5 * preferences.AutoSpinSpeed);
+    RequestRedraw();
+    return 1;
+}
+
+int CTourManager::Step(double frameTime)
+{
+    if (!controller)
+        return 0;
+    if (frameTime == 0)
+        frameTime = kNominalFrameTime;
+    return controller->Step(frameTime);
+}
+
+void CTourManager::RequestRedraw()
+{
+    if (animationHost)
+        animationHost->RequestAnimation();
+}
+
+void CTourManager::RestartFrameTiming()
+{
+    if (animationHost)
+        animationHost->RestartFrameTiming();
+}
+
+// ---- Frames ----
+
+bool CTourManager::FitsSurface(const CSceneNode& scene, const CDibSurface& target)
+{
+    // The renderer writes rows of the scene's view width at its picture's depth.
+    return target.HasBitmap() && int(scene.ViewWidth()) == target.Width() &&
+           int(scene.ViewHeight()) == target.Height() && int(scene.Image().depth) == target.Depth();
+}
+
+int CTourManager::RenderFrame()
+{
+    if (current && controller && FitsSurface(*current, surface))
+        current->RenderView(surface.Pixels(), surface.Stride(), controller->pan, controller->tilt, controller->fov);
+    if (blending && current && transitionSurface && transitionSurface->HasBitmap() &&
+        transitionSurface->Width() == surface.Width() && transitionSurface->Height() == surface.Height() &&
+        transitionSurface->Depth() == surface.Depth() && transitionSurface->Stride() == surface.Stride()) {
+        CrossFade(surface.Pixels(), surface.Width(), surface.Height(), surface.Stride(), transitionSurface->Pixels(),
+                  transitionSurface->Stride(), 1 - fadeFactor, surface.Depth());
+    }
+    return 1;
+}
+
+int CTourManager::Paint(platform::IDeviceContext& deviceContext)
+{
+    if (!surface.HasBitmap())
+        return 1;
+    if (!hintText.empty())
+        surface.DrawLabel(deviceContext, SaturatingAdd(lastMouseX, kHintOffsetX),
+                          SaturatingAdd(lastMouseY, kHintOffsetY), hintText.c_str());
+    surface.Blit(deviceContext);
+    return 1;
+}
+
+void CTourManager::ClearSurface()
+{
+    surface.Fill(0);
+}
+
+int CTourManager::Report(int style, int index, const std::string& argument)
+{
+    if (messageReporter)
+        return messageReporter->Report(style, index, argument);
+    // The tour's own two messages: 0 carries the argument, 1 is empty.
+    char text[kMaxMessageLength + 1] = "";
+    switch (index) {
+    case 0:
+        std::snprintf(text, sizeof text, "error 0 %s", argument.c_str());
+        break;
+    case 1:
+        break;
+    default:
+        return 0;
+    }
+    return platform::ShowMessage(text, kMessageCaption, unsigned(style));
+}
+
+// ---- Input ----
+
+int CTourManager::OnLButtonDown(int flags, int x, int y)
+{
+    if (!current)
+        return 1;
+    if (!controller)
+        return 0;
+    controller->OnLButtonDown(flags, x, y);
+    return 1;
+}
+
+int CTourManager::OnLButtonUp(int flags, int x, int y)
+{
+    if (!current)
+        return 1;
+    return controller && controller->OnLButtonUp(flags, x, y) != 0;
+}
+
+int CTourManager::OnRButtonDown(int flags, int x, int y)
+{
+    if (!current)
+        return 1;
+    if (!controller)
+        return 0;
+    controller->OnRButtonDown(flags, x, y);
+    return 1;
+}
+
+int CTourManager::OnRButtonUp(int flags, int x, int y)
+{
+    if (!current)
+        return 1;
+    if (!controller)
+        return 0;
+    controller->OnRButtonUp(flags, x, y);
+    return 1;
+}
+
+int CTourManager::OnMouseMove(int flags, int x, int y)
+{
+    if (!current)
+        return 1;
+    if (!controller)
+        return 0;
+    lastMouseX = x;
+    lastMouseY = y;
+    return controller->OnMouseMove(flags, x, y) != 0;
+}
+
+int CTourManager::OnKeyUp(int key)
+{
+    if (key == kKeyProjection) {
+        if (current && current->GetProjection() == kProjectionCylinder)
+            current->SetProjection(kProjectionFlat);
+        else if (current && current->GetProjection() == kProjectionFlat)
+            current->SetProjection(kProjectionCylinder);
+        ClearSurface();
+    } else if (key == kKeyQuality) {
+        const int before = preferences.AAState;
+        if (before == kQualityToggled)
+            preferences.AAState = toggledQuality.value_or(kQualityBeforeAnyToggle);
+        else
+            preferences.AAState = kQualityToggled;
+        toggledQuality = before;
+        ApplyPreferences(preferences);
+    }
+    RequestRedraw();
+    return 1;
+}
+
+// ---- Progress ----
+
+void CTourManager::CProgressRelay::Begin(int phase)
+{
+    if (tour.progressTarget)
+        tour.progressTarget->Begin(phase);
+}
+
+void CTourManager::CProgressRelay::Step(int percent)
+{
+    if (tour.progressTarget)
+        tour.progressTarget->Step(percent);
+}
+
+void CTourManager::CProgressRelay::End()
+{
+    if (tour.progressTarget)
+        tour.progressTarget->End();
+}
+
+} // namespace vorlinde

@@ -1,0 +1,228 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/DibSurface.h"
+#include "platform/Progress.h"
+#include "scene/NamedObject.h"
+#include "scene/Navigator.h"
+#include "scene/SceneOwner.h"
+#include "scene/TransitionTarget.h"
+#include "tour/Preferences.h"
+#include "tour/TourInterfaces.h"
+#include "tour/WorldBuilder.h"
+
+namespace vorlinde {
+
+class CSceneNode;
+class INavigatorListener;
+namespace platform { class IDeviceContext; }
+
+// The model behind the document: a tour of scenes, one of them current, the
+// navigation controller that moves the view inside it and the screen surface
+// every frame is rendered into.
+//
+// Scenes are keyed by their picture's path, compared byte for byte. Only the
+// current scene holds pixels, and during a jump its target: a scene that is
+// left hibernates, so a tour of any length needs memory for two pictures.
+// A jump is driven by the controller: it glides the view to the approach
+// view, then calls the four transition operations, one per frame, while the
+// tour cross-fades for one second into a picture of the target.
+class CTourManager : public ITransitionTarget,
+                     public CNamedObject,
+                     public IWorldBuilder,
+                     public ISceneOwner,
+                     public INavigatorOwner {
+public:
+    // Virtual-key codes OnKeyUp acts on.
+    static constexpr int kKeyProjection = 'A';
+    static constexpr int kKeyQuality = 'H';
+    // Quality state the 'H' key switches to and back from.
+    static constexpr int kQualityToggled = 2;
+    // A frame time of exactly 0 stands for one nominal frame.
+    static constexpr double kNominalFrameTime = 0.03;
+    // Caption of the tour's own message boxes; longest text they show.
+    static constexpr char kMessageCaption[] = "Vorlinde";
+    static constexpr size_t kMaxMessageLength = 1023;
+
+    CTourManager();
+    ~CTourManager() override;
+    CTourManager(const CTourManager&) = delete;
+    CTourManager& operator=(const CTourManager&) = delete;
+
+    // ---- Set-up and queries ----
+    void SetProgressTarget(IProgress* target) { progressTarget = target; }
+    void SetAnimationHost(IAnimationHost* host) { animationHost = host; }
+    void SetSceneListener(ISceneListener* listener) { sceneListener = listener; }
+    void SetMessageReporter(IMessageReporter* reporter) { messageReporter = reporter; }
+    // The control bar registers itself here (null when it goes).
+    void SetControlBar(IControlBar* bar) { controlBar = bar; }
+    void SetControllerListener(INavigatorListener* listener);
+    // Scene pictures are entries of the package appended to the running program.
+    void SetPackageMode(bool on) { packageMode = on; }
+
+    // Drops the whole tour. → 1.
+    int Reset();
+    // The view's size changed: a new surface at the screen's depth. → 1, or 0
+    // for a negative size (nothing changes).
+    int SetViewSize(const void* window, int width, int height);
+
+    CSceneNode* FindScene(const std::string& key) const;
+    // Finds or creates the scene keyed `key`; activate shows it. Null when no
+    // scene can be made (a key that cannot be a picture path).
+    CSceneNode* OpenScene(const std::string& key, double panRange, bool activate, int projection);
+    CSceneNode* CurrentScene() const { return current; }
+    bool HasScene() const { return current != nullptr; }
+    CSceneNode* FirstScene() const;
+    CSceneNode* NextScene(const CSceneNode* scene) const;
+    int SceneCount() const { return int(scenes.size()); }
+    bool HasHistory() const { return !history.empty(); }
+    bool CurrentSceneHasHotspots() const;
+    double CurrentPan() const;
+    double CurrentTilt() const;
+    double CurrentFov() const;
+    int SetFov(double fov);
+    void SetShowHotspots(bool flag);
+    int ApplyPreferences(const CPreferences& record);
+
+    // ---- Scene changes and animation ----
+    // Switches at once; remember puts the scene left into the history.
+    // Nonzero when a scene is current afterwards.
+    virtual int GoToScene(const std::string& key, bool remember);
+    // Back to the most recently remembered scene, forgetting every entry of it.
+    void Back();
+    void ResetView();
+    int StartAutoSpin();
+    // One frame of frameTime seconds; the controller's answer (nonzero while
+    // it wants frames).
+    int Step(double frameTime);
+    virtual void RequestRedraw();
+    virtual void RestartFrameTiming();
+    // Renders the current view into the surface (cross-faded during a jump). → 1.
+    int RenderFrame();
+    // The hint label and the surface onto the context. → 1.
+    int Paint(platform::IDeviceContext& deviceContext);
+    void ClearSurface();
+
+    // ---- Transition (called by the controller) ----
+    void BeginTransition() override;
+    void SetFadeFactor(double factor) override;
+    void SwitchToTarget() override;
+    void EndTransition() override;
+    void DropPendingTarget() override;
+
+    // ---- Input relays ----
+    int OnLButtonDown(int flags, int x, int y);
+    int OnLButtonUp(int flags, int x, int y);
+    int OnRButtonDown(int flags, int x, int y);
+    int OnRButtonUp(int flags, int x, int y);
+    int OnMouseMove(int flags, int x, int y);
+    // 'A' turns a cylinder flat and back, 'H' toggles the quality. → 1.
+    virtual int OnKeyUp(int key);
+
+    // ---- ISceneOwner ----
+    int ViewWidth() const override { return viewWidth; }
+    int ViewHeight() const override { return viewHeight; }
+    IProgress* ProgressSink() override { return &progressRelay; }
+    bool InPackageMode() const override { return packageMode; }
+    bool ShowsHotspots() const override { return preferences.ShowHotspots; }
+    void SetHintText(const std::string& text) override { hintText = text; }
+    void RefreshCaption() override;
+    void BindController() override;
+    int Report(int style, int index, const std::string& argument) override;
+    int JumpTo(const std::string& key, double approachPan, double approachTilt, double approachFov,
+               double destinationPan, double destinationTilt, double destinationFov, double targetPanRange,
+               double speed) override;
+
+    // ---- IWorldBuilder ----
+    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
+                 double panRange, double initialPan, double initialTilt, double initialFov,
+                 const std::string& storyText, int resourceIndex) override;
+    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
+                       double panRange, int frameCount, int startFrame, double objectParameter,
+                       const std::string& storyText, int resourceIndex) override;
+    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
+                       const std::string& target, double pan, double tilt, int tag, double approachPan,
+                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
+                       double destinationFov) override;
+    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
+                       const std::string& target, double pan, double tilt, int integer, int linkKind,
+                       int resourceIndex) override;
+    int StartAt(const std::string& key) override;
+
+    // ---- State, for the document, the view and tests ----
+    CNavigator* Controller() const { return controller.get(); }
+    const CDibSurface& Surface() const { return surface; }
+    CDibSurface& Surface() { return surface; }
+    const CDibSurface* TransitionSurface() const { return transitionSurface.get(); }
+    const CPreferences& Preferences() const { return preferences; }
+    const std::vector<CSceneNode*>& History() const { return history; }
+    CSceneNode* PendingTarget() const { return pendingTarget; }
+    const std::string& PendingTargetName() const { return pendingTargetName; }
+    double PendingPan() const { return pendingPan; }
+    double PendingTilt() const { return pendingTilt; }
+    double PendingFov() const { return pendingFov; }
+    double FadeFactor() const { return fadeFactor; }
+    bool IsBlending() const { return blending; }
+    int ScreenDepth() const { return screenDepth; }
+    const std::string& HintText() const { return hintText; }
+    IProgress& Progress() { return progressRelay; }
+
+    // The quality value 'H' goes back to is one for the whole process; this
+    // forgets it, as at process start (tests).
+    static void ForgetToggledQuality();
+
+private:
+    // Passes progress on to the progress target, when there is one. A member
+    // rather than a base: IProgress::Step(int) beside the frame Step(double)
+    // would catch Step(0).
+    class CProgressRelay final : public IProgress {
+    public:
+        explicit CProgressRelay(CTourManager& tour) : tour(tour) {}
+        void Begin(int phase) override;
+        void Step(int percent) override;
+        void End() override;
+
+    private:
+        CTourManager& tour;
+    };
+
+    // Whether the scene's renderer output fits the surface (size and depth).
+    static bool FitsSurface(const CSceneNode& scene, const CDibSurface& target);
+    // Forgets a pending jump and its fade; the target hibernates unless it is current.
+    void AbandonJump();
+    // OpenScene that also gives a scene it creates the resource index.
+    CSceneNode* OpenIndexedScene(const std::string& key, double panRange, int projection, int resourceIndex);
+
+    double pendingPan = 0;
+    double pendingTilt = 0;
+    double pendingFov = 0;
+    CDibSurface surface;
+    CSceneNode* current = nullptr;
+    std::unique_ptr<CNavigator> controller;
+    IProgress* progressTarget = nullptr;
+    IAnimationHost* animationHost = nullptr;
+    ISceneListener* sceneListener = nullptr;
+    IControlBar* controlBar = nullptr;
+    IMessageReporter* messageReporter = nullptr;
+    std::vector<CSceneNode*> history;
+    std::vector<std::unique_ptr<CSceneNode>> scenes;
+    CSceneNode* pendingTarget = nullptr;
+    std::unique_ptr<CDibSurface> transitionSurface;
+    double fadeFactor = 1;
+    bool blending = false;
+    std::string pendingTargetName;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    int screenDepth = 0;
+    CPreferences preferences;
+    std::string hintText;
+    int lastMouseX = 0;
+    int lastMouseY = 0;
+    bool packageMode = false;
+    CProgressRelay progressRelay{*this};
+};
+
+} // namespace vorlinde
