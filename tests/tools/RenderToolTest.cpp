@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,54 @@ TEST_F(RenderTool, BadArgumentsExitWithTwoAndTheUsage)
         EXPECT_EQ(tool.Run(arguments), 2);
         EXPECT_THAT(tool.err, HasSubstr("usage: vorlinde-render"));
     }
+}
+
+// The sample tour the build makes beside the programs.
+std::filesystem::path SampleTour(const std::string& name)
+{
+    return testing::ToolPath("").parent_path().parent_path() / "samples" / name;
+}
+
+TEST_F(RenderTool, RendersTheFirstSceneOfAWorldAndAnyNamedScene)
+{
+    const auto world = SampleTour("tour.vtw");
+    if (!std::filesystem::exists(world))
+        GTEST_SKIP() << "the sample tour is not built";
+    EXPECT_EQ(tool.Run(testing::Quote(world.string()) + " -o " + testing::Quote(Out("w.png"))), 0) << tool.err;
+    EXPECT_EQ(PngSize(Out("w.png")), std::make_pair(640, 480));
+    for (const char* scene : {"Terrace", "Gallery", "Statue"}) {
+        EXPECT_EQ(tool.Run(testing::Quote(SampleTour("tour.html").string()) + " --scene " + scene + " -o " +
+                           testing::Quote(Out("s.png"))),
+                  0)
+            << scene << ": " << tool.err;
+    }
+    EXPECT_EQ(tool.Run(testing::Quote(world.string()) + " --scene Cellar -o " + testing::Quote(Out("s.png"))), 1);
+    EXPECT_THAT(tool.err, HasSubstr("no scene named \"Cellar\""));
+}
+
+TEST_F(RenderTool, DumpPrintsTheBuiltTourAsJson)
+{
+    const auto world = SampleTour("tour.vtw");
+    if (!std::filesystem::exists(world))
+        GTEST_SKIP() << "the sample tour is not built";
+    ASSERT_EQ(tool.Run("--dump " + testing::Quote(world.string())), 0) << tool.err;
+    const std::string folder = world.parent_path().string();
+    EXPECT_THAT(tool.out, StartsWith("{\"result\":1,\"start\":\"" + folder + "/hall.jpg\",\"scenes\":[{\"key\":\""));
+    EXPECT_THAT(tool.out, HasSubstr("\"name\":\"Terrace\",\"caption\":\"The terrace (180 degrees)\",\"projection\":0,"
+                                    "\"panRange\":180,\"initialView\":[90,0,80]"));
+    EXPECT_THAT(tool.out, HasSubstr("\"kind\":\"link\",\"name\":\"Mail\",\"hint\":\"Write to the guide\","
+                                    "\"target\":\"mailto:guide@example.org\""));
+    EXPECT_THAT(tool.out, HasSubstr("\"frameCount\":36"));
+
+    // A broken world still prints what was built, with its result.
+    std::string bytes = testing::Slurp(world);
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = tool.scratch.Write("cut.vtw", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(tool.Run("--dump " + testing::Quote(cut)), 1);
+    EXPECT_THAT(tool.out, StartsWith("{\"result\":0,"));
+
+    ASSERT_EQ(tool.Run("--dump " + testing::Quote(picture)), 0) << tool.err;
+    EXPECT_THAT(tool.out, HasSubstr("\"panRange\":0,"));
 }
 
 } // namespace
