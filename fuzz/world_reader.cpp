@@ -3,7 +3,7 @@
 // the bytes can hold, and a successful load is written again and must read
 // back to the same tour.
 
-#include "tour/ByteSource.h"
+#include "tour/ByteStream.h"
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
@@ -32,7 +32,7 @@ std::size_t TextBytes(const vorlinde::TourDescription& tour)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace vorlinde;
-    CByteSource source = CByteSource::FromMemory(data, size);
+    CByteStream source = CByteStream::FromMemory(data, size);
     CDescriptionBuilder builder;
     int result = ReadWorld(&source, builder);
     if (result != kWorldLoaded && result != kWorldFailed)
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // Names resolved against a folder go the same way.
-    CByteSource again = CByteSource::FromMemory(data, size);
+    CByteStream again = CByteStream::FromMemory(data, size);
     CDescriptionBuilder resolved;
     if (ReadWorld(&again, resolved, "/tours/x") != result)
         std::abort();
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string bytes;
         bool projectionsKnown = WriteWorld(builder.tour, bytes);
         if (projectionsKnown) {
-            CByteSource written = CByteSource::FromMemory(bytes.data(), bytes.size());
+            CByteStream written = CByteStream::FromMemory(bytes.data(), bytes.size());
             CDescriptionBuilder reread;
             if (ReadWorld(&written, reread) != kWorldLoaded || !(reread.tour == builder.tour))
                 std::abort();

@@ -5,6 +5,7 @@
 #include <future>
 #include <cstring>
 
+#include "imaging/DepthExpansion.h"
 #include "imaging/ImageFiles.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/PixelGeometry.h"
@@ -86,6 +87,11 @@ void FinishCylinder(const CMemoryImage& image, PictureSetup& setup)
 void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progress)
 {
     TrimGreyBand(image);
+    // Bitmaps can arrive in depths the conversion for the screen refuses
+    // (indexed, or 16 and 32 bits on other screens); they are brought to 24
+    // bits first so they show at the screen's depth like every other picture.
+    if (NeedsExpansion(image, setup.screenDepth))
+        ExpandToBgr24(image);
     switch (setup.screenDepth) {
     case 8:
     case 16: image.ConvertTo16(progress); break;

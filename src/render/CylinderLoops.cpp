@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/CylinderSamplers.h"
+#include "render/CylinderWide.h"
 
 namespace vorlinde {
 
@@ -20,7 +21,7 @@ constexpr int kTile = 64;
 // Columns of a band whose source lines are requested ahead of their walk.
 constexpr int kPrefetchAhead = 4;
 
-// The walk of one column, cut at the seam into at most three stretches. Inside
+// The walk of one column, cut at the seam into at most two stretches. Inside
 // a stretch x and y only grow by the column's steps, so the stretch's pixel
 // indices are bounded by its two ends and one bounds check covers it.
 //
@@ -30,9 +31,10 @@ constexpr int kPrefetchAhead = 4;
 //  - else, x0 < 0: x += G, pixels while x <= G - 1, then x -= G for the rest;
 //  - else the whole column as it is.
 struct Stretch {
-    int64_t x, y;  // position of the stretch's first pixel
+    int64_t x, y;    // position of the stretch's first pixel
     int begin, end;  // output rows [begin, end)
     bool checked;    // indices may leave the buffer: sample with clamping
+    int64_t lo, hi;  // bounds of the stretch's pixel numbers
 };
 
 struct ColumnWalk {
@@ -50,14 +52,27 @@ inline int64_t SeamTurns(int64_t maxX, int64_t seam, bool tiled)
     return maxX >= seam ? (maxX - seam) / seam + 1 : 0;
 }
 
-template <class Sampler>
-bool NeedsCheck(const Source& s, int64_t lastColumn, const Stretch& st, int64_t stepX, int64_t stepY)
+// Bounds of the pixel numbers of a stretch: column and row are monotonic
+// along it, so the extremes of each lie at its ends.
+inline void IndexBounds(const Source& s, Stretch& st, int64_t stepX, int64_t stepY, int64_t& colLo, int64_t& colHi,
+                        int64_t& rowHi)
 {
     const int64_t n = st.end - st.begin - 1;
     const int64_t xb = st.x + n * stepX, yb = st.y + n * stepY;
-    const int64_t colLo = std::min(st.x, xb) >> 16, colHi = std::max(st.x, xb) >> 16;
-    const int64_t rowLo = std::min(st.y, yb) >> 16, rowHi = std::max(st.y, yb) >> 16;
-    if (colLo * s.rowLength + rowLo < 0 || colHi * s.rowLength + rowHi > s.lastPixel)
+    const int64_t rowLo = std::min(st.y, yb) >> 16;
+    colLo = std::min(st.x, xb) >> 16;
+    colHi = std::max(st.x, xb) >> 16;
+    rowHi = std::max(st.y, yb) >> 16;
+    st.lo = colLo * s.rowLength + rowLo;
+    st.hi = colHi * s.rowLength + rowHi;
+}
+
+template <class Sampler>
+bool NeedsCheck(const Source& s, int64_t lastColumn, Stretch& st, int64_t stepX, int64_t stepY)
+{
+    int64_t colLo, colHi, rowHi;
+    IndexBounds(s, st, stepX, stepY, colLo, colHi, rowHi);
+    if (st.lo < 0 || st.hi > s.lastPixel)
         return true;
     if constexpr (Sampler::kBilinear) {
         // Columns that are mixed with their right neighbour.
@@ -101,10 +116,10 @@ void PlanColumn(const CylinderLoopFrame& f, const Source& s, int c, ColumnWalk& 
 
     walk.count = 0;
     if (first > 0)
-        walk.stretch[walk.count++] = {x0 + firstShift, y0, 0, static_cast<int>(first), false};
+        walk.stretch[walk.count++] = {x0 + firstShift, y0, 0, static_cast<int>(first), false, 0, 0};
     if (first < height)
         walk.stretch[walk.count++] = {x0 + first * stepX + restShift, y0 + first * stepY, static_cast<int>(first),
-                                      static_cast<int>(height), false};
+                                      static_cast<int>(height), false, 0, 0};
     for (int i = 0; i < walk.count; ++i)
         walk.stretch[i].checked = NeedsCheck<Sampler>(s, f.lastColumn, walk.stretch[i], stepX, stepY);
 }
@@ -235,6 +250,164 @@ void DrawTiled(const CylinderLoopFrame& f, int begin, int end)
     }
 }
 
+// The wide kernels of a sampler: a span kernel for small vertical steps, a
+// gathering one otherwise.
+template <class Sampler>
+struct WideKernels {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kNone;
+};
+template <>
+struct WideKernels<Nearest<1>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGather8;
+};
+template <>
+struct WideKernels<Nearest<2>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGather16;
+};
+template <>
+struct WideKernels<Nearest<3>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGather24;
+};
+template <>
+struct WideKernels<Nearest<4>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kSpan32;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGather32;
+};
+template <>
+struct WideKernels<Bilinear<FormC, false>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kSpanFormC;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormC;
+};
+
+// Whether a kernel may draw rows of a stretch: every read it makes, with its
+// margins, inside the source, and steps within its arithmetic.
+inline bool Admits(const Source& s, int64_t sourceBytes, const ColumnWalk& walk, const Stretch& st,
+                   cylinder::WideKernel kernel)
+{
+    if (kernel == cylinder::WideKernel::kNone || st.checked)
+        return false;
+    const cylinder::WideLimits l = cylinder::LimitsOf(kernel);
+    if (l.index32 && sourceBytes > INT32_MAX)
+        return false;
+    if (walk.stepX > l.maxStepX || walk.stepX < -l.maxStepX || walk.stepY > l.maxStepY || walk.stepY < -l.maxStepY)
+        return false;
+    return st.lo - l.below >= 0 && st.hi + l.above + (l.nextColumn ? s.rowLength : 0) <= s.lastPixel;
+}
+
+// One group of sixteen columns: its walks and the rows where any of its
+// columns changes seam phase.
+struct WideGroupPlan {
+    ColumnWalk walks[cylinder::kWideColumns];
+    int cuts[2 * cylinder::kWideColumns + 2];
+    int cutCount;
+};
+
+// Draws rows [rowBegin, rowEnd) of a group: each piece between cuts by a wide
+// kernel when every column admits one, else column by column.
+template <class Sampler>
+void DrawGroupRows(const Source& s, int64_t sourceBytes, const WideGroupPlan& g, int rowBegin, int rowEnd,
+                   uint8_t* out, ptrdiff_t stride)
+{
+    using cylinder::kWideColumns;
+    using cylinder::WideKernel;
+    constexpr int kBytes = Sampler::kBytes;
+    for (int c = 0; c + 1 < g.cutCount; ++c) {
+        const int b = std::max(g.cuts[c], rowBegin), e = std::min(g.cuts[c + 1], rowEnd);
+        if (b >= e)
+            continue;
+        const Stretch* at[kWideColumns];
+        bool span = WideKernels<Sampler>::kSpan != WideKernel::kNone;
+        bool gather = true;
+        for (int j = 0; j < kWideColumns; ++j) {
+            const ColumnWalk& w = g.walks[j];
+            at[j] = (w.count > 1 && b >= w.stretch[1].begin) ? &w.stretch[1] : &w.stretch[0];
+            span = span && Admits(s, sourceBytes, w, *at[j], WideKernels<Sampler>::kSpan);
+            gather = gather && Admits(s, sourceBytes, w, *at[j], WideKernels<Sampler>::kGather);
+        }
+        uint8_t* rows = out + static_cast<ptrdiff_t>(b) * stride;
+        if (span || gather) {
+            cylinder::WideColumn columns[kWideColumns];
+            for (int j = 0; j < kWideColumns; ++j) {
+                const int64_t skip = b - at[j]->begin;
+                columns[j] = {at[j]->x + skip * g.walks[j].stepX, at[j]->y + skip * g.walks[j].stepY,
+                              g.walks[j].stepX, g.walks[j].stepY};
+            }
+            cylinder::RunWideKernel(span ? WideKernels<Sampler>::kSpan : WideKernels<Sampler>::kGather, s, columns,
+                                    e - b, rows, stride);
+        } else {
+            for (int j = 0; j < kWideColumns; ++j)
+                WalkColumn<Sampler>(s, g.walks[j], b, e, rows + j * kBytes, stride);
+        }
+    }
+}
+
+// Strips of 64 columns in groups of sixteen, drawn in bands of 64 rows: a band
+// touches few pages of the frame and of the source, so address translation
+// stays cached, and each group's rows are stored whole.
+template <class Sampler, bool Tiled>
+void DrawWide(const CylinderLoopFrame& f, int begin, int end)
+{
+    using cylinder::kWideColumns;
+    constexpr int kBytes = Sampler::kBytes;
+    constexpr int kGroups = kTile / kWideColumns;
+    const Source s = MakeSource(f);
+    const int64_t sourceBytes = (s.lastPixel + 1) * kBytes;
+    WideGroupPlan groups[kGroups];
+    for (int strip = begin; strip < end; strip += kTile) {
+        const int stripWidth = std::min(kTile, end - strip);
+        const int groupCount = stripWidth / kWideColumns;
+        for (int g = 0; g < groupCount; ++g) {
+            WideGroupPlan& plan = groups[g];
+            plan.cutCount = 0;
+            plan.cuts[plan.cutCount++] = 0;
+            plan.cuts[plan.cutCount++] = f.outHeight;
+            for (int j = 0; j < kWideColumns; ++j) {
+                ColumnWalk& w = plan.walks[j];
+                PlanColumn<Sampler, Tiled>(f, s, strip + g * kWideColumns + j, w);
+                for (int i = 1; i < w.count; ++i)
+                    plan.cuts[plan.cutCount++] = w.stretch[i].begin;
+            }
+            std::sort(plan.cuts, plan.cuts + plan.cutCount);
+            plan.cutCount = static_cast<int>(std::unique(plan.cuts, plan.cuts + plan.cutCount) - plan.cuts);
+        }
+        // Columns beyond the last whole group.
+        ColumnWalk rest[kWideColumns];
+        const int restBegin = strip + groupCount * kWideColumns, restCount = strip + stripWidth - restBegin;
+        for (int j = 0; j < restCount; ++j)
+            PlanColumn<Sampler, Tiled>(f, s, restBegin + j, rest[j]);
+
+        for (int band = 0; band < f.outHeight; band += kTile) {
+            const int bandEnd = std::min(band + kTile, f.outHeight);
+            for (int g = 0; g < groupCount; ++g)
+                DrawGroupRows<Sampler>(s, sourceBytes, groups[g], band, bandEnd,
+                                       f.buffer + static_cast<ptrdiff_t>(strip + g * kWideColumns) * kBytes, f.stride);
+            uint8_t* rows = f.buffer + static_cast<ptrdiff_t>(band) * f.stride;
+            for (int j = 0; j < restCount; ++j)
+                WalkColumn<Sampler>(s, rest[j], band, bandEnd, rows + static_cast<ptrdiff_t>(restBegin + j) * kBytes,
+                                    f.stride);
+        }
+    }
+}
+
+template <class Sampler, bool Tiled>
+void DrawMember(const CylinderLoopFrame& f, int begin, int end)
+{
+    if constexpr (WideKernels<Sampler>::kGather != cylinder::WideKernel::kNone) {
+        if (f.wideKernels && cylinder::WideKernelsAvailable()) {
+            DrawWide<Sampler, Tiled>(f, begin, end);
+            return;
+        }
+    }
+    if constexpr (Tiled)
+        DrawTiled<Sampler>(f, begin, end);
+    else
+        DrawDirect<Sampler>(f, begin, end);
+}
+
 using LoopFn = void (*)(const CylinderLoopFrame&, int, int);
 
 struct LoopEntry {
@@ -244,19 +417,19 @@ struct LoopEntry {
 
 // Indexed by CylinderLoop.
 constexpr LoopEntry kLoops[kCylinderLoopCount] = {
-    {DrawDirect<Nearest<1>>, 1},
-    {DrawDirect<Nearest<2>>, 2},
-    {DrawDirect<Nearest<3>>, 3},
-    {DrawDirect<Nearest<4>>, 4},
-    {DrawDirect<Bilinear<FormC, false>>, 4},
-    {DrawTiled<Nearest<1>>, 1},
-    {DrawTiled<Nearest<2>>, 2},
-    {DrawTiled<Bilinear<FormB, false>>, 2},
-    {DrawTiled<Nearest<3>>, 3},
-    {DrawTiled<Bilinear<FormA<3>, true>>, 3},
-    {DrawTiled<Nearest<4>>, 4},
-    {DrawTiled<Bilinear<FormA<4>, false>>, 4},
-    {DrawTiled<Bilinear<FormC, false>>, 4},
+    {DrawMember<Nearest<1>, false>, 1},
+    {DrawMember<Nearest<2>, false>, 2},
+    {DrawMember<Nearest<3>, false>, 3},
+    {DrawMember<Nearest<4>, false>, 4},
+    {DrawMember<Bilinear<FormC, false>, false>, 4},
+    {DrawMember<Nearest<1>, true>, 1},
+    {DrawMember<Nearest<2>, true>, 2},
+    {DrawMember<Bilinear<FormB, false>, true>, 2},
+    {DrawMember<Nearest<3>, true>, 3},
+    {DrawMember<Bilinear<FormA<3>, true>, true>, 3},
+    {DrawMember<Nearest<4>, true>, 4},
+    {DrawMember<Bilinear<FormA<4>, false>, true>, 4},
+    {DrawMember<Bilinear<FormC, false>, true>, 4},
 };
 
 } // namespace

@@ -44,6 +44,9 @@ struct CylinderLoopFrame {
     int64_t panOffset = 0;             // 16.16 panorama columns
     uint8_t* buffer = nullptr;
     ptrdiff_t stride = 0;              // bytes per output row
+    // Use the processor's wide kernels where they apply. The frame is the same
+    // either way; switching them off selects the portable loops.
+    bool wideKernels = true;
 };
 
 // The member for a drawing method (100 direct, 101 tiled), pixel size and the

@@ -231,8 +231,10 @@ int CCylinderRenderer::Draw(uint8_t* buffer, int stride, double pan, double tilt
 
     // The first buffer row shows the top of the view unless rows go bottom-up.
     const double top = tilt + verticalFov / 2, bottom = tilt - verticalFov / 2;
-    BuildEdgeTable(rowOrder == 0 ? top : bottom, startTable.get());
-    BuildEdgeTable(rowOrder == 0 ? bottom : top, endTable.get());
+    if (rowOrder == 0)
+        BuildEdgeTables(top, bottom);
+    else
+        BuildEdgeTables(bottom, top);
 
     const CylinderLoop loop = SelectCylinderLoop(method, bytesPerPixel, bilinear, param2200, param2700, hasMmx);
     if (loop == CylinderLoop::kNone)
@@ -250,7 +252,7 @@ int CCylinderRenderer::Draw(uint8_t* buffer, int stride, double pan, double tilt
     frame.buffer = buffer;
     frame.stride = stride;
 
-    if (threads == 1 || static_cast<int64_t>(outWidth) * outHeight < kMinThreadedPixels) {
+    if (DrawThreads() == 1) {
         RunCylinderLoop(loop, frame, 0, outWidth);
     } else {
         // Strips of 64 columns: the tiled loops' own strips, so threads never
@@ -372,6 +374,7 @@ int CCylinderRenderer::SetOutputSize(int width, int height)
         return kRenderBadArgument;
     startTable.reset();
     endTable.reset();
+    edgeOffsets.reset();
     return ApplyOutputSize(width, height);
 }
 
@@ -457,12 +460,15 @@ int CCylinderRenderer::ApplyOutputSize(int width, int height)
 
     startTable.reset();
     endTable.reset();
+    edgeOffsets.reset();
     std::unique_ptr<EdgeEntry[]> start(new (std::nothrow) EdgeEntry[width]());
     std::unique_ptr<EdgeEntry[]> end(new (std::nothrow) EdgeEntry[width]());
-    if (!start || !end)
+    std::unique_ptr<double[]> offsets(new (std::nothrow) double[width - (width >> 1)]);
+    if (!start || !end || !offsets)
         return kRenderOutOfMemory;
     startTable = std::move(start);
     endTable = std::move(end);
+    edgeOffsets = std::move(offsets);
 
     double m;
     if (ComputeMaxFov(&m, width, height) == kRenderOk)
@@ -470,35 +476,66 @@ int CCylinderRenderer::ApplyOutputSize(int width, int height)
     return kRenderOk;
 }
 
-// Where the view's edge at vertical angle angleDegrees meets the cylinder, per
-// screen column: x as a 16.16 column offset from the pan position, y as a
-// 16.16 height above the bottom of the column. The view plane stands at
-// distance R; each screen column is one step d along it. The right half is
-// computed, the left half mirrors it.
-void CCylinderRenderer::BuildEdgeTable(double angleDegrees, EdgeEntry* table) const
+int CCylinderRenderer::DrawThreads() const
 {
-    const double phi = DegreesToRadians(angleDegrees);
-    const double t = std::tan(phi);
-    const int64_t centre = (static_cast<int64_t>(lastRow) << 16) / 2;
-    const double x = radius / std::cos(DegreesToRadians(verticalFov / 2)) * std::cos(phi);
+    if (threads == 1 || static_cast<int64_t>(outWidth) * outHeight < kMinThreadedPixels)
+        return 1;
+    return threads;
+}
+
+// Where the view's edges at two vertical angles meet the cylinder, per screen
+// column: x as a 16.16 column offset from the pan position, y as a 16.16
+// height above the bottom of the column. The view plane stands at distance R;
+// screen columns are steps of d along it (accumulated by addition, right half
+// from the centre). The right half is computed, the left half mirrors it.
+void CCylinderRenderer::BuildEdgeTables(double startDegrees, double endDegrees)
+{
     const double d = 2 * radius * std::tan(DegreesToRadians(fov / 2)) / outWidth;
+    const int count = outWidth - halfWidth;
+    double y = (outWidth % 2 == 0) ? d / 2 : 0;
+    for (int i = 0; i < count; ++i) {
+        edgeOffsets[i] = y;
+        y = y + d;
+    }
+
+    struct Edge {
+        EdgeEntry* table;
+        double t;  // tan of the vertical angle
+        double x;  // horizontal distance of the view plane's edge from the axis
+    };
+    const double planeDistance = radius / std::cos(DegreesToRadians(verticalFov / 2));
+    Edge edges[2];
+    const double angles[2] = {DegreesToRadians(startDegrees), DegreesToRadians(endDegrees)};
+    EdgeEntry* tables[2] = {startTable.get(), endTable.get()};
+    for (int e = 0; e < 2; ++e)
+        edges[e] = {tables[e], std::tan(angles[e]), planeDistance * std::cos(angles[e])};
+
+    const int64_t centre = (static_cast<int64_t>(lastRow) << 16) / 2;
     const double rfix = static_cast<double>(TruncFixed(radius * 65536));
     const int64_t lastEntry = static_cast<int64_t>(lastColumn - 1) << 16;
-
-    double y = (outWidth % 2 == 0) ? d / 2 : 0;
-    for (int i = halfWidth; i < outWidth; ++i) {
-        const double alpha = std::atan2(y, x);
-        y = y + d;
-        int64_t ex = TruncFixed(rfix * alpha);
-        if (static_cast<uint64_t>(ex >> 16) > static_cast<uint64_t>(lastColumn - 1))
-            ex = lastEntry;
-        table[i].x = ex;
-        table[i].y = centre + TruncFixed(rfix * std::cos(alpha) * t);
-    }
-    for (int k = 0; k < halfWidth; ++k) {
-        table[k].x = -table[outWidth - 1 - k].x;
-        table[k].y = table[outWidth - 1 - k].y;
-    }
+    const uint64_t lastColumnStart = static_cast<uint64_t>(lastColumn - 1);
+    // Entries [begin, end) of both right halves, then their mirror images.
+    auto fill = [&](int begin, int end) {
+        for (int n = begin; n < end; ++n) {
+            const Edge& edge = edges[n / count];
+            const int i = n % count;
+            const double alpha = std::atan2(edgeOffsets[i], edge.x);
+            int64_t ex = TruncFixed(rfix * alpha);
+            if (static_cast<uint64_t>(ex >> 16) > lastColumnStart)
+                ex = lastEntry;
+            EdgeEntry& entry = edge.table[halfWidth + i];
+            entry.x = ex;
+            entry.y = centre + TruncFixed(rfix * std::cos(alpha) * edge.t);
+            // Entry k of the left half mirrors entry outWidth - 1 - k.
+            const int mirror = outWidth - 1 - (halfWidth + i);
+            if (mirror < halfWidth)
+                edge.table[mirror] = {-entry.x, entry.y};
+        }
+    };
+    if (DrawThreads() == 1)
+        fill(0, 2 * count);
+    else
+        CWorkerPool::Shared().Run(2 * count, 64, threads, fill);
 }
 
 } // namespace vorlinde

@@ -107,11 +107,18 @@ private:
     // Largest accepted image or output dimension.
     static constexpr int kMaxDimension = 1000000;
 
-    bool HasOutput() const { return outWidth > 0 && outHeight > 0 && startTable && endTable; }
+    bool HasOutput() const { return outWidth > 0 && outHeight > 0 && startTable && endTable && edgeOffsets; }
     bool HasGeometry() const { return radius != 0 && lastColumn != 0; }
     void RecomputeVerticalField();
     int ApplyOutputSize(int width, int height);
-    void BuildEdgeTable(double angleDegrees, EdgeEntry* table) const;
+    // Edge tables for the vertical angles of the first and the last buffer row.
+    void BuildEdgeTables(double startDegrees, double endDegrees);
+    // Threads a frame of the current size is drawn with; 1 is the caller alone.
+    int DrawThreads() const;
+
+    // Distances along the view plane of the right-half columns (scratch of the
+    // edge tables, sized with them).
+    std::unique_ptr<double[]> edgeOffsets;
 };
 
 } // namespace vorlinde

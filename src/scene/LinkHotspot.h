@@ -38,6 +38,7 @@ public:
 
     std::string target;
     int linkType = kLinkUrl;
+    int resourceIndex = -1;  // the record's package entry; no part in the action
 };
 
 } // namespace vorlinde

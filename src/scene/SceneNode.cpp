@@ -279,12 +279,13 @@ void CSceneNode::Adopt(std::unique_ptr<CHotspot> hotspot, const std::string& nam
 }
 
 CLinkHotspot* CSceneNode::AddLinkHotspot(const std::string& name, const std::string& hint, double pan, double tilt,
-                                         const std::string& target, int linkType, int /*resourceIndex*/)
+                                         const std::string& target, int linkType, int resourceIndex)
 {
     auto hotspot = std::make_unique<CLinkHotspot>();
     CLinkHotspot* link = hotspot.get();
     link->target = target;
     link->linkType = linkType;
+    link->resourceIndex = resourceIndex;
     Adopt(std::move(hotspot), name, hint, pan, tilt);
     return link;
 }

@@ -14,7 +14,7 @@ CWorldReader::CWorldReader(IWorldBuilder& builder, std::string pictureFolder)
 {
 }
 
-int CWorldReader::ReadHeader(CByteSource& file, std::int32_t& chunkCount)
+int CWorldReader::ReadHeader(CByteStream& file, std::int32_t& chunkCount)
 {
     char magic[4];
     std::int32_t ignored = 0;
@@ -103,7 +103,7 @@ int CWorldReader::ReadLinkHotspot()
     return built == 1 ? kWorldLoaded : kWorldFailed;
 }
 
-int CWorldReader::Read(CByteSource* source)
+int CWorldReader::Read(CByteStream* source)
 {
     if (!source)
         return kWorldNoFile;
@@ -154,7 +154,7 @@ int CWorldReader::Read(CByteSource* source)
     return kWorldLoaded;
 }
 
-int ReadWorld(CByteSource* file, IWorldBuilder& builder, const std::string& pictureFolder)
+int ReadWorld(CByteStream* file, IWorldBuilder& builder, const std::string& pictureFolder)
 {
     CWorldReader reader(builder, pictureFolder);
     return reader.Read(file);
@@ -171,7 +171,7 @@ int LoadWorld(const std::string& path, IWorldBuilder& builder)
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     std::string folder = FolderOfPath(error ? path : absolute.string());
-    CByteSource source = CByteSource::FromFile(stream.get());
+    CByteStream source = CByteStream::FromFile(stream.get());
     return ReadWorld(&source, builder, folder) == kWorldLoaded ? kWorldLoaded : kWorldFailed;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tour/ByteSource.h"
+#include "tour/ByteStream.h"
 #include "tour/WorldBuilder.h"
 
 #include <cstdint>
@@ -48,11 +48,11 @@ public:
 
     // kWorldLoaded, kWorldFailed, or kWorldNoFile for a null file. Every call
     // starts afresh.
-    int Read(CByteSource* file);
+    int Read(CByteStream* file);
 
     // kWorldLoaded, kWorldBadMagic or kWorldBadVersion (kWorldFailed when the
     // header is cut short); leaves the file at the first chunk.
-    static int ReadHeader(CByteSource& file, std::int32_t& chunkCount);
+    static int ReadHeader(CByteStream& file, std::int32_t& chunkCount);
 
 private:
     // A string field: its count, then that many bytes; the text ends at the
@@ -84,7 +84,7 @@ private:
 
     IWorldBuilder& builder;
     std::string pictureFolder;
-    CByteSource* file = nullptr;
+    CByteStream* file = nullptr;
     int counter = world::kFirstResourceIndex;
     std::string currentKey;
     // Field buffers, reused from chunk to chunk.
@@ -94,7 +94,7 @@ private:
 // Reads the world file at file into builder: kWorldLoaded, kWorldFailed, or
 // kWorldNoFile without a file. Names are passed as stored unless a picture
 // folder is given (see CWorldReader).
-int ReadWorld(CByteSource* file, IWorldBuilder& builder, const std::string& pictureFolder = {});
+int ReadWorld(CByteStream* file, IWorldBuilder& builder, const std::string& pictureFolder = {});
 
 // Opens path for binary reading and reads it with ReadWorld, resolving
 // relative picture names against the file's own folder. 1 success, 0 failure

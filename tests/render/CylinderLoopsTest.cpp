@@ -66,11 +66,12 @@ struct PanoramaCase {
 const PanoramaCase kPanoramas[] = {
     {600, 200, 360},  // full circle
     {301, 150, 120},  // partial
+    {900, 600, 360},  // tall: small output heights step more than two pixels a row
     {3, 40, 360},     // barely any columns: bilinear falls back almost everywhere
     {2, 9, 360},      // N1 = 1
 };
 
-const ViewSpec kViews[] = {
+const ViewParams kViews[] = {
     {160, 120, 0, 0, 90},
     {161, 121, 359.9, 10, 100},     // odd width, across the seam
     {64, 64, 180, -20, 60},
@@ -81,7 +82,12 @@ const ViewSpec kViews[] = {
     {129, 67, 90, -90, 45},         // tilt clamped
     {96, 80, 0, 0, 60, 120},        // partial panorama at its start
     {96, 80, 120, 8, 60, 120, 1},   // and at its end
+    {112, 40, 30, 0, 100},          // few rows for the height shown
+    {80, 160, 300, 25, 130},        // strongly leaning columns
 };
+
+// Loops with and without the processor's wide kernels.
+const bool kWideSettings[] = {true, false};
 
 TEST(CylinderLoops, EveryMemberMatchesThePlainModel)
 {
@@ -89,16 +95,22 @@ TEST(CylinderLoops, EveryMemberMatchesThePlainModel)
         const int bytes = CylinderLoopBytesPerPixel(loop);
         for (const PanoramaCase& pc : kPanoramas) {
             const Panorama p = NoisePanorama(pc.columns, pc.pixelsPerColumn, bytes);
-            for (ViewSpec spec : kViews) {
-                spec.panRange = pc.panRange == 360 ? spec.panRange : pc.panRange;
+            for (ViewParams params : kViews) {
+                params.panRange = pc.panRange == 360 ? params.panRange : pc.panRange;
                 View view;
-                ASSERT_TRUE(MakeView(p, spec, view));
-                std::vector<uint8_t> got = view.Buffer(), want = view.Buffer();
-                RunCylinderLoop(loop, view.Frame(got.data()), 0, spec.outWidth);
+                ASSERT_TRUE(MakeView(p, params, view));
+                std::vector<uint8_t> want = view.Buffer();
                 ReferenceDraw(loop, view.Frame(want.data()));
-                ASSERT_EQ(got, want) << Name(loop) << " panorama " << pc.columns << "x" << pc.pixelsPerColumn
-                                     << " view " << spec.outWidth << "x" << spec.outHeight << " pan " << spec.pan
-                                     << " tilt " << spec.tilt << " fov " << spec.fov;
+                for (bool wide : kWideSettings) {
+                    std::vector<uint8_t> got = view.Buffer();
+                    CylinderLoopFrame f = view.Frame(got.data());
+                    f.wideKernels = wide;
+                    RunCylinderLoop(loop, f, 0, params.outWidth);
+                    ASSERT_EQ(got, want) << Name(loop) << (wide ? " wide" : " portable") << " panorama "
+                                         << pc.columns << "x" << pc.pixelsPerColumn << " view " << params.outWidth
+                                         << "x" << params.outHeight << " pan " << params.pan << " tilt " << params.tilt
+                                         << " fov " << params.fov;
+                }
             }
         }
     }
@@ -106,13 +118,18 @@ TEST(CylinderLoops, EveryMemberMatchesThePlainModel)
 
 TEST(CylinderLoops, ColumnRangesAndThreadsGiveTheSameFrame)
 {
-    const ViewSpec spec{300, 190, 340, 12, 100};
+    const ViewParams params{300, 190, 340, 12, 100};
     for (CylinderLoop loop : kAllLoops) {
         const Panorama p = NoisePanorama(700, 260, CylinderLoopBytesPerPixel(loop));
         View view;
-        ASSERT_TRUE(MakeView(p, spec, view));
+        ASSERT_TRUE(MakeView(p, params, view));
         std::vector<uint8_t> whole = view.Buffer(), pieces = view.Buffer(), pooled = view.Buffer();
-        RunCylinderLoop(loop, view.Frame(whole.data()), 0, spec.outWidth);
+        std::vector<uint8_t> portable = view.Buffer();
+        RunCylinderLoop(loop, view.Frame(whole.data()), 0, params.outWidth);
+        CylinderLoopFrame plain = view.Frame(portable.data());
+        plain.wideKernels = false;
+        RunCylinderLoop(loop, plain, 0, params.outWidth);
+        EXPECT_EQ(whole, portable) << Name(loop);
         // Uneven pieces in a scrambled order.
         const CylinderLoopFrame f = view.Frame(pieces.data());
         RunCylinderLoop(loop, f, 130, 300);
@@ -120,7 +137,7 @@ TEST(CylinderLoops, ColumnRangesAndThreadsGiveTheSameFrame)
         RunCylinderLoop(loop, f, 64, 130);
         RunCylinderLoop(loop, f, 7, 64);
         const CylinderLoopFrame g = view.Frame(pooled.data());
-        CWorkerPool::Shared().Run(spec.outWidth, 64, 0, [&](int b, int e) { RunCylinderLoop(loop, g, b, e); });
+        CWorkerPool::Shared().Run(params.outWidth, 64, 0, [&](int b, int e) { RunCylinderLoop(loop, g, b, e); });
         EXPECT_EQ(whole, pieces) << Name(loop);
         EXPECT_EQ(whole, pooled) << Name(loop);
     }
@@ -177,14 +194,14 @@ TEST(CylinderLoops, ColumnsCrossTheSeamWithoutGapOrRepeat)
 TEST(CylinderLoops, OneOutputRowTakesTheStartingPoint)
 {
     const Panorama p = IndexPanorama(80, 30);
-    const ViewSpec spec{70, 1, 355, 0, 90};
+    const ViewParams params{70, 1, 355, 0, 90};
     View view;
-    ASSERT_TRUE(MakeView(p, spec, view));
+    ASSERT_TRUE(MakeView(p, params, view));
     const int64_t seam = int64_t{79} << 16;
     for (CylinderLoop loop : {CylinderLoop::kDirect32, CylinderLoop::kTiled32}) {
         std::vector<uint8_t> out(static_cast<size_t>(view.stride) * 2, 0xCD);  // a spare row stays untouched
-        RunCylinderLoop(loop, view.Frame(out.data()), 0, spec.outWidth);
-        for (int c = 0; c < spec.outWidth; ++c) {
+        RunCylinderLoop(loop, view.Frame(out.data()), 0, params.outWidth);
+        for (int c = 0; c < params.outWidth; ++c) {
             int64_t x = view.panOffset + view.start[c].x;
             int64_t ex = view.panOffset + view.end[c].x;
             const bool tiled = loop == CylinderLoop::kTiled32;
@@ -210,7 +227,7 @@ TEST(CylinderLoops, UniformGreyStaysGrey)
         std::set<int> formC;  // what form C may give
     };
     const Case cases[] = {{0, {0}}, {128, {124, 125, 126}}, {255, {251, 252, 253}}};
-    const ViewSpec spec{150, 110, 200, 7, 80};
+    const ViewParams params{150, 110, 200, 7, 80};
     for (CylinderLoop loop : kAllLoops) {
         const RefMember m = DescribeMember(loop);
         for (const Case& c : cases) {
@@ -220,12 +237,12 @@ TEST(CylinderLoops, UniformGreyStaysGrey)
                                    ? MakePanorama(400, 120, 2, [&](int, int, uint8_t* px) { std::memcpy(px, &grey16, 2); })
                                    : UniformPanorama(400, 120, m.bytes, c.value);
             View view;
-            ASSERT_TRUE(MakeView(p, spec, view));
+            ASSERT_TRUE(MakeView(p, params, view));
             std::vector<uint8_t> out = view.Buffer();
-            RunCylinderLoop(loop, view.Frame(out.data()), 0, spec.outWidth);
+            RunCylinderLoop(loop, view.Frame(out.data()), 0, params.outWidth);
             std::set<int> seen;
-            for (int r = 0; r < spec.outHeight; ++r) {
-                for (int col = 0; col < spec.outWidth; ++col) {
+            for (int r = 0; r < params.outHeight; ++r) {
+                for (int col = 0; col < params.outWidth; ++col) {
                     const uint8_t* px = &out[static_cast<size_t>(r) * view.stride + col * m.bytes];
                     if (m.bytes == 2) {
                         uint16_t v;
@@ -315,7 +332,7 @@ TEST(CylinderLoops, BilinearChangesOnlyTheSampling)
         {CylinderLoop::kTiled32, CylinderLoop::kTiled32FormC, 4},
         {CylinderLoop::kDirect32, CylinderLoop::kDirect32FormC, 4},
     };
-    const ViewSpec views[] = {{120, 90, 100, 10, 70}, {121, 64, 250, -15, 95}};
+    const ViewParams views[] = {{120, 90, 100, 10, 70}, {121, 64, 250, -15, 95}};
     for (const Pair& pair : pairs) {
         const int bytes = CylinderLoopBytesPerPixel(pair.nearest);
         const Panorama p = MakePanorama(256, 100, bytes, [&](int c, int, uint8_t* px) {
@@ -330,14 +347,14 @@ TEST(CylinderLoops, BilinearChangesOnlyTheSampling)
             if (bytes == 4)
                 px[3] = 255;
         });
-        for (const ViewSpec& spec : views) {
+        for (const ViewParams& params : views) {
             View view;
-            ASSERT_TRUE(MakeView(p, spec, view));
+            ASSERT_TRUE(MakeView(p, params, view));
             std::vector<uint8_t> a = view.Buffer(), b = view.Buffer();
-            RunCylinderLoop(pair.nearest, view.Frame(a.data()), 0, spec.outWidth);
-            RunCylinderLoop(pair.bilinear, view.Frame(b.data()), 0, spec.outWidth);
-            for (int r = 0; r < spec.outHeight; ++r) {
-                for (int c = 0; c < spec.outWidth * bytes; c += bytes) {
+            RunCylinderLoop(pair.nearest, view.Frame(a.data()), 0, params.outWidth);
+            RunCylinderLoop(pair.bilinear, view.Frame(b.data()), 0, params.outWidth);
+            for (int r = 0; r < params.outHeight; ++r) {
+                for (int c = 0; c < params.outWidth * bytes; c += bytes) {
                     const size_t at = static_cast<size_t>(r) * view.stride + c;
                     if (bytes == 2) {
                         const int va = a[at] | a[at + 1] << 8, vb = b[at] | b[at + 1] << 8;
@@ -361,16 +378,16 @@ TEST(CylinderLoops, BilinearChangesOnlyTheSampling)
 TEST(CylinderLoops, DirectAndTiledShareTheGeometry)
 {
     const Panorama p = IndexPanorama(900, 300);
-    const ViewSpec views[] = {{200, 150, 30, 10, 90}, {201, 99, 359, -25, 110}, {64, 200, 180, 0, 40}};
-    for (const ViewSpec& spec : views) {
+    const ViewParams views[] = {{200, 150, 30, 10, 90}, {201, 99, 359, -25, 110}, {64, 200, 180, 0, 40}};
+    for (const ViewParams& params : views) {
         View view;
-        ASSERT_TRUE(MakeView(p, spec, view));
+        ASSERT_TRUE(MakeView(p, params, view));
         std::vector<uint8_t> direct = view.Buffer(), tiled = view.Buffer();
-        RunCylinderLoop(CylinderLoop::kDirect32, view.Frame(direct.data()), 0, spec.outWidth);
-        RunCylinderLoop(CylinderLoop::kTiled32, view.Frame(tiled.data()), 0, spec.outWidth);
+        RunCylinderLoop(CylinderLoop::kDirect32, view.Frame(direct.data()), 0, params.outWidth);
+        RunCylinderLoop(CylinderLoop::kTiled32, view.Frame(tiled.data()), 0, params.outWidth);
         int moved = 0;
-        for (int r = 0; r < spec.outHeight; ++r) {
-            for (int c = 0; c < spec.outWidth; ++c) {
+        for (int r = 0; r < params.outHeight; ++r) {
+            for (int c = 0; c < params.outWidth; ++c) {
                 const uint32_t a = Read32(direct, view.stride, c, r), b = Read32(tiled, view.stride, c, r);
                 const int dc = static_cast<int>(a / 300) - static_cast<int>(b / 300);
                 const int dr = static_cast<int>(a % 300) - static_cast<int>(b % 300);
@@ -379,7 +396,7 @@ TEST(CylinderLoops, DirectAndTiledShareTheGeometry)
                 moved += a != b;
             }
         }
-        EXPECT_LT(moved, spec.outWidth * spec.outHeight / 20);
+        EXPECT_LT(moved, params.outWidth * params.outHeight / 20);
     }
 }
 
@@ -392,23 +409,23 @@ TEST(CylinderLoops, HundredThousandColumnsRenderWithoutOverflow)
 {
     const Panorama p = ColumnIdPanorama(100000, 16);
     const double n1 = 99999;
-    const ViewSpec views[] = {{180, 40, 359.99, 0, 20}, {181, 40, 0.004, 0, 30}, {150, 30, 200, 0, 10}};
-    for (const ViewSpec& spec : views) {
+    const ViewParams views[] = {{180, 40, 359.99, 0, 20}, {181, 40, 0.004, 0, 30}, {150, 30, 200, 0, 10}};
+    for (const ViewParams& params : views) {
         View view;
-        ASSERT_TRUE(MakeView(p, spec, view));
+        ASSERT_TRUE(MakeView(p, params, view));
         for (CylinderLoop loop : {CylinderLoop::kDirect32, CylinderLoop::kTiled32}) {
             std::vector<uint8_t> out = view.Buffer();
-            RunCylinderLoop(loop, view.Frame(out.data()), 0, spec.outWidth);
-            for (int c = 0; c < spec.outWidth; ++c) {
+            RunCylinderLoop(loop, view.Frame(out.data()), 0, params.outWidth);
+            for (int c = 0; c < params.outWidth; ++c) {
                 const double sx = (static_cast<double>(view.panOffset) + view.start[c].x) / 65536;
                 const double ex = (static_cast<double>(view.panOffset) + view.end[c].x) / 65536;
-                for (int k = 0; k < spec.outHeight; ++k) {
-                    double want = std::fmod(sx + (ex - sx) * k / spec.outHeight, n1);
+                for (int k = 0; k < params.outHeight; ++k) {
+                    double want = std::fmod(sx + (ex - sx) * k / params.outHeight, n1);
                     if (want < 0)
                         want += n1;
                     double diff = std::fabs(Read32(out, view.stride, c, k) - want);
                     diff = std::min(diff, n1 - diff);
-                    ASSERT_LE(diff, 1.0) << Name(loop) << " pan " << spec.pan << " column " << c << " row " << k;
+                    ASSERT_LE(diff, 1.0) << Name(loop) << " pan " << params.pan << " column " << c << " row " << k;
                 }
             }
         }
@@ -423,16 +440,16 @@ TEST(CylinderLoops, HundredThousandColumnsRenderWithoutOverflow)
 TEST(CylinderLoops, SmallPanoramasMatchThirtyTwoBitArithmetic)
 {
     const Panorama p = IndexPanorama(16000, 24);
-    const ViewSpec views[] = {{160, 48, 359.97, 3, 4}, {161, 50, 0.01, -2, 3}, {128, 64, 123.4, 1, 2}};
-    for (const ViewSpec& spec : views) {
+    const ViewParams views[] = {{160, 48, 359.97, 3, 4}, {161, 50, 0.01, -2, 3}, {128, 64, 123.4, 1, 2}};
+    for (const ViewParams& params : views) {
         View view;
-        ASSERT_TRUE(MakeView(p, spec, view));
+        ASSERT_TRUE(MakeView(p, params, view));
         for (CylinderLoop loop : {CylinderLoop::kDirect32, CylinderLoop::kTiled32}) {
             const bool tiled = loop == CylinderLoop::kTiled32;
             std::vector<uint8_t> out = view.Buffer();
-            RunCylinderLoop(loop, view.Frame(out.data()), 0, spec.outWidth);
-            const int32_t seam = 15999 << 16, h = spec.outHeight;
-            for (int c = 0; c < spec.outWidth; ++c) {
+            RunCylinderLoop(loop, view.Frame(out.data()), 0, params.outWidth);
+            const int32_t seam = 15999 << 16, h = params.outHeight;
+            for (int c = 0; c < params.outWidth; ++c) {
                 int32_t sx = static_cast<int32_t>(view.panOffset) + static_cast<int32_t>(view.start[c].x);
                 int32_t ex = static_cast<int32_t>(view.panOffset) + static_cast<int32_t>(view.end[c].x);
                 const int32_t sy = static_cast<int32_t>(view.start[c].y), ey = static_cast<int32_t>(view.end[c].y);

@@ -79,7 +79,7 @@ inline Panorama IndexPanorama(int columns, int pixelsPerColumn)
     });
 }
 
-struct ViewSpec {
+struct ViewParams {
     int outWidth;
     int outHeight;
     double pan;
@@ -93,7 +93,7 @@ struct ViewSpec {
 // output buffer. Frame() describes them for the loops.
 struct View {
     const Panorama* panorama = nullptr;
-    ViewSpec spec{};
+    ViewParams params{};
     std::vector<CCylinderRenderer::EdgeEntry> start, end;
     int64_t panOffset = 0;
     int stride = 0;
@@ -104,8 +104,8 @@ struct View {
         f.source = panorama->pixels.data();
         f.lastColumn = panorama->columns - 1;
         f.lastRow = panorama->pixelsPerColumn - 1;
-        f.outWidth = spec.outWidth;
-        f.outHeight = spec.outHeight;
+        f.outWidth = params.outWidth;
+        f.outHeight = params.outHeight;
         f.startTable = start.data();
         f.endTable = end.data();
         f.panOffset = panOffset;
@@ -116,27 +116,27 @@ struct View {
 
     std::vector<uint8_t> Buffer(uint8_t fill = 0xCD) const
     {
-        return std::vector<uint8_t>(static_cast<size_t>(stride) * spec.outHeight, fill);
+        return std::vector<uint8_t>(static_cast<size_t>(stride) * params.outHeight, fill);
     }
 };
 
 // Runs the renderer once (single-threaded) to obtain the view's tables.
-inline bool MakeView(const Panorama& p, const ViewSpec& spec, View& view)
+inline bool MakeView(const Panorama& p, const ViewParams& params, View& view)
 {
     CCylinderRenderer r;
-    if (r.Attach(p.pixels.data(), p.pixelsPerColumn, p.columns, p.pixelsPerColumn * p.bytes, spec.outWidth,
-                 spec.outHeight, p.bytes * 8, spec.panRange) != 0)
+    if (r.Attach(p.pixels.data(), p.pixelsPerColumn, p.columns, p.pixelsPerColumn * p.bytes, params.outWidth,
+                 params.outHeight, p.bytes * 8, params.panRange) != 0)
         return false;
     r.SetParameter(CCylinderRenderer::kParamThreads, 1);
-    r.SetParameter(CCylinderRenderer::kParamRowOrder, spec.rowOrder);
+    r.SetParameter(CCylinderRenderer::kParamRowOrder, params.rowOrder);
     view.panorama = &p;
-    view.spec = spec;
-    view.stride = (spec.outWidth * p.bytes + 3) & ~3;
-    std::vector<uint8_t> scratch(static_cast<size_t>(view.stride) * spec.outHeight);
-    if (r.Draw(scratch.data(), view.stride, spec.pan, spec.tilt, spec.fov) != 0)
+    view.params = params;
+    view.stride = (params.outWidth * p.bytes + 3) & ~3;
+    std::vector<uint8_t> scratch(static_cast<size_t>(view.stride) * params.outHeight);
+    if (r.Draw(scratch.data(), view.stride, params.pan, params.tilt, params.fov) != 0)
         return false;
-    view.start.assign(r.StartTable(), r.StartTable() + spec.outWidth);
-    view.end.assign(r.EndTable(), r.EndTable() + spec.outWidth);
+    view.start.assign(r.StartTable(), r.StartTable() + params.outWidth);
+    view.end.assign(r.EndTable(), r.EndTable() + params.outWidth);
     view.panOffset = r.PanOffset();
     return true;
 }

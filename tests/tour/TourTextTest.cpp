@@ -1,6 +1,6 @@
 #include "tour/TourText.h"
 
-#include "tour/ByteSource.h"
+#include "tour/ByteStream.h"
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"
 
@@ -53,7 +53,7 @@ TourDescription Compiled(const TourDescription& tour)
 {
     std::string bytes;
     EXPECT_TRUE(WriteWorld(tour, bytes));
-    CByteSource source = CByteSource::FromMemory(bytes.data(), bytes.size());
+    CByteStream source = CByteStream::FromMemory(bytes.data(), bytes.size());
     CDescriptionBuilder builder;
     EXPECT_EQ(ReadWorld(&source, builder), kWorldLoaded);
     return builder.tour;

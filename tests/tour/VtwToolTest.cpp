@@ -1,6 +1,7 @@
 // The authoring tool, run as a program: its exit statuses and messages.
 
 #include "support/TempFolder.h"
+#include "support/ToolRunner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,31 +21,11 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Tools are built into the build folder's "bin" beside the test programs'
-// folder; without it (a build of the tests alone) these tests are skipped.
-std::filesystem::path ToolPath()
-{
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {};
-    return self.parent_path().parent_path() / "bin" / "vtwtool";
-}
-
-std::string Slurp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class VtwToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tool = ToolPath();
-        if (tool.empty() || !std::filesystem::exists(tool))
+        if (!runner.Available())
             GTEST_SKIP() << "vtwtool is not built";
         ASSERT_TRUE(folder.Ok());
     }
@@ -52,12 +33,10 @@ protected:
     // Runs the tool with arguments (already quoted); returns its exit status.
     int Run(const std::string& arguments)
     {
-        std::string command = "'" + tool.string() + "' " + arguments + " >'" + (folder / "out").string() + "' 2>'" +
-                              (folder / "err").string() + "'";
-        int status = std::system(command.c_str());
-        out = Slurp(folder / "out");
-        err = Slurp(folder / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int status = runner.Run(arguments);
+        out = runner.out;
+        err = runner.err;
+        return status;
     }
 
     std::string Write(const std::string& name, const std::string& text)
@@ -66,7 +45,7 @@ protected:
         return "'" + (folder / name).string() + "'";
     }
 
-    std::filesystem::path tool;
+    testing::ToolRunner runner{"vtwtool"};
     test::TempFolder folder;
     std::string out, err;
 };
@@ -89,7 +68,7 @@ TEST_F(VtwToolTest, CompilesAndDecompilesATour)
     // The decompiled text compiles to the same bytes.
     std::string again = Write("again.txt", out);
     ASSERT_EQ(Run("compile -o '" + (folder / "again.vtw").string() + "' " + again), 0) << err;
-    EXPECT_EQ(Slurp(folder / "again.vtw"), Slurp(folder / "tour.vtw"));
+    EXPECT_EQ(testing::Slurp(folder / "again.vtw"), testing::Slurp(folder / "tour.vtw"));
 }
 
 TEST_F(VtwToolTest, UnusableInputIsOneLineNamingTheFile)

@@ -28,7 +28,7 @@ using ::testing::IsEmpty;
 
 int ReadBytes(const std::string& bytes, RecordingWorldBuilder& builder, const std::string& folder = {})
 {
-    CByteSource source = CByteSource::FromMemory(bytes.data(), bytes.size());
+    CByteStream source = CByteStream::FromMemory(bytes.data(), bytes.size());
     return ReadWorld(&source, builder, folder);
 }
 
@@ -99,7 +99,7 @@ TEST(ReadWorld, BadHeadersBuildNothing)
         RecordingWorldBuilder builder;
         EXPECT_EQ(ReadBytes(c.bytes, builder), kWorldFailed) << c.what;
         EXPECT_THAT(builder.calls, IsEmpty()) << c.what;
-        CByteSource source = CByteSource::FromMemory(c.bytes.data(), c.bytes.size());
+        CByteStream source = CByteStream::FromMemory(c.bytes.data(), c.bytes.size());
         std::int32_t count = 0;
         EXPECT_EQ(CWorldReader::ReadHeader(source, count), c.header) << c.what;
     }

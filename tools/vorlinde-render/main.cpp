@@ -2,24 +2,28 @@
 // through the same load, prepare and renderer steps the viewer uses.
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TourDump.h"
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
-#include "imaging/MemoryImage.h"
-#include "imaging/ScenePicture.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenDepth.h"
 #include "render/CylinderRenderer.h"
-#include "render/FlatRenderer.h"
-#include "render/ObjectRenderer.h"
-#include "render/SphereRenderer.h"
+#include "scene/Navigator.h"
+#include "scene/SceneNode.h"
 #include "tour/FileNameMarkers.h"
+#include "tour/Preferences.h"
+#include "tour/TourManager.h"
+#include "tour/TourOpener.h"
 
 using namespace vorlinde;
 
@@ -27,8 +31,12 @@ namespace {
 
 const char kUsage[] =
     "usage: vorlinde-render [options] INPUT -o OUT.png|OUT.bmp\n"
-    "  INPUT                    a .jpg, .jpeg or .bmp picture; the file-name markers _vtc, _vts,\n"
-    "                           _vto and _vtf choose projection and pan range as the viewer does\n"
+    "       vorlinde-render --dump INPUT\n"
+    "  INPUT                    a .jpg, .jpeg or .bmp picture (the file-name markers _vtc, _vts,\n"
+    "                           _vto and _vtf choose projection and pan range as the viewer does),\n"
+    "                           a .vtw world file or an .htm/.html page describing a tour\n"
+    "  --scene NAME             render that scene of a tour instead of the first\n"
+    "  --dump                   print the built tour as JSON on standard output instead\n"
     "  --size WxH               output size, default 640x480\n"
     "  --pan P --tilt T --fov F the view in degrees; default: what the viewer shows first\n"
     "  --projection cylinder|flat|object|sphere\n"
@@ -53,6 +61,8 @@ struct Options {
     int depth = 32;
     bool smooth = false;
     int repeat = 0;
+    std::string scene;
+    bool dump = false;
 };
 
 int Usage(const char* problem)
@@ -132,6 +142,11 @@ int ParseArguments(int argc, char** argv, Options& o)
         } else if (a == "--depth") {
             if (!value(v) || !ParseInt(v, o.depth, 16, 32) || (o.depth != 16 && o.depth != 24 && o.depth != 32))
                 return Usage("--depth must be 16, 24 or 32");
+        } else if (a == "--scene") {
+            if (!value(v)) return Usage("--scene needs a scene name");
+            o.scene = v;
+        } else if (a == "--dump") {
+            o.dump = true;
         } else if (a == "--smooth") {
             o.smooth = true;
         } else if (a == "--repeat") {
@@ -146,6 +161,8 @@ int ParseArguments(int argc, char** argv, Options& o)
     }
     if (o.input.empty())
         return Usage("no input file");
+    if (o.dump)
+        return 0;
     if (o.output.empty())
         return Usage("no output file (-o OUT.png or OUT.bmp)");
     std::string lower = o.output;
@@ -174,20 +191,6 @@ int Fail(const Options& o, const std::string& reason)
     return 1;
 }
 
-std::string LoadReason(int status, const CollectingMessages& messages)
-{
-    std::string reason;
-    switch (status) {
-    case kImageBadArgument: reason = "no file name"; break;
-    case kImageUnsupported: reason = "not a .jpg, .jpeg or .bmp picture"; break;
-    case kImageOutOfMemory: reason = "not enough memory for the picture"; break;
-    default: reason = "cannot read the picture"; break;
-    }
-    if (!messages.first.empty())
-        reason += " (" + messages.first + ")";
-    return reason;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,79 +202,117 @@ int main(int argc, char** argv)
     if (parsed != 0)
         return parsed;
 
-    FileNameMarker marker = ReadFileNameMarker(o.input);
-    PictureSetup setup;
-    setup.screenDepth = o.depth;
-    setup.projection = o.projection >= 0 ? o.projection : marker.projection;
-    setup.panRange = o.hasPanRange ? o.panRange : marker.panRange;
-    int frames = o.frames > 0 ? o.frames : (marker.frameCount > 0 ? marker.frameCount : 1);
+    const TourFileKind kind = TourFileKindOf(o.input, true);
+    if (kind == TourFileKind::Unknown)
+        return Fail(o, "not a .jpg, .jpeg or .bmp picture, a .vtw world file or an .htm/.html page");
+    {
+        // Name the plain reasons (a missing file, a folder) before the loaders
+        // turn them into a generic failure.
+        std::error_code ec;
+        if (!std::filesystem::exists(o.input, ec))
+            return Fail(o, "no such file");
+        if (std::filesystem::is_directory(o.input, ec))
+            return Fail(o, "is a folder, not a picture");
+        std::FILE* probe = std::fopen(o.input.c_str(), "rb");
+        if (!probe)
+            return Fail(o, std::strerror(errno));
+        std::fclose(probe);
+    }
+    // Relative names stay valid when a world file moves the current directory.
+    std::error_code ec;
+    const std::string input = std::filesystem::absolute(o.input, ec).string();
 
+    platform::SetScreenBitsPerPixel(o.depth);
     CollectingMessages messages;
     platform::SetMessageBoxProvider(&messages);
-    CMemoryImage image;
-    int status = ReadPreparedPicture(image, o.input, setup, nullptr);
-    platform::SetMessageBoxProvider(nullptr);
-    if (status != kImageOk)
-        return Fail(o, LoadReason(status, messages));
-    if (int(image.depth) != o.depth)
-        return Fail(o, "the picture's " + std::to_string(image.depth) + "-bit pixels cannot be shown at " +
-                           std::to_string(o.depth) + " bits");
-    double panRange = setup.panRange > 0 ? setup.panRange : 360;
+    CTourManager tour;
+    tour.SetViewSize(nullptr, o.width, o.height);
+    CDumpBuilder dumpBuilder(tour);
+    TourOpenOptions options;
+    options.acceptAnyPicture = true;
+    options.projection = o.projection;
+    options.panRange = o.hasPanRange ? o.panRange : -1;
+    options.frameCount = o.frames;
+    if (o.dump)
+        options.builder = &dumpBuilder;
 
-    CCylinderRenderer cylinder;
-    CFlatRenderer flat;
-    CObjectRenderer object;
-    CSphereRenderer sphere;
-    CViewRenderer* renderer = nullptr;
-    switch (setup.projection) {
-    case 0:
-        if (cylinder.Attach(image.Pixels(), int(image.width), int(image.height), int(image.stride), o.width, o.height,
-                            int(image.depth), panRange) != kRenderOk)
-            return Fail(o, "the picture cannot be shown as a cylinder");
-        if (o.smooth)
-            cylinder.SetParameter(CCylinderRenderer::kParamBilinear, 1);
-        renderer = &cylinder;
-        break;
-    case 1: flat.Attach(&image, panRange, int(image.depth)); renderer = &flat; break;
-    case 2:
-        object.Attach(&image, panRange, int(image.depth));
-        object.SetParameter(3000, frames);
-        renderer = &object;
-        break;
-    default: sphere.Attach(&image, panRange, int(image.depth)); renderer = &sphere; break;
+    if (o.dump) {
+        int result = 0;
+        std::string start;
+        if (kind == TourFileKind::Picture) {
+            // The scene as the viewer makes it, its range noted before the picture is read.
+            FileNameMarker marker = ReadFileNameMarker(input);
+            const int projection = o.projection >= 0 ? o.projection : marker.projection;
+            CSceneNode* scene = tour.OpenScene(input, o.hasPanRange ? o.panRange : marker.panRange, false, projection);
+            if (scene) {
+                dumpBuilder.Remember(input);
+                if (projection == 2)
+                    scene->SetRendererParameter(3000, o.frames >= 0 ? o.frames : marker.frameCount);
+                result = scene->Awaken(o.width, o.height);
+                start = input;
+            }
+        } else {
+            result = OpenTourFile(tour, input, options).result;
+            start = dumpBuilder.StartKey();
+        }
+        platform::SetMessageBoxProvider(nullptr);
+        std::printf("%s\n", DumpTour(tour, result, start, dumpBuilder.PanRanges()).c_str());
+        return result == 1 ? 0 : 1;
     }
-    if (renderer->SetOutputSize(o.width, o.height) != kRenderOk)
-        return Fail(o, "the picture cannot be shown at that size");
-    if (setup.projection == 2)
-        for (int k = 0; k < o.frame % frames; ++k)
-            object.StepFrame(1);
 
-    // The first view: the scene's last pan and tilt (0 for a fresh scene) and
-    // the default field of view, lowered to the scene's largest and with the
-    // pan kept inside a partial panorama's margins.
-    double fov = 180, maxFov = 0, margin = 0, range = panRange;
-    if (renderer->GetMaxFov(&maxFov) == kRenderOk && fov > maxFov)
-        fov = maxFov;
-    double tiltLimit = 0;
-    renderer->SetFov(&tiltLimit, o.hasFov ? o.fov : fov);
-    renderer->GetPanMargin(&margin);
-    renderer->GetPanRange(&range);
-    double pan = 0;
-    if (pan < margin) pan = margin;
-    if (pan > range - margin) pan = range - margin;
-    if (o.hasPan) pan = o.pan;
-    if (o.hasFov) fov = o.fov;
-    double tilt = o.hasTilt ? o.tilt : 0;
+    const TourOpenResult opened = OpenTourFile(tour, input, options);
+    if (opened.result != 1) {
+        platform::SetMessageBoxProvider(nullptr);
+        const char* what = kind == TourFileKind::World ? "cannot read the world file"
+                           : kind == TourFileKind::Page ? "cannot read the page"
+                                                        : "cannot open the picture";
+        std::string reason = what;
+        if (!messages.first.empty())
+            reason += " (" + messages.first + ")";
+        return Fail(o, reason);
+    }
+    if (!o.scene.empty()) {
+        CSceneNode* chosen = nullptr;
+        for (CSceneNode* s = tour.FirstScene(); s && !chosen; s = tour.NextScene(s))
+            if (s->name == o.scene)
+                chosen = s;
+        for (CSceneNode* s = tour.FirstScene(); s && !chosen; s = tour.NextScene(s))
+            if (s->Key() == o.scene || std::filesystem::path(s->Key()).filename() == o.scene)
+                chosen = s;
+        if (!chosen) {
+            platform::SetMessageBoxProvider(nullptr);
+            return Fail(o, "the tour has no scene named \"" + o.scene + "\"");
+        }
+        tour.GoToScene(chosen->Key(), true);
+    }
+    CSceneNode* scene = tour.CurrentScene();
+    if (scene && kind != TourFileKind::Picture && o.frames > 0 && scene->GetProjection() == 2)
+        scene->SetRendererParameter(3000, o.frames);
+    CompleteTourOpen(tour, CPreferences{});
+    platform::SetMessageBoxProvider(nullptr);
+    if (!scene)
+        return Fail(o, "the tour has no scene to show");
+    if (!scene->IsLoaded())
+        return Fail(o, "cannot read the picture " + scene->Key() +
+                           (messages.first.empty() ? std::string() : " (" + messages.first + ")"));
+    if (scene->GetProjection() == 2)
+        for (int k = 0; k < o.frame; ++k)
+            scene->StepFrame(1);
 
-    CDibSurface surface;
-    if (!surface.Create(nullptr, o.width, o.height, o.depth, 0))
-        return Fail(o, "not enough memory for the view");
-    surface.Fill(0);
+    CNavigator* controller = tour.Controller();
+    if (o.hasPan)
+        controller->pan = o.pan;
+    if (o.hasTilt)
+        controller->tilt = o.tilt;
+    if (o.hasFov)
+        controller->SetFov(o.fov);
+    scene->SetRendererParameter(CCylinderRenderer::kParamBilinear, o.smooth ? 1 : 0);
+
     std::vector<double> times;
     int runs = std::max(1, o.repeat);
     for (int r = 0; r < runs; ++r) {
         auto t0 = std::chrono::steady_clock::now();
-        renderer->Draw(surface.Pixels(), int(surface.Stride()), pan, tilt, fov);
+        tour.RenderFrame();
         auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
@@ -279,12 +320,13 @@ int main(int argc, char** argv)
         std::sort(times.begin(), times.end());
         std::printf("%.3f\n", times[times.size() / 2]);
     }
+    const CDibSurface& surface = tour.Surface();
 
     std::string lower = o.output;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     bool written = lower.ends_with(".png")
-                       ? WritePng(o.output, surface.Pixels(), o.width, o.height, int(surface.Stride()), o.depth)
-                       : WriteBmp(o.output, surface.Pixels(), o.width, o.height, int(surface.Stride()), o.depth);
+                       ? WritePng(o.output, surface.Pixels(), o.width, o.height, surface.Stride(), o.depth)
+                       : WriteBmp(o.output, surface.Pixels(), o.width, o.height, surface.Stride(), o.depth);
     if (!written) {
         std::fprintf(stderr, "vorlinde-render: %s: cannot write the output\n", o.output.c_str());
         return 1;

@@ -73,14 +73,16 @@ void Shade(double a, double e, int hue, int& r, int& g, int& b)
     if (e > 0) {
         double t = std::min(1.0, e / (kPi / 2));
         r = int(150 - 110 * t); g = int(190 - 100 * t); b = int(235 - 40 * t);
-        r = (r + hue * 37) % 256;
+        r = std::min(255, r + hue * 25);
+        b = std::max(0, b - hue * 20);
         return;
     }
     double depression = -e;
     double distance = 1.0 / std::tan(std::max(depression, 1e-6)); // eye 1 unit above the ground
     r = 96 + (hue * 53) % 60; g = 140; b = 70;
     double ring = distance - std::floor(distance);
-    bool onRing = distance < 40 && (ring < 0.04 * std::max(1.0, distance) || ring > 1 - 0.04 * std::max(1.0, distance));
+    // Rings every unit of ground distance, drawn only while they stay apart.
+    bool onRing = distance < 12 && (ring < 0.03 * distance || ring > 1 - 0.03 * distance);
     double spoke = std::fmod(a + 360.0, 10.0);
     bool onSpoke = spoke < 0.15 || spoke > 9.85;
     if (onRing || onSpoke) { r = 60; g = 80; b = 40; }

@@ -6,7 +6,7 @@
 // Exit status: 0 done, 1 the input cannot be used (one line on standard
 // error naming the file, and the line for text errors), 2 bad arguments.
 
-#include "tour/ByteSource.h"
+#include "tour/ByteStream.h"
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
@@ -81,7 +81,7 @@ int Decompile(const std::string& input)
         return kBadInput;
     }
     // The real reader, with names exactly as stored.
-    CByteSource source = CByteSource::FromFile(file.get());
+    CByteStream source = CByteStream::FromFile(file.get());
     CDescriptionBuilder builder;
     if (ReadWorld(&source, builder) != kWorldLoaded) {
         std::fprintf(stderr, "vtwtool: %s: not a world file, or damaged after %zu scenes\n", input.c_str(),

@@ -19,17 +19,17 @@ namespace vorlinde {
 // Once a read or skip runs into the end, the source stays at the end and
 // HitEnd() answers true, like a stream's end-of-file flag: the end is seen only
 // after a read has run into it.
-class CByteSource {
+class CByteStream {
 public:
     // The bytes [data, data + size); they must outlive the source.
-    static CByteSource FromMemory(const void* data, std::size_t size);
+    static CByteStream FromMemory(const void* data, std::size_t size);
     // The rest of an open binary stream from its current position; the caller
     // keeps and closes the stream. A stream that cannot seek (a pipe) is read
     // in bounded pieces, so its size need not be known.
-    static CByteSource FromFile(std::FILE* file);
+    static CByteStream FromFile(std::FILE* file);
 
-    CByteSource(CByteSource&&) noexcept = default;
-    CByteSource& operator=(CByteSource&&) noexcept = default;
+    CByteStream(CByteStream&&) noexcept = default;
+    CByteStream& operator=(CByteStream&&) noexcept = default;
 
     // Bytes left to read; max() when the stream's size is unknown.
     std::uint64_t Remaining() const;
@@ -66,7 +66,7 @@ public:
 private:
     static constexpr std::uint64_t kUnknownSize = std::numeric_limits<std::uint64_t>::max();
 
-    CByteSource() = default;
+    CByteStream() = default;
     static std::int32_t DecodeInt32(const std::uint8_t* bytes)
     {
         std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |

@@ -1,4 +1,4 @@
-#include "tour/ByteSource.h"
+#include "tour/ByteStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,17 +12,17 @@ constexpr std::size_t kFileWindow = 64 * 1024;
 
 } // namespace
 
-CByteSource CByteSource::FromMemory(const void* data, std::size_t size)
+CByteStream CByteStream::FromMemory(const void* data, std::size_t size)
 {
-    CByteSource source;
+    CByteStream source;
     source.window = static_cast<const std::uint8_t*>(data);
     source.windowSize = data ? size : 0;
     return source;
 }
 
-CByteSource CByteSource::FromFile(std::FILE* file)
+CByteStream CByteStream::FromFile(std::FILE* file)
 {
-    CByteSource source;
+    CByteStream source;
     if (!file)
         return source;
     source.file = file;
@@ -41,7 +41,7 @@ CByteSource CByteSource::FromFile(std::FILE* file)
     return source;
 }
 
-std::uint64_t CByteSource::Remaining() const
+std::uint64_t CByteStream::Remaining() const
 {
     std::uint64_t inWindow = windowSize - position;
     if (fileRemaining == kUnknownSize)
@@ -49,7 +49,7 @@ std::uint64_t CByteSource::Remaining() const
     return inWindow + fileRemaining;
 }
 
-bool CByteSource::Fail()
+bool CByteStream::Fail()
 {
     // Stay at the end: nothing after a failed read is ever delivered.
     position = windowSize;
@@ -58,7 +58,7 @@ bool CByteSource::Fail()
     return false;
 }
 
-bool CByteSource::Refill()
+bool CByteStream::Refill()
 {
     if (!file || hitEnd || fileRemaining == 0)
         return false;
@@ -74,7 +74,7 @@ bool CByteSource::Refill()
     return got > 0;
 }
 
-bool CByteSource::Read(void* destination, std::size_t size)
+bool CByteStream::Read(void* destination, std::size_t size)
 {
     std::uint8_t* out = static_cast<std::uint8_t*>(destination);
     if (size > Remaining())
@@ -91,7 +91,7 @@ bool CByteSource::Read(void* destination, std::size_t size)
     return true;
 }
 
-bool CByteSource::ReadInt32Slow(std::int32_t& value)
+bool CByteStream::ReadInt32Slow(std::int32_t& value)
 {
     std::uint8_t bytes[4];
     if (!Read(bytes, sizeof bytes))
@@ -100,7 +100,7 @@ bool CByteSource::ReadInt32Slow(std::int32_t& value)
     return true;
 }
 
-bool CByteSource::ReadText(std::string& text, std::uint64_t size)
+bool CByteStream::ReadText(std::string& text, std::uint64_t size)
 {
     if (size <= windowSize - position) {
         text.assign(reinterpret_cast<const char*>(window + position), static_cast<std::size_t>(size));
@@ -125,7 +125,7 @@ bool CByteSource::ReadText(std::string& text, std::uint64_t size)
     return true;
 }
 
-bool CByteSource::ReadTerminatedTextSlow(std::string& text, std::uint64_t size)
+bool CByteStream::ReadTerminatedTextSlow(std::string& text, std::uint64_t size)
 {
     if (!ReadText(text, size))
         return false;
@@ -135,7 +135,7 @@ bool CByteSource::ReadTerminatedTextSlow(std::string& text, std::uint64_t size)
     return true;
 }
 
-bool CByteSource::Skip(std::uint64_t size)
+bool CByteStream::Skip(std::uint64_t size)
 {
     if (size > Remaining())
         return Fail();

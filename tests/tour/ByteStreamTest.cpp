@@ -1,4 +1,4 @@
-#include "tour/ByteSource.h"
+#include "tour/ByteStream.h"
 
 #include "support/TempFolder.h"
 
@@ -31,7 +31,7 @@ std::FILE* PipeHolding(const std::string& bytes)
 const std::string kBytes = std::string("\x01\x02\x03\x04\xFF\xFF\xFF\x7F", 8) + "textmore";
 
 // The same reads give the same results from every kind of source.
-void ExpectReads(CByteSource& source)
+void ExpectReads(CByteStream& source)
 {
     std::int32_t value = 0;
     ASSERT_TRUE(source.ReadInt32(value));
@@ -52,7 +52,7 @@ void ExpectReads(CByteSource& source)
 
 TEST(ByteSource, ReadsLittleEndianFromMemoryFilesAndPipes)
 {
-    CByteSource memory = CByteSource::FromMemory(kBytes.data(), kBytes.size());
+    CByteStream memory = CByteStream::FromMemory(kBytes.data(), kBytes.size());
     EXPECT_EQ(memory.Remaining(), kBytes.size());
     ExpectReads(memory);
 
@@ -61,14 +61,14 @@ TEST(ByteSource, ReadsLittleEndianFromMemoryFilesAndPipes)
     std::ofstream(folder / "bytes", std::ios::binary) << kBytes;
     std::FILE* file = std::fopen((folder / "bytes").c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    CByteSource fromFile = CByteSource::FromFile(file);
+    CByteStream fromFile = CByteStream::FromFile(file);
     EXPECT_EQ(fromFile.Remaining(), kBytes.size());
     ExpectReads(fromFile);
     std::fclose(file);
 
     std::FILE* pipe = PipeHolding(kBytes);
     ASSERT_NE(pipe, nullptr);
-    CByteSource fromPipe = CByteSource::FromFile(pipe);
+    CByteStream fromPipe = CByteStream::FromFile(pipe);
     ExpectReads(fromPipe);
     std::fclose(pipe);
 }
@@ -77,7 +77,7 @@ TEST(ByteSource, AHugeLengthFromAStreamOfUnknownSizeAllocatesOnlyWhatArrives)
 {
     std::FILE* pipe = PipeHolding("short");
     ASSERT_NE(pipe, nullptr);
-    CByteSource source = CByteSource::FromFile(pipe);
+    CByteStream source = CByteStream::FromFile(pipe);
     std::string text;
     EXPECT_FALSE(source.ReadText(text, 1ull << 40));
     EXPECT_LT(text.capacity(), 1u << 20);
@@ -86,7 +86,7 @@ TEST(ByteSource, AHugeLengthFromAStreamOfUnknownSizeAllocatesOnlyWhatArrives)
 
     pipe = PipeHolding("short");
     ASSERT_NE(pipe, nullptr);
-    CByteSource skipping = CByteSource::FromFile(pipe);
+    CByteStream skipping = CByteStream::FromFile(pipe);
     EXPECT_FALSE(skipping.Skip(1ull << 40));
     std::fclose(pipe);
 }
@@ -99,7 +99,7 @@ TEST(ByteSource, StartsAtTheStreamsCurrentPosition)
     std::FILE* file = std::fopen((folder / "bytes").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fseek(file, 8, SEEK_SET), 0);
-    CByteSource source = CByteSource::FromFile(file);
+    CByteStream source = CByteStream::FromFile(file);
     EXPECT_EQ(source.Remaining(), kBytes.size() - 8);
     std::string text;
     EXPECT_TRUE(source.ReadText(text, 8));
@@ -109,11 +109,11 @@ TEST(ByteSource, StartsAtTheStreamsCurrentPosition)
 
 TEST(ByteSource, WithoutDataEverythingFails)
 {
-    CByteSource memory = CByteSource::FromMemory(nullptr, 100);
+    CByteStream memory = CByteStream::FromMemory(nullptr, 100);
     std::int32_t value = 0;
     EXPECT_EQ(memory.Remaining(), 0u);
     EXPECT_FALSE(memory.ReadInt32(value));
-    CByteSource file = CByteSource::FromFile(nullptr);
+    CByteStream file = CByteStream::FromFile(nullptr);
     EXPECT_FALSE(file.ReadInt32(value));
     EXPECT_TRUE(file.HitEnd());
 }

@@ -1,0 +1,497 @@
+#include "render/CylinderWide.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VORLINDE_WIDE_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace vorlinde::cylinder {
+
+#if VORLINDE_WIDE_KERNELS
+
+bool WideKernelsAvailable()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// Everything below is compiled for AVX2 and reached only through
+// WideKernelsAvailable(). Headers stay above this line so that nothing they
+// define is compiled for AVX2.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+
+inline __m256i Load(const void* p)
+{
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+inline __m256i LoadAligned(const int32_t* p)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+inline void Store(void* p, __m256i v)
+{
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
+
+inline __m256i MulHigh(__m256i v, __m256i w)
+{
+    return _mm256_mulhi_epu16(v, w);
+}
+
+// Source lines a few dozen rows ahead of each column are requested while the
+// current rows are drawn: sixteen streams at once are more than the
+// hardware's stream detection follows.
+constexpr int kPrefetchRows = 40;
+
+// --- Gathered kernels ---------------------------------------------------------
+//
+// Per chunk of up to 64 rows every lane keeps its pixel number at the chunk's
+// first row and 32-bit fractions u, v that grow by the steps; the pixel of row
+// k is base + ((u >> 16) * rowLength) + (v >> 16).
+
+constexpr int kChunk = 64;
+
+struct Lanes {
+    __m256i base, u, v, stepX, stepY;
+
+    __m256i Index(__m256i rowLength) const
+    {
+        const __m256i cols = _mm256_mullo_epi32(_mm256_srai_epi32(u, 16), rowLength);
+        return _mm256_add_epi32(base, _mm256_add_epi32(cols, _mm256_srai_epi32(v, 16)));
+    }
+
+    void Step()
+    {
+        u = _mm256_add_epi32(u, stepX);
+        v = _mm256_add_epi32(v, stepY);
+    }
+};
+
+Lanes MakeLanes(const Source& s, const WideColumn* c)
+{
+    alignas(32) int32_t base[8], u[8], v[8], sx[8], sy[8];
+    for (int j = 0; j < 8; ++j) {
+        base[j] = static_cast<int32_t>((c[j].x >> 16) * s.rowLength + (c[j].y >> 16));
+        u[j] = static_cast<int32_t>(c[j].x & 0xFFFF);
+        v[j] = static_cast<int32_t>(c[j].y & 0xFFFF);
+        sx[j] = static_cast<int32_t>(c[j].stepX);
+        sy[j] = static_cast<int32_t>(c[j].stepY);
+    }
+    return {LoadAligned(base), LoadAligned(u), LoadAligned(v), LoadAligned(sx), LoadAligned(sy)};
+}
+
+// Requests the source lines of each lane's pixel ahead rows further on (and
+// of the next panorama column for bilinear sampling).
+template <int Bytes>
+inline void PrefetchLanes(const Source& s, const Lanes& l, __m256i length, __m256i aheadX, __m256i aheadY,
+                          __m256i last, bool nextColumn)
+{
+    const Lanes ahead{l.base, _mm256_add_epi32(l.u, aheadX), _mm256_add_epi32(l.v, aheadY), l.stepX, l.stepY};
+    const __m256i index = _mm256_max_epi32(_mm256_min_epi32(ahead.Index(length), last), _mm256_setzero_si256());
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const char* base = reinterpret_cast<const char*>(s.pixels);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        _mm_prefetch(base + static_cast<ptrdiff_t>(at[i]) * Bytes, _MM_HINT_T0);
+        if (nextColumn)
+            _mm_prefetch(base + (static_cast<ptrdiff_t>(at[i]) + s.rowLength) * Bytes, _MM_HINT_T0);
+    }
+}
+
+// Eight gathered pixels, packed to their size.
+template <int Bytes>
+inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
+{
+    const int* base = reinterpret_cast<const int*>(src);
+    if constexpr (Bytes == 4) {
+        Store(out, _mm256_i32gather_epi32(base, index, 4));
+    } else if constexpr (Bytes == 3) {
+        const __m256i p = _mm256_i32gather_epi32(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1)), 1);
+        const __m256i packed = _mm256_shuffle_epi8(
+            p, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10,
+                                12, 13, 14, -1, -1, -1, -1));
+        const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(joined, 1));
+    } else if constexpr (Bytes == 2) {
+        const __m256i p = _mm256_i32gather_epi32(base, index, 2);
+        const __m256i packed = _mm256_shuffle_epi8(
+            p, _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9, 12, 13,
+                                -1, -1, -1, -1, -1, -1, -1, -1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    } else {
+        const __m256i p = _mm256_i32gather_epi32(base, index, 1);
+        const __m256i packed = _mm256_shuffle_epi8(
+            p, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1,
+                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
+    }
+}
+
+// Form C of four pixels whose A|B pairs are in ab and C|D pairs in cd (one
+// 64-bit lane each). fn holds 4f | (65532 - 4f) << 16 and hg (65532 - 4g) |
+// 4g << 16 per pixel, arranged for lanes (p0, p1 | p2, p3). With the weights
+// already times four an unsigned high multiply by a value is (4a * w) >> 16.
+inline __m256i FormCPairs(__m256i ab, __m256i cd, __m256i fn, __m256i hg)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pickF0 = _mm256_set1_epi16(0x0100), pickN0 = _mm256_set1_epi16(0x0302);
+    const __m256i pickF1 = _mm256_set1_epi16(0x0504), pickN1 = _mm256_set1_epi16(0x0706);
+    const __m256i pickHG0 =
+        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+    const __m256i pickHG1 =
+        _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7);
+    // "0" vectors hold p0 | p2, "1" vectors p1 | p3; words 0-3 are A (or C), 4-7 B (or D).
+    const __m256i ab0 = _mm256_unpacklo_epi8(ab, zero), ab1 = _mm256_unpackhi_epi8(ab, zero);
+    const __m256i cd0 = _mm256_unpacklo_epi8(cd, zero), cd1 = _mm256_unpackhi_epi8(cd, zero);
+    const __m256i rows0 = _mm256_add_epi16(_mm256_mulhi_epu16(cd0, _mm256_shuffle_epi8(fn, pickF0)),
+                                           _mm256_mulhi_epu16(ab0, _mm256_shuffle_epi8(fn, pickN0)));
+    const __m256i rows1 = _mm256_add_epi16(_mm256_mulhi_epu16(cd1, _mm256_shuffle_epi8(fn, pickF1)),
+                                           _mm256_mulhi_epu16(ab1, _mm256_shuffle_epi8(fn, pickN1)));
+    // Words 0-3: row0 (A and C), 4-7: row1 (B and D).
+    const __m256i w0 = _mm256_mulhi_epu16(rows0, _mm256_shuffle_epi8(hg, pickHG0));
+    const __m256i w1 = _mm256_mulhi_epu16(rows1, _mm256_shuffle_epi8(hg, pickHG1));
+    const __m256i r0 = _mm256_add_epi16(w0, _mm256_shuffle_epi32(w0, 0x4E));
+    const __m256i r1 = _mm256_add_epi16(w1, _mm256_shuffle_epi32(w1, 0x4E));
+    return _mm256_unpacklo_epi64(r0, r1);
+}
+
+template <int Bytes>
+void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
+{
+    const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
+    const __m256i last = _mm256_set1_epi32(static_cast<int32_t>(std::min<int64_t>(s.lastPixel, INT32_MAX)));
+    const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
+    WideColumn c[kWideColumns];
+    std::copy(columns, columns + kWideColumns, c);
+    for (int done = 0; done < rows; done += kChunk) {
+        const int n = std::min(kChunk, rows - done);
+        Lanes lo = MakeLanes(s, c), hi = MakeLanes(s, c + 8);
+        const __m256i aheadLoX = _mm256_mullo_epi32(lo.stepX, rowsAhead), aheadLoY = _mm256_mullo_epi32(lo.stepY, rowsAhead);
+        const __m256i aheadHiX = _mm256_mullo_epi32(hi.stepX, rowsAhead), aheadHiY = _mm256_mullo_epi32(hi.stepY, rowsAhead);
+        uint8_t* at = out + done * stride;
+        for (int r = 0; r < n; ++r, at += stride) {
+            if ((r & 7) == 0) {
+                PrefetchLanes<Bytes>(s, lo, length, aheadLoX, aheadLoY, last, false);
+                PrefetchLanes<Bytes>(s, hi, length, aheadHiX, aheadHiY, last, false);
+            }
+            GatherStore<Bytes>(s.pixels, lo.Index(length), at);
+            GatherStore<Bytes>(s.pixels, hi.Index(length), at + 8 * Bytes);
+            lo.Step();
+            hi.Step();
+        }
+        for (WideColumn& w : c) {
+            w.x += n * w.stepX;
+            w.y += n * w.stepY;
+        }
+    }
+}
+
+void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
+{
+    const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
+    const __m256i last = _mm256_set1_epi32(static_cast<int32_t>(std::min<int64_t>(s.lastPixel, INT32_MAX)));
+    const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
+    const __m256i fracMask = _mm256_set1_epi32(0xFFFC), full = _mm256_set1_epi32(65532);
+    const __m256i spread03 = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
+    const __m256i spread47 = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const long long* pairs = reinterpret_cast<const long long*>(s.pixels);
+    WideColumn c[kWideColumns];
+    std::copy(columns, columns + kWideColumns, c);
+    for (int done = 0; done < rows; done += kChunk) {
+        const int n = std::min(kChunk, rows - done);
+        for (int half = 0; half < 2; ++half) {
+            const WideColumn* hc = c + half * 8;
+            Lanes l = MakeLanes(s, hc);
+            // Nearest while u > edge - (column << 16) - 1, as x >= edge.
+            alignas(32) int32_t above[8];
+            for (int j = 0; j < 8; ++j)
+                above[j] = static_cast<int32_t>(
+                    std::clamp<int64_t>(s.bilinearEdge - ((hc[j].x >> 16) << 16) - 1, INT32_MIN, INT32_MAX));
+            const __m256i nearestAbove = _mm256_load_si256(reinterpret_cast<const __m256i*>(above));
+            const __m256i aheadX = _mm256_mullo_epi32(l.stepX, rowsAhead), aheadY = _mm256_mullo_epi32(l.stepY, rowsAhead);
+            uint8_t* at = out + done * stride + half * 32;
+            for (int r = 0; r < n; ++r, at += stride) {
+                if ((r & 7) == 0)
+                    PrefetchLanes<4>(s, l, length, aheadX, aheadY, last, true);
+                const __m256i a = l.Index(length);
+                const __m256i nearest = _mm256_cmpgt_epi32(l.u, nearestAbove);
+                // Columns taking the nearest pixel read C and D at A, inside the source.
+                const __m256i cIndex = _mm256_blendv_epi8(_mm256_add_epi32(a, length), a, nearest);
+                const __m256i f4 = _mm256_and_si256(l.u, fracMask), g4 = _mm256_and_si256(l.v, fracMask);
+                const __m256i fn = _mm256_or_si256(f4, _mm256_slli_epi32(_mm256_sub_epi32(full, f4), 16));
+                const __m256i hg = _mm256_or_si256(_mm256_sub_epi32(full, g4), _mm256_slli_epi32(g4, 16));
+                const __m256i ab03 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(a), 4);
+                const __m256i ab47 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(a, 1), 4);
+                const __m256i cd03 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(cIndex), 4);
+                const __m256i cd47 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(cIndex, 1), 4);
+                const __m256i m03 = FormCPairs(ab03, cd03, _mm256_permutevar8x32_epi32(fn, spread03),
+                                               _mm256_permutevar8x32_epi32(hg, spread03));
+                const __m256i m47 = FormCPairs(ab47, cd47, _mm256_permutevar8x32_epi32(fn, spread47),
+                                               _mm256_permutevar8x32_epi32(hg, spread47));
+                __m256i result = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(m03, m47), order);
+                if (!_mm256_testz_si256(nearest, nearest)) {
+                    const __m256i a0 = _mm256_permutevar8x32_epi32(ab03, evens);
+                    const __m256i a1 = _mm256_permutevar8x32_epi32(ab47, evens);
+                    result = _mm256_blendv_epi8(result, _mm256_permute2x128_si256(a0, a1, 0x20), nearest);
+                }
+                Store(at, result);
+                l.Step();
+            }
+        }
+        for (WideColumn& w : c) {
+            w.x += n * w.stepX;
+            w.y += n * w.stepY;
+        }
+    }
+}
+
+// --- Span kernels (4-byte pixels) ---------------------------------------------
+//
+// With |stepY| below two pixels, eight rows of one column read at most fifteen
+// consecutive pixels of each panorama column it passes (at most two). Those
+// are loaded as two vectors and the wanted ones picked by index. Eight columns
+// make an 8 x 8 tile: positions are computed with columns in lanes, the
+// indices transposed to one vector per column, and the picked pixels
+// transposed back into rows.
+
+inline void Transpose8(__m256i r[8])
+{
+    const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+    const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+    const __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+    const __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+    const __m256i s0 = _mm256_unpacklo_epi64(t0, t2), s1 = _mm256_unpackhi_epi64(t0, t2);
+    const __m256i s2 = _mm256_unpacklo_epi64(t1, t3), s3 = _mm256_unpackhi_epi64(t1, t3);
+    const __m256i s4 = _mm256_unpacklo_epi64(t4, t6), s5 = _mm256_unpackhi_epi64(t4, t6);
+    const __m256i s6 = _mm256_unpacklo_epi64(t5, t7), s7 = _mm256_unpackhi_epi64(t5, t7);
+    r[0] = _mm256_permute2x128_si256(s0, s4, 0x20);
+    r[1] = _mm256_permute2x128_si256(s1, s5, 0x20);
+    r[2] = _mm256_permute2x128_si256(s2, s6, 0x20);
+    r[3] = _mm256_permute2x128_si256(s3, s7, 0x20);
+    r[4] = _mm256_permute2x128_si256(s0, s4, 0x31);
+    r[5] = _mm256_permute2x128_si256(s1, s5, 0x31);
+    r[6] = _mm256_permute2x128_si256(s2, s6, 0x31);
+    r[7] = _mm256_permute2x128_si256(s3, s7, 0x31);
+}
+
+// Picks pixels idx (0..15) of the sixteen at p.
+inline __m256i Pick(const uint8_t* p, __m256i idx)
+{
+    const __m256i seven = _mm256_set1_epi32(7);
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(Load(p), idx),
+                              _mm256_permutevar8x32_epi32(Load(p + 32), idx), _mm256_cmpgt_epi32(idx, seven));
+}
+
+// As Pick, rows flagged in upper taking the next panorama column.
+inline __m256i PickSplit(const uint8_t* p, int64_t rowBytes, __m256i idx, bool split, __m256i upper)
+{
+    const __m256i v = Pick(p, idx);
+    return split ? _mm256_blendv_epi8(v, Pick(p + rowBytes, idx), upper) : v;
+}
+
+// Form C of eight pixels, one per 32-bit lane, weights f4 = 4f and g4 = 4g.
+inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f4, __m256i g4)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(static_cast<int32_t>(0xFFFCFFFCu));
+    const __m256i fw = _mm256_or_si256(f4, _mm256_slli_epi32(f4, 16));
+    const __m256i gw = _mm256_or_si256(g4, _mm256_slli_epi32(g4, 16));
+    const __m256i nfw = _mm256_sub_epi16(full, fw), hw = _mm256_sub_epi16(full, gw);
+    // Low halves: pixels 0, 1 | 4, 5; high halves: 2, 3 | 6, 7, four words each.
+    const __m256i fl = _mm256_unpacklo_epi32(fw, fw), fh = _mm256_unpackhi_epi32(fw, fw);
+    const __m256i nl = _mm256_unpacklo_epi32(nfw, nfw), nh = _mm256_unpackhi_epi32(nfw, nfw);
+    const __m256i gl = _mm256_unpacklo_epi32(gw, gw), gh = _mm256_unpackhi_epi32(gw, gw);
+    const __m256i hl = _mm256_unpacklo_epi32(hw, hw), hh = _mm256_unpackhi_epi32(hw, hw);
+    const __m256i row0l = _mm256_add_epi16(MulHigh(_mm256_unpacklo_epi8(c, zero), fl),
+                                           MulHigh(_mm256_unpacklo_epi8(a, zero), nl));
+    const __m256i row0h = _mm256_add_epi16(MulHigh(_mm256_unpackhi_epi8(c, zero), fh),
+                                           MulHigh(_mm256_unpackhi_epi8(a, zero), nh));
+    const __m256i row1l = _mm256_add_epi16(MulHigh(_mm256_unpacklo_epi8(d, zero), fl),
+                                           MulHigh(_mm256_unpacklo_epi8(b, zero), nl));
+    const __m256i row1h = _mm256_add_epi16(MulHigh(_mm256_unpackhi_epi8(d, zero), fh),
+                                           MulHigh(_mm256_unpackhi_epi8(b, zero), nh));
+    const __m256i resl = _mm256_add_epi16(MulHigh(row1l, gl), MulHigh(row0l, hl));
+    const __m256i resh = _mm256_add_epi16(MulHigh(row1h, gh), MulHigh(row0h, hh));
+    return _mm256_packus_epi16(resl, resh);
+}
+
+// One tile: eight rows of the eight columns in l, stored at out. Answers false,
+// drawing nothing, when a column passes more than two panorama columns.
+template <bool FormCSampling>
+bool SpanTile(const Source& s, const Lanes& l, __m256i length, __m256i nearestAbove, uint8_t* out, ptrdiff_t stride)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i u[8], v[8], rowAt[8];
+    u[0] = l.u;
+    v[0] = l.v;
+    #pragma GCC unroll 8
+    for (int k = 1; k < 8; ++k) {
+        u[k] = _mm256_add_epi32(u[k - 1], l.stepX);
+        v[k] = _mm256_add_epi32(v[k - 1], l.stepY);
+    }
+    const __m256i colFirst = _mm256_srai_epi32(u[0], 16), colLast = _mm256_srai_epi32(u[7], 16);
+    const __m256i colStep = _mm256_sub_epi32(colLast, colFirst);
+    const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(colStep), one);
+    if (!_mm256_testz_si256(far, far))
+        return false;
+    const bool split = !_mm256_testz_si256(colStep, colStep);
+    const __m256i lowCol = _mm256_min_epi32(colFirst, colLast);
+    #pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k)
+        rowAt[k] = _mm256_srai_epi32(v[k], 16);
+    const __m256i lowRow = _mm256_min_epi32(rowAt[0], rowAt[7]);
+    alignas(32) int32_t first[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(first),
+                       _mm256_add_epi32(l.base, _mm256_add_epi32(_mm256_mullo_epi32(lowCol, length), lowRow)));
+    __m256i idx[8], upper[8];
+    #pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        idx[k] = _mm256_sub_epi32(rowAt[k], lowRow);
+        upper[k] = split ? _mm256_cmpgt_epi32(_mm256_srai_epi32(u[k], 16), lowCol) : _mm256_setzero_si256();
+    }
+    Transpose8(idx);
+    // Only columns that do change panorama column read the next one.
+    alignas(32) int32_t changes[8] = {};
+    if (split) {
+        Transpose8(upper);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(changes), colStep);
+    }
+
+    const int64_t rowBytes = s.rowLength * 4;
+    __m256i a[8];
+    if constexpr (FormCSampling) {
+        __m256i b[8], c[8], d[8];
+        #pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(first[j]) * 4;
+            const __m256i next = _mm256_add_epi32(idx[j], one);
+            const bool change = changes[j] != 0;
+            a[j] = PickSplit(p, rowBytes, idx[j], change, upper[j]);
+            b[j] = PickSplit(p, rowBytes, next, change, upper[j]);
+            c[j] = PickSplit(p + rowBytes, rowBytes, idx[j], change, upper[j]);
+            d[j] = PickSplit(p + rowBytes, rowBytes, next, change, upper[j]);
+        }
+        Transpose8(a);
+        Transpose8(b);
+        Transpose8(c);
+        Transpose8(d);
+        const __m256i fracMask = _mm256_set1_epi32(0xFFFC);
+        #pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k, out += stride) {
+            const __m256i mixed = FormC8(a[k], b[k], c[k], d[k], _mm256_and_si256(u[k], fracMask),
+                                         _mm256_and_si256(v[k], fracMask));
+            // Columns at or beyond the last-but-one panorama column copy A.
+            Store(out, _mm256_blendv_epi8(mixed, a[k], _mm256_cmpgt_epi32(u[k], nearestAbove)));
+        }
+    } else {
+        #pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            a[j] = PickSplit(s.pixels + static_cast<ptrdiff_t>(first[j]) * 4, rowBytes, idx[j], changes[j] != 0,
+                             upper[j]);
+        Transpose8(a);
+        #pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k, out += stride)
+            Store(out, a[k]);
+    }
+    return true;
+}
+
+template <bool FormCSampling>
+void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
+{
+    using Scalar = std::conditional_t<FormCSampling, Bilinear<FormC, false>, Nearest<4>>;
+    const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
+    const __m256i last = _mm256_set1_epi32(static_cast<int32_t>(std::min<int64_t>(s.lastPixel, INT32_MAX)));
+    for (int half = 0; half < 2; ++half) {
+        WideColumn c[8];
+        std::copy(columns + half * 8, columns + half * 8 + 8, c);
+        uint8_t* at = out + half * 32;
+        for (int done = 0; done < rows; done += kChunk) {
+            const int n = std::min(kChunk, rows - done);
+            Lanes l = MakeLanes(s, c);
+            alignas(32) int32_t above[8];
+            for (int j = 0; j < 8; ++j)
+                above[j] = static_cast<int32_t>(
+                    std::clamp<int64_t>(s.bilinearEdge - ((c[j].x >> 16) << 16) - 1, INT32_MIN, INT32_MAX));
+            const __m256i nearestAbove = LoadAligned(above);
+            const __m256i aheadX = _mm256_mullo_epi32(l.stepX, _mm256_set1_epi32(kPrefetchRows));
+            const __m256i aheadY = _mm256_mullo_epi32(l.stepY, _mm256_set1_epi32(kPrefetchRows));
+            const __m256i tileX = _mm256_slli_epi32(l.stepX, 3), tileY = _mm256_slli_epi32(l.stepY, 3);
+            int r = 0;
+            for (; r < n; r += 8) {
+                PrefetchLanes<4>(s, l, length, aheadX, aheadY, last, FormCSampling);
+                if (r + 8 > n || !SpanTile<FormCSampling>(s, l, length, nearestAbove, at + (done + r) * stride, stride)) {
+                    // A short last tile, or one crossing too many panorama
+                    // columns: pixel by pixel.
+                    for (int k = r; k < std::min(r + 8, n); ++k) {
+                        uint8_t* row = at + (done + k) * stride;
+                        for (int j = 0; j < 8; ++j)
+                            Scalar::template Sample<false>(s, c[j].x + k * c[j].stepX, c[j].y + k * c[j].stepY,
+                                                           row + 4 * j);
+                    }
+                }
+                l.u = _mm256_add_epi32(l.u, tileX);
+                l.v = _mm256_add_epi32(l.v, tileY);
+            }
+            for (WideColumn& w : c) {
+                w.x += n * w.stepX;
+                w.y += n * w.stepY;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
+                   ptrdiff_t stride)
+{
+    switch (kernel) {
+    case WideKernel::kGather8: GatherNearest<1>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather16: GatherNearest<2>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather24: GatherNearest<3>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather32: GatherNearest<4>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormC: GatherFormC(s, columns, rows, out, stride); break;
+    case WideKernel::kSpan32: SpanRows<false>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpanFormC: SpanRows<true>(s, columns, rows, out, stride); break;
+    default: break;
+    }
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else  // no wide kernels on this target
+
+bool WideKernelsAvailable()
+{
+    return false;
+}
+
+void RunWideKernel(WideKernel, const Source&, const WideColumn*, int, uint8_t*, ptrdiff_t) {}
+
+#endif
+
+} // namespace vorlinde::cylinder

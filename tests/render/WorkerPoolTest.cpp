@@ -1,0 +1,100 @@
+#include "render/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vorlinde {
+namespace {
+
+// Every index of [0, count) exactly once, in ranges aligned to the grain.
+void ExpectCovered(int count, int grain, const std::vector<std::pair<int, int>>& ranges)
+{
+    std::vector<int> hits(count, 0);
+    for (auto [b, e] : ranges) {
+        ASSERT_LE(0, b);
+        ASSERT_LT(b, e);
+        ASSERT_LE(e, count);
+        EXPECT_EQ(b % grain, 0) << b;
+        if (e != count) {
+            EXPECT_EQ((e - b) % grain, 0) << b << ".." << e;
+        }
+        for (int i = b; i < e; ++i)
+            ++hits[i];
+    }
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(hits[i], 1) << "index " << i;
+}
+
+TEST(WorkerPool, CoversEveryIndexOnceInGrainedRanges)
+{
+    struct Case {
+        int count, grain, maxThreads;
+    };
+    const Case cases[] = {{1, 64, 0}, {63, 64, 0}, {1920, 64, 0}, {1921, 64, 0}, {1000, 1, 0},
+                          {5000, 7, 3}, {640, 64, 1}, {100, 0, 0},  {0, 64, 0}};
+    CWorkerPool& pool = CWorkerPool::Shared();
+    EXPECT_GE(pool.ThreadCount(), 1);
+    for (const Case& c : cases) {
+        std::mutex m;
+        std::vector<std::pair<int, int>> ranges;
+        pool.Run(c.count, c.grain, c.maxThreads, [&](int b, int e) {
+            std::lock_guard lock(m);
+            ranges.emplace_back(b, e);
+        });
+        if (c.count == 0) {
+            EXPECT_TRUE(ranges.empty());
+            continue;
+        }
+        ExpectCovered(c.count, c.grain > 0 ? c.grain : 1, ranges);
+    }
+}
+
+TEST(WorkerPool, RespectsTheThreadLimit)
+{
+    CWorkerPool& pool = CWorkerPool::Shared();
+    for (int limit : {1, 2}) {
+        std::mutex m;
+        std::set<std::thread::id> seen;
+        pool.Run(4096, 1, limit, [&](int, int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::lock_guard lock(m);
+            seen.insert(std::this_thread::get_id());
+        });
+        EXPECT_LE(static_cast<int>(seen.size()), limit);
+    }
+}
+
+// A Run from inside a piece of work, or from a second thread while one is in
+// progress, runs on its caller and finishes.
+TEST(WorkerPool, NestedAndConcurrentRunsRunInline)
+{
+    CWorkerPool& pool = CWorkerPool::Shared();
+    std::atomic<int> inner{0};
+    pool.Run(64, 1, 0, [&](int b, int e) {
+        for (int i = b; i < e; ++i)
+            pool.Run(10, 1, 0, [&](int ib, int ie) { inner += ie - ib; });
+    });
+    EXPECT_EQ(inner.load(), 640);
+
+    std::atomic<long> total{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&] {
+            for (int round = 0; round < 50; ++round)
+                pool.Run(1000, 16, 0, [&](int b, int e) { total += e - b; });
+        });
+    }
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(total.load(), 4L * 50 * 1000);
+}
+
+} // namespace
+} // namespace vorlinde
