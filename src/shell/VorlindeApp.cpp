@@ -14,9 +14,10 @@
 #include "resources/ResourceIds.h"
 #include "scene/ShellUtils.h"
 #include "shell/AppSettings.h"
-#include "shell/DialogRunners.h"
+#include "shell/AboutDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
+#include "shell/PreferencesDialog.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
@@ -322,23 +323,13 @@ void CVorlindeApp::OnRecentFile(int index)
 
 void CVorlindeApp::OnPreferences()
 {
-    PreferenceValues dialog;
-    dialog.autoSpin = prefs.AutoSpinFlag;
-    dialog.quality = prefs.AAState;
-    dialog.inertia = prefs.CoolPhysics;
-    dialog.spinSpeed = ToTenths(prefs.SpinSpeed);
-    dialog.zoomSpeed = ToTenths(prefs.ZoomSpeed);
-    dialog.autoSpinSpeed = ToTenths(prefs.AutoSpinSpeed);
-    dialog.wideView = prefs.DefaultFov == 180 ? 1 : 0;
-    if (!RunPreferencesDialog(mainWindow, dialog))
+    if (!resourceLibrary)
         return;
-    prefs.AutoSpinFlag = dialog.autoSpin;
-    prefs.AAState = dialog.quality;
-    prefs.CoolPhysics = dialog.inertia;
-    prefs.SpinSpeed = dialog.spinSpeed * 0.1;
-    prefs.ZoomSpeed = dialog.zoomSpeed * 0.1;
-    prefs.AutoSpinSpeed = dialog.autoSpinSpeed * 0.1;
-    prefs.DefaultFov = dialog.wideView ? 180 : 60;
+    CdlgPreferences dialog(*resourceLibrary, mainWindow);
+    dialog.FillFrom(prefs);
+    if (dialog.DoModal() != CDialog::kIdOk)
+        return;
+    dialog.CopyTo(prefs);
     if (document)
         document->ApplyPreferences(prefs);
 }
@@ -354,7 +345,10 @@ void CVorlindeApp::OnHelp()
 
 void CVorlindeApp::OnAppAbout()
 {
-    RunAboutDialog(mainWindow);
+    if (!resourceLibrary)
+        return;
+    CdlgAbout dialog(*resourceLibrary, mainWindow);
+    dialog.DoModal();
 }
 
 void CVorlindeApp::OnUpgrade()

@@ -1,7 +1,5 @@
 #include "shell/VorlindeDoc.h"
 
-#include <strings.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -17,19 +15,14 @@
 #include "shell/StoryPanelView.h"
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeView.h"
-#include "tour/FileNameMarkers.h"
-#include "tour/WorldReader.h"
+#include "tour/TourOpener.h"
 
 namespace vorlinde::shell {
 
 namespace {
 
-// Renderer parameter holding an object movie's frame count.
-constexpr int kFrameCountParameter = 3000;
 // Height of the story row a world or page opens with, pixels.
 constexpr int kStoryPanelHeight = 50;
-
-enum Projection : int { kCylinder = 0, kFlat = 1, kObjectMovie = 2, kSphere = 3 };
 
 // Whether the file can be opened for reading at all (a folder cannot).
 bool CanRead(const std::string& path)
@@ -42,11 +35,6 @@ bool CanRead(const std::string& path)
         return false;
     std::fclose(file);
     return true;
-}
-
-bool IsExtension(const char* extension, const char* wanted)
-{
-    return extension && ::strcasecmp(extension, wanted) == 0;
 }
 
 } // namespace
@@ -105,66 +93,16 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     // from the completion step on.
     tour.ApplyPreferences(app.Preferences());
 
-    const char* extension = FindExtension(path.c_str());
-    bool opened = false;
-    if (IsExtension(extension, ".jpg")) {
-        opened = OpenPicture(path);
-    } else if (IsExtension(extension, ".vtw")) {
-        opened = OpenWorld(path);
-    } else if (IsExtension(extension, ".html") || IsExtension(extension, ".htm")) {
-        opened = OpenPage(path);
-    } else {
-        ShowResourceMessage(res::kStrCannotOpen, platform::kMbOk | platform::kMbIconWarning);
-    }
-    if (!opened)
+    // The branches by extension (picture, world file, page) are the core's,
+    // shared with the headless renderer.
+    const TourOpenResult opened = OpenTourFile(tour, path);
+    if (opened.result != 1) {
+        ShowResourceMessage(unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
         return false;
+    }
+    if (opened.showStory)
+        ToggleStoryPanel();
     CompleteOpen();
-    return true;
-}
-
-bool CVorlindeDoc::OpenPicture(const std::string& path)
-{
-    const FileNameMarker marker = ReadFileNameMarker(path);
-    CSceneNode* scene = tour.OpenScene(path, marker.panRange, marker.activate, marker.projection);
-    if (!scene) {
-        ShowResourceMessage(res::kStrCannotOpen, platform::kMbOk | platform::kMbIconWarning);
-        return false;
-    }
-    if (marker.projection == kObjectMovie) {
-        // An object movie learns its frame count before it is first shown.
-        scene->Awaken(0, 0);
-        scene->SetRendererParameter(kFrameCountParameter, marker.frameCount);
-        tour.GoToScene(path, true);
-    }
-    return true;
-}
-
-bool CVorlindeDoc::OpenWorld(const std::string& path)
-{
-    // Relative picture names in a world are the world's folder's.
-    std::string folder;
-    std::error_code error;
-    if (!FolderOf(folder, path.c_str()) || (std::filesystem::current_path(folder, error), error))
-        DebugPrint("Unable to change directory\n");
-    if (!LoadWorld(path, tour)) {
-        ShowResourceMessage(res::kStrWorldFailed, platform::kMbOk | platform::kMbIconWarning);
-        return false;
-    }
-    if (CSceneNode* first = tour.FirstScene()) {
-        first->Awaken(0, 0);
-        tour.GoToScene(first->Key(), true);
-    }
-    ToggleStoryPanel();
-    return true;
-}
-
-bool CVorlindeDoc::OpenPage(const std::string& path)
-{
-    if (!pageReader.ReadPage(path, &tour)) {
-        ShowResourceMessage(res::kStrPageFailed, platform::kMbOk | platform::kMbIconWarning);
-        return false;
-    }
-    ToggleStoryPanel();
     return true;
 }
 
@@ -172,9 +110,7 @@ void CVorlindeDoc::CompleteOpen()
 {
     if (CMainFrame* frame = app.MainFrame())
         frame->FillSceneList(tour);
-    tour.ApplyPreferences(app.Preferences());
-    tour.BindController();
-    tour.Step(0);
+    CompleteTourOpen(tour, app.Preferences());
     RequestAnimation();
     RestartFrameTiming();
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "scene/NavigatorListener.h"
-#include "tour/PageReader.h"
 #include "tour/TourInterfaces.h"
 #include "tour/TourManager.h"
 
@@ -117,18 +116,14 @@ public:
     int Report(int style, int index, const std::string& argument) override;
 
 private:
-    bool OpenPicture(const std::string& path);
-    bool OpenWorld(const std::string& path);
-    bool OpenPage(const std::string& path);
     // The steps every successful open ends with.
     void CompleteOpen();
-    // The opening of an object movie whose scene properties were cancelled.
+    // The object-movie projection with frameCount frames.
     void SetObjectMovie(int frameCount);
 
     CVorlindeApp& app;
     CTourManager tour;
     double lastFrameTime = 0;
-    CPageReader pageReader;
     CVorlindeView* firstView = nullptr;
 };
 

@@ -6,7 +6,8 @@
 #include "resources/ResourceIds.h"
 #include "scene/SceneNode.h"
 #include "shell/MainFrame.h"
-#include "shell/DialogRunners.h"
+#include "shell/ResourceLibrary.h"
+#include "shell/ScenePropertiesDialog.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeApp.h"
 
@@ -159,17 +160,19 @@ bool CVorlindeDoc::OnSceneProperties()
     CSceneNode* scene = tour.CurrentScene();
     if (!scene)
         return false;
-    CMainFrame* frame = app.MainFrame();
-    ScenePropertyValues dialog;
+    const CResourceLibrary* library = Resources();
+    if (!library)
+        return false;
+    CdlgSceneProperties dialog(*library, app.MainFrame());
     dialog.panRange = scene->GetPanRange();
     int frameCount = 0;
     scene->GetRendererParameter(kFrameCountParameter, &frameCount);
     dialog.frameCount = frameCount;
     dialog.projection = scene->GetProjection();
     dialog.scene = scene;
-    dialog.widthLabel = FormatResource(res::kStrPictureSize, static_cast<int>(scene->Image().width));
-    dialog.heightLabel = FormatResource(res::kStrPictureSize, static_cast<int>(scene->Image().height));
-    if (!RunScenePropertiesDialog(frame, dialog))
+    dialog.widthLabel = library->Format(res::kStrPictureSize, static_cast<int>(scene->Image().width));
+    dialog.heightLabel = library->Format(res::kStrPictureSize, static_cast<int>(scene->Image().height));
+    if (dialog.DoModal() != CDialog::kIdOk)
         return false;
 
     scene->SetPanRange(dialog.panRange);

@@ -8,21 +8,17 @@
 #include <QWheelEvent>
 
 #include "resources/ResourceIds.h"
-#include "scene/TourControlBarLink.h"
 #include "scene/ViewControlBar.h"
+#include "shell/ControlBarHost.h"
 #include "shell/ControlBarWidgets.h"
 #include "shell/QtDeviceContext.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
 
 namespace vorlinde::shell {
 
 namespace {
-
-// The one-line product description the control bar's help box names.
-constexpr char kProductDescription[] =
-    "Vorlinde shows 360-degree panoramas and virtual tours: drag to look around, Shift-drag or "
-    "right-drag to zoom.";
 
 struct KeyCode {
     int qtKey;
@@ -56,37 +52,27 @@ CVorlindeView::CVorlindeView(CVorlindeDoc& doc, QWidget* parent) : QWidget(paren
 
 CVorlindeView::~CVorlindeView()
 {
-    if (controlBar) {
-        // The tour forgets the bar before the bar goes.
-        barLink->SetControlBar(nullptr);
-        barWidgets->SetBar(nullptr);
-        controlBar.reset();
-    }
-    barWidgets.reset();
-    barLink.reset();
+    // The host makes the tour forget the bar before the bar goes.
+    controlBar.reset();
     if (doc.FirstView() == this)
         doc.SetFirstView(nullptr);
 }
 
 void CVorlindeView::CreateControlBar()
 {
-    barLink = std::make_unique<CTourControlBarLink>(doc.Tour());
-    barWidgets = std::make_unique<CControlBarWidgets>(this);
-    controlBar = std::make_unique<CViewControlBar>(*barWidgets, barLink.get(), res::kBmpControlBar);
-    if (!controlBar->HasWindows()) {
+    controlBar = std::make_unique<CControlBarHost>(this, &doc.Tour(), res::kBmpControlBar);
+    if (!controlBar->Bar().HasWindows()) {
         // Without its pictures the bar has no buttons; the view goes on without it.
-        barLink->SetControlBar(nullptr);
         controlBar.reset();
-        barWidgets.reset();
-        barLink.reset();
         return;
     }
-    barWidgets->SetBar(controlBar.get());
-    controlBar->SetHelpBox(FormatResource(res::kStrHelpBoxText, std::string(kProductDescription)),
-                           ResourceString(res::kStrHelpBoxCaption));
-    for (int i = 0; i < controlBar->ButtonCount(); ++i)
-        controlBar->SetToolText(i, ResourceString(res::kStrToolTextFirst + unsigned(i)));
+    if (const CResourceLibrary* library = Resources())
+        controlBar->ApplyTexts(*library);
 }
+
+CViewControlBar* CVorlindeView::ControlBar() const { return controlBar ? &controlBar->Bar() : nullptr; }
+
+CControlBarWidgets* CVorlindeView::BarWidgets() const { return controlBar ? &controlBar->Widgets() : nullptr; }
 
 // ---- Painting ------------------------------------------------------------------
 
@@ -125,7 +111,7 @@ void CVorlindeView::SendSize()
 {
     doc.ViewResized(this, width(), height());
     if (controlBar)
-        controlBar->Layout();
+        controlBar->Bar().Layout();
     doc.RestartFrameTiming();
 }
 
@@ -227,7 +213,7 @@ std::optional<Qt::CursorShape> CVorlindeView::CursorShapeAt(QPoint pos) const
         return std::nullopt;
     if (!doc.HasScene())
         return Qt::ArrowCursor;
-    return controlBar->IsOverButtons(pos.x(), pos.y(), height()) ? Qt::ArrowCursor : Qt::SizeAllCursor;
+    return controlBar->Bar().IsOverButtons(pos.x(), pos.y(), height()) ? Qt::ArrowCursor : Qt::SizeAllCursor;
 }
 
 void CVorlindeView::ApplyCursorRule(QPoint pos)

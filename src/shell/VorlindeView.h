@@ -7,12 +7,12 @@
 #include <QWidget>
 
 namespace vorlinde {
-class CTourControlBarLink;
 class CViewControlBar;
-} // namespace vorlinde
+}
 
 namespace vorlinde::shell {
 
+class CControlBarHost;
 class CControlBarWidgets;
 class CVorlindeDoc;
 
@@ -30,8 +30,8 @@ public:
 
     CVorlindeDoc& Document() const { return doc; }
     // Null when the bar could not be made; the view works without it.
-    CViewControlBar* ControlBar() const { return controlBar.get(); }
-    CControlBarWidgets* BarWidgets() const { return barWidgets.get(); }
+    CViewControlBar* ControlBar() const;
+    CControlBarWidgets* BarWidgets() const;
     // Tells the document and the control bar the view's present size.
     void SendSize();
 
@@ -63,9 +63,7 @@ private:
     void ApplyCursorRule(QPoint pos);
 
     CVorlindeDoc& doc;
-    std::unique_ptr<CTourControlBarLink> barLink;
-    std::unique_ptr<CControlBarWidgets> barWidgets;
-    std::unique_ptr<CViewControlBar> controlBar;
+    std::unique_ptr<CControlBarHost> controlBar;
     // The mouse is captured from a button press to the next button release,
     // as the desktop toolkit does: a release of either button ends it, and
     // from then on events outside the window are not this view's.
