@@ -83,7 +83,8 @@ void CVorlindeView::paintEvent(QPaintEvent*)
         PaintEmpty(painter);
         return;
     }
-    doc.Tour().RenderFrame();
+    if (rendersOnPaint)
+        doc.Tour().RenderFrame();
     CQtDeviceContext dc(painter);
     doc.DrawScene(dc);
 }

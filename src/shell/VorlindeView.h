@@ -34,6 +34,9 @@ public:
     CControlBarWidgets* BarWidgets() const;
     // Tells the document and the control bar the view's present size.
     void SendSize();
+    // Whether a paint renders the current frame before presenting it (always,
+    // but for measuring the presentation alone).
+    void SetRendersOnPaint(bool on) { rendersOnPaint = on; }
 
     // The cursor for the pointer at client position pos; none without a
     // control bar (the view then keeps the cursor it has).
@@ -68,6 +71,7 @@ private:
     // as the desktop toolkit does: a release of either button ends it, and
     // from then on events outside the window are not this view's.
     bool captured = false;
+    bool rendersOnPaint = true;
 };
 
 } // namespace vorlinde::shell
