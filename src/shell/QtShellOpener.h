@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QUrl>
+
+#include <string>
+
+#include "platform/ShellOpen.h"
+
+namespace vorlinde::shell {
+
+// Opens targets with QDesktopServices::openUrl. A target is exactly one
+// address or one file and is never handed to a command interpreter:
+// - an address with a scheme of two or more letters ("http://...",
+//   "mailto:...", "ftp://...") is taken as it stands, in strict parsing;
+// - "www." at the start means a web address ("http://" is put in front);
+// - a text with "@" and neither a scheme nor a folder separator is an e-mail address;
+// - anything else is a file path: "\" counts as a folder separator, a relative
+//   path is taken from the current directory (where the world file is), and
+//   "C:\..." style paths are paths, not schemes.
+class CQtShellOpener final : public platform::IShellOpener {
+public:
+    // Refuses (false) an empty target, a NUL byte, parameters (a target takes
+    // none) and a target that does not make a valid URL. workingFolder is not
+    // used: QDesktopServices starts programs where the desktop chooses.
+    bool Open(const std::string& target, const std::string& parameters, const std::string& workingFolder) override;
+
+    // The URL handed to the desktop for a target; invalid when refused.
+    static QUrl TargetUrl(const std::string& target);
+};
+
+} // namespace vorlinde::shell
