@@ -19,7 +19,8 @@
 // kResString: the text. Formats use printf conversions: at most one, of the
 //   type the id's comment in ResourceIds.h names ("%d" for an int, "%s" for a
 //   string, "%f"/"%.1f"/"%g" for a double); "%%" is a percent sign. A filter
-//   is in Qt's form: "Name (*.a *.b);;Other (*)".
+//   is in Qt's form: "Name (*.a *.b);;Other (*)". A command's string (same
+//   id as the command) is its status-bar prompt, then "\n" and its tool tip.
 //
 // kResBitmap: a packed device-independent bitmap as a module stores it: the
 //   40-byte information header (little-endian), the colour table (4 bytes per

@@ -94,7 +94,9 @@ std::unique_ptr<platform::IDeviceContext> CQtDeviceContext::CreateMemoryContext(
     if (image.isNull())
         return nullptr;
     auto context = std::unique_ptr<CQtDeviceContext>(new CQtDeviceContext(static_cast<QPaintDevice*>(nullptr)));
-    context->target_ = image;
+    // The context must hold the only reference: a painter detaches (copies)
+    // an image that is shared, and would then draw into the copy.
+    context->target_ = std::move(image);
     context->ownPainter_ = std::make_unique<QPainter>();
     if (!context->ownPainter_->begin(&context->target_))
         return nullptr;

@@ -78,6 +78,8 @@ int CTourManager::Reset()
     AbandonJump();
     scenes.clear();
     history.clear();
+    // The hotspot whose hint is showing is gone with its scene.
+    hintText.clear();
     if (controlBar)
         controlBar->SetMessage(std::string());
     return 1;
