@@ -20,8 +20,8 @@
 
 namespace vorlinde::shell::test {
 
-// Loaded from the build's own folder by path: a search by name from inside
-// the sanitizer's interceptors would not see the test program's run path.
+// Loaded from the build's own folder by path: these tests are about the
+// dialogs, not about how the program finds its library.
 inline const CResourceLibrary& Library()
 {
     static const std::unique_ptr<CResourceLibrary> library = [] {
