@@ -53,6 +53,11 @@ struct IntSetting {
 // Address of the page the control bar's home-page button requests in the
 // background. Empty by default: nothing is sent unless the user configures it.
 inline constexpr StringSetting kUsagePingAddress{"Settings", "UsagePingAddress", ""};
+// The maker's home page, opened by the control bar's home-page button, and
+// the maker's web address behind the about box's link. Empty by default:
+// nothing is opened unless the user configures them.
+inline constexpr StringSetting kHomePageAddress{"Settings", "HomePageAddress", ""};
+inline constexpr StringSetting kMakerWebAddress{"Settings", "WebAddress", ""};
 
 std::string ReadSetting(const ISettings& settings, const StringSetting& setting);
 int ReadSetting(const ISettings& settings, const IntSetting& setting);

@@ -1,0 +1,32 @@
+#pragma once
+
+namespace vorlinde {
+
+class IControlBar;
+
+// The tour, as far as the view control bar drives it and asks it. The tour
+// manager is reached through an adapter (CTourControlBarLink); tests fake it.
+// Mouse flags and positions are those of the view's relays.
+class IControlBarTour {
+public:
+    virtual ~IControlBarTour() = default;
+
+    // Relays of view mouse events to the navigation controller.
+    virtual int OnLButtonDown(int flags, int x, int y) = 0;
+    virtual int OnMouseMove(int flags, int x, int y) = 0;
+    virtual int OnLButtonUp(int flags, int x, int y) = 0;
+    // Starts the frame loop.
+    virtual void RequestRedraw() = 0;
+    virtual int StartAutoSpin() = 0;
+    // The show-hotspots switch.
+    virtual bool ShowsHotspots() const = 0;
+    virtual void SetShowHotspots(bool flag) = 0;
+    // Back to the most recently remembered scene.
+    virtual void Back() = 0;
+    virtual bool HasHistory() const = 0;
+    virtual bool CurrentSceneHasHotspots() const = 0;
+    // The bar the tour shows captions in and lays out again (null: none).
+    virtual void SetControlBar(IControlBar* bar) = 0;
+};
+
+} // namespace vorlinde
