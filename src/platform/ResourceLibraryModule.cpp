@@ -24,10 +24,9 @@ std::unique_ptr<CResourceLibraryModule> CResourceLibraryModule::Load(std::string
     return std::unique_ptr<CResourceLibraryModule>(new CResourceLibraryModule(library, find));
 }
 
-CResourceLibraryModule::~CResourceLibraryModule()
-{
-    CloseDynamicLibrary(library);
-}
+// The library stays loaded for the rest of the process: the toolkit it links
+// keeps data of its own that an unload would strand.
+CResourceLibraryModule::~CResourceLibraryModule() = default;
 
 bool CResourceLibraryModule::FindBitmap(unsigned id, const uint8_t** data, size_t* size) const
 {

@@ -23,7 +23,7 @@ public:
 private:
     using FindFunction = const ::VorlindeResource* (*)(unsigned kind, unsigned id);
     CResourceLibraryModule(void* library, FindFunction find) : library(library), find(find) {}
-    void* library;
+    [[maybe_unused]] void* library; // never unloaded, see the destructor
     FindFunction find;
 };
 
