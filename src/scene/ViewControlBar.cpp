@@ -9,7 +9,7 @@ namespace vorlinde {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonDefinition {
     int restRow;
     int pressedRow;
     int alternativeRow;
@@ -18,7 +18,7 @@ struct ButtonSpec {
 };
 
 // Indexed by button id.
-constexpr ButtonSpec kButtonSpecs[CViewControlBar::kButtonCount] = {
+constexpr ButtonDefinition kButtonDefinitions[CViewControlBar::kButtonCount] = {
     {0, 1, -1, nullptr, &CViewControlBar::OpenHomePage},
     {2, 3, -1, &CViewControlBar::ZoomInStart, &CViewControlBar::ZoomStop},
     {4, 5, -1, &CViewControlBar::ZoomOutStart, &CViewControlBar::ZoomStop},
@@ -40,13 +40,13 @@ CViewControlBar::CViewControlBar(IControlBarWindows& windows, IControlBarTour* t
     buttonCount = kButtonCount;
     for (int i = 0; i < buttonCount; ++i) {
         Button& button = buttons[i];
-        const ButtonSpec& spec = kButtonSpecs[i];
+        const ButtonDefinition& definition = kButtonDefinitions[i];
         button.id = i;
-        button.restRow = spec.restRow;
-        button.pressedRow = spec.pressedRow;
-        button.alternativeRow = spec.alternativeRow;
-        button.onDown = spec.onDown;
-        button.onUp = spec.onUp;
+        button.restRow = definition.restRow;
+        button.pressedRow = definition.pressedRow;
+        button.alternativeRow = definition.alternativeRow;
+        button.onDown = definition.onDown;
+        button.onUp = definition.onUp;
         button.toolText = "help_" + std::to_string(i);
     }
     if (!picturesLoaded)

@@ -31,7 +31,6 @@ public:
     // 20 x 20, picture k at y = 20 * k.
     static constexpr unsigned kButtonBitmap = 103;
     static constexpr int kPictureCount = 15;
-    static constexpr int kStripId = 100;
     // Button ids (also their indexes).
     static constexpr int kHomeButton = 0;
     static constexpr int kZoomInButton = 1;

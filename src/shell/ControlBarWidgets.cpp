@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "shell/ButtonPictures.h"
 #include "shell/QtDeviceContext.h"
 
@@ -184,6 +185,8 @@ bool CControlBarWidgets::CreateButton(int id, int x, int y, int width, int heigh
     if (!view || id < 0 || id >= int(buttons.size()) || buttons[size_t(id)])
         return false;
     auto* button = new CControlBarButton(*this, id, view);
+    // Control ids in object names, as dialog templates carry them.
+    button->setObjectName(QStringLiteral("controlBarButton_idc_%1").arg(id));
     button->setGeometry(x, y, width, height);
     button->show();
     buttons[size_t(id)] = button;
@@ -242,6 +245,7 @@ bool CControlBarWidgets::CreateStrip(int x, int y, int width, int height)
     if (!view || strip)
         return false;
     strip = new CControlBarStrip(*this, view);
+    strip->setObjectName(QStringLiteral("messageStrip_idc_%1").arg(res::kCtlMessageStrip));
     strip->setGeometry(x, y, width, height);
     strip->show();
     return true;

@@ -7,99 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/DynamicLibrary.h"
 #include "scene/ShellUtils.h"
 #include "shell/PrintfFormat.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
 
 namespace vorlinde::shell {
 
 namespace {
-
-#if defined(__linux__)
-// The folders the dynamic linker would search for a library the program
-// itself asks for: LD_LIBRARY_PATH, the program's run path ($ORIGIN and
-// $ORIGIN/../lib expanded) and the system folders. Asked for explicitly
-// because dlopen takes the run path of whatever object calls it, and a
-// sanitizer's dlopen wrapper is such an object.
-std::vector<std::string> ProgramSearchFolders()
-{
-    std::vector<std::string> folders;
-    void* program = ::dlopen(nullptr, RTLD_NOW);
-    if (!program)
-        return folders;
-    Dl_serinfo size{};
-    if (::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
-        std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
-        auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
-        info->dls_size = size.dls_size;
-        info->dls_cnt = size.dls_cnt;
-        if (::dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
-            for (unsigned i = 0; i < info->dls_cnt; ++i) {
-                if (info->dls_serpath[i].dls_name && *info->dls_serpath[i].dls_name)
-                    folders.emplace_back(info->dls_serpath[i].dls_name);
-            }
-        }
-    }
-    ::dlclose(program);
-    return folders;
-}
-#endif
-
-void* OpenLibrary(const std::string& path, std::string* reason)
-{
-#if defined(_WIN32)
-    HMODULE module = ::LoadLibraryA(path.c_str());
-    if (!module)
-        *reason = "LoadLibrary failed with error " + std::to_string(::GetLastError());
-    return reinterpret_cast<void*>(module);
-#else
-    void* handle = nullptr;
-#if defined(__linux__)
-    // A bare name is looked for along the program's own search path first,
-    // then by the linker's cache of system libraries.
-    if (path.find('/') == std::string::npos) {
-        for (const std::string& folder : ProgramSearchFolders()) {
-            const std::string candidate = folder + "/" + path;
-            if (::access(candidate.c_str(), F_OK) == 0) {
-                handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-                if (handle)
-                    return handle;
-            }
-        }
-    }
-#endif
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* text = ::dlerror();
-        *reason = text ? text : "dlopen failed";
-    }
-    return handle;
-#endif
-}
-
-void* Symbol(void* handle, const char* name)
-{
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-    return ::dlsym(handle, name);
-#endif
-}
-
-void CloseLibrary(void* handle)
-{
-#if defined(_WIN32)
-    ::FreeLibrary(static_cast<HMODULE>(handle));
-#else
-    ::dlclose(handle);
-#endif
-}
 
 uint32_t ReadU32(const uint8_t* p)
 {
@@ -203,13 +118,7 @@ constexpr int kMaxMenuDepth = 8;
 
 std::string CResourceLibrary::FileName()
 {
-#if defined(_WIN32)
-    return "VorlindeRes.dll";
-#elif defined(__APPLE__)
-    return "libVorlindeRes.dylib";
-#else
-    return "libVorlindeRes.so";
-#endif
+    return platform::SharedLibraryFileName("VorlindeRes");
 }
 
 std::string CResourceLibrary::MissingMessage()
@@ -228,13 +137,13 @@ std::unique_ptr<CResourceLibrary> CResourceLibrary::Load(std::string* error)
 std::unique_ptr<CResourceLibrary> CResourceLibrary::LoadFrom(const std::string& path, std::string* error)
 {
     std::string reason;
-    void* handle = path.empty() || path.find('\0') != std::string::npos ? nullptr : OpenLibrary(path, &reason);
+    void* handle = path.empty() || path.find('\0') != std::string::npos ? nullptr : platform::OpenDynamicLibrary(path, &reason);
     std::unique_ptr<CResourceLibrary> library;
     if (handle) {
         library.reset(new CResourceLibrary(handle, path));
-        auto version = reinterpret_cast<VorlindeResFormatVersionFunction>(Symbol(handle, res::kResFormatVersionSymbol));
-        library->find_ = reinterpret_cast<VorlindeResFindFunction>(Symbol(handle, res::kResFindSymbol));
-        library->findNamed_ = reinterpret_cast<VorlindeResFindNamedFunction>(Symbol(handle, res::kResFindNamedSymbol));
+        auto version = reinterpret_cast<VorlindeResFormatVersionFunction>(platform::DynamicSymbol(handle, res::kResFormatVersionSymbol));
+        library->find_ = reinterpret_cast<VorlindeResFindFunction>(platform::DynamicSymbol(handle, res::kResFindSymbol));
+        library->findNamed_ = reinterpret_cast<VorlindeResFindNamedFunction>(platform::DynamicSymbol(handle, res::kResFindNamedSymbol));
         if (!version || !library->find_ || !library->findNamed_) {
             reason = "not a resource library (entry points missing)";
             library.reset();
@@ -259,7 +168,7 @@ CResourceLibrary::CResourceLibrary(void* handle, std::string path) : handle_(han
 CResourceLibrary::~CResourceLibrary()
 {
     if (handle_)
-        CloseLibrary(handle_);
+        platform::CloseDynamicLibrary(handle_);
 }
 
 bool CResourceLibrary::Find(unsigned kind, unsigned id, const uint8_t** data, size_t* size) const

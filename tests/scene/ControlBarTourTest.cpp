@@ -39,13 +39,13 @@ protected:
     // A 720 x 120 panorama on disk (a full circle at this shape).
     std::string WritePicture(const std::string& name)
     {
-        testing::JpegSpec spec;
-        spec.width = 720;
-        spec.height = 120;
-        const auto samples = testing::MakeSamples(spec.width, spec.height, 3, [](uint32_t x, uint32_t y, int c) {
+        testing::JpegSpec picture;
+        picture.width = 720;
+        picture.height = 120;
+        const auto samples = testing::MakeSamples(picture.width, picture.height, 3, [](uint32_t x, uint32_t y, int c) {
             return uint8_t((x * 3 + y * 5 + c * 70) & 0xFF);
         });
-        const auto bytes = testing::EncodeJpeg(spec, samples);
+        const auto bytes = testing::EncodeJpeg(picture, samples);
         const std::string path = (folder / name).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;

@@ -72,6 +72,7 @@ TEST_F(ControlBarWidgetsTest, WithoutHotspotsOrHistoryFiveButtonsLineTheBottomLe
         CControlBarButton* button = Widgets().Button(id);
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(button->parentWidget(), &view);
+        EXPECT_EQ(CResourceLibrary::ControlId(button), unsigned(id));
         const bool shown = id != 4 && id != 5;
         EXPECT_EQ(button->isVisible(), shown) << "button " << id;
     }
@@ -109,6 +110,7 @@ TEST_F(ControlBarWidgetsTest, HoverShowsTheToolTextAndLeavingTheCaption)
     Bar().SetMessage("Great hall", 0);
     CControlBarStrip* strip = Widgets().Strip();
     ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(CResourceLibrary::FindControl<CControlBarStrip>(&view, res::kCtlMessageStrip), strip);
     const QFontMetrics metrics(CQtDeviceContext::GuiFont());
     EXPECT_EQ(strip->size(), QSize(metrics.horizontalAdvance("Great hall") + 6, metrics.height() + 6));
     EXPECT_EQ(strip->geometry().bottom(), kViewHeight - 20 - 1) << "just above the buttons";

@@ -1,6 +1,6 @@
 #pragma once
 
-// The resource library as the program finds it, and small helpers for
+// The resource library of the build, and small helpers for
 // driving dialogs built from its templates.
 
 #include <QAbstractButton>
@@ -17,16 +17,16 @@
 
 #include "shell/Dialog.h"
 #include "shell/ResourceLibrary.h"
-#include "support/TempFolder.h"
 
 namespace vorlinde::shell::test {
 
+// Loaded from the build's own folder by path: these tests are about the
+// dialogs, not about how the program finds its library.
 inline const CResourceLibrary& Library()
 {
     static const std::unique_ptr<CResourceLibrary> library = [] {
-        vorlinde::test::ScopedEnvironment noOverride(CResourceLibrary::kPathVariable, nullptr);
         std::string error;
-        auto loaded = CResourceLibrary::Load(&error);
+        auto loaded = CResourceLibrary::LoadFrom(std::string(VORLINDE_RES_DIR) + "/" + CResourceLibrary::FileName(), &error);
         EXPECT_TRUE(loaded) << error;
         return loaded;
     }();

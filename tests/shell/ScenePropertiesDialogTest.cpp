@@ -316,6 +316,26 @@ TEST_F(ScenePropertiesTest, OkRefusesAPanRangeOutsideItsBounds)
     EXPECT_DOUBLE_EQ(dialog->panRange, 0.1);
 }
 
+TEST_F(ScenePropertiesTest, OkRefusesAFrameCountThatIsNoNumber)
+{
+    testing::ScriptedMessageBox messages;
+    Open(kProjectionObjectMovie, 360, 12);
+    auto* edit = dialog->Control<QLineEdit>(res::kCtlScenePropsFrameCount);
+    edit->setText("twelve");
+    Click(*dialog, res::kCtlOk);
+    EXPECT_FALSE(dialog->HasEnded());
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text, "Please enter an integer.");
+    EXPECT_EQ(messages.calls[0].style, platform::kMbOk | platform::kMbIconWarning);
+    edit->setText("99999999999");
+    Click(*dialog, res::kCtlOk);
+    EXPECT_FALSE(dialog->HasEnded()) << "beyond the integers";
+    edit->setText("12");
+    Click(*dialog, res::kCtlOk);
+    EXPECT_TRUE(dialog->HasEnded());
+    EXPECT_EQ(dialog->frameCount, 12);
+}
+
 TEST_F(ScenePropertiesTest, ControlsReadWhileTypingNeverAskQuestions)
 {
     testing::ScriptedMessageBox messages;

@@ -16,6 +16,8 @@
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
 #include "platform/MessageBox.h"
+#include "platform/ResourceLibraryModule.h"
+#include "scene/Hotspot.h"
 #include "platform/ScreenDepth.h"
 #include "render/CylinderRenderer.h"
 #include "scene/Navigator.h"
@@ -225,6 +227,11 @@ int main(int argc, char** argv)
     platform::SetScreenBitsPerPixel(o.depth);
     CollectingMessages messages;
     platform::SetMessageBoxProvider(&messages);
+    // Hotspots are drawn with the sprite strip of the resource library, as in
+    // the viewer; without the library the tour renders without them.
+    std::unique_ptr<platform::CResourceLibraryModule> resources = platform::CResourceLibraryModule::Load(nullptr);
+    if (resources)
+        CHotspot::LoadHotspotSprites(resources.get(), platform::ScreenDepth(), CHotspot::kSpriteStripResource);
     CTourManager tour;
     tour.SetViewSize(nullptr, o.width, o.height);
     CDumpBuilder dumpBuilder(tour);
