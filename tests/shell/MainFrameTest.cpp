@@ -210,8 +210,9 @@ TEST_F(MainFrame, UpdateRulesFollowTheCurrentScene)
     shell::CCommandUi& ui = *rig.Frame().Commands();
     for (const bool withScene : {false, true}) {
         SCOPED_TRACE(withScene);
-        if (withScene)
+        if (withScene) {
             ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("pano.jpg")));
+        }
         ui.Update();
         for (const unsigned id : needScene) {
             EXPECT_EQ(shell::CommandStateOf(id, context).enabled, withScene) << id;
@@ -327,8 +328,9 @@ TEST_F(MainFrame, ScenePropertiesOpenOnTheSceneAndApplyTheChoice)
         });
         EXPECT_FALSE(rig.Doc().OnSceneProperties());
         EXPECT_EQ(entry, c.entry);
-        if (c.slider >= 0)
+        if (c.slider >= 0) {
             EXPECT_EQ(slider, c.slider);
+        }
     }
 
     // Confirming the flat entry makes the scene flat.

@@ -159,10 +159,11 @@ TEST_F(TourWindow, FileNamesChooseTheWayAPictureOpens)
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->Key(), path);
         EXPECT_EQ(scene->GetProjection(), c.projection);
-        if (c.panRange >= 0)
+        if (c.panRange >= 0) {
             EXPECT_DOUBLE_EQ(scene->GetPanRange(), c.panRange);
-        else
+        } else {
             EXPECT_GT(scene->GetPanRange(), 0);
+        }
         if (c.frames >= 0) {
             int frames = -1;
             scene->GetRendererParameter(3000, &frames);
