@@ -226,8 +226,11 @@ void CMainFrame::ToggleStatusBar() { statusBar()->setVisible(!statusBar()->isVis
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     // Frames are drawn in whole words: the client width stays a multiple of 4.
+    // A maximized or full-screen window has the size the desktop gives it;
+    // asking for another would only start a tug of war with the window manager.
     const int cx = width();
-    if (cx % kClientWidthStep != 0) {
+    const bool placedByDesktop = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (cx % kClientWidthStep != 0 && !placedByDesktop) {
         resize(cx - cx % kClientWidthStep, height());
         return;
     }
