@@ -122,6 +122,8 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     mainWindow = frame.get();
     frame->SetDocumentTitle(documentPath.empty() ? std::string() : FileNameOf(documentPath.c_str()));
     frame->show();
+    // After show: the story row is sized from the bars as they are laid out.
+    document->MainWindowReady();
     RequestAnimation();
     return true;
 }

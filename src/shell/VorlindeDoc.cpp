@@ -100,10 +100,26 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
         ShowResourceMessage(unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
         return false;
     }
+    // Without a main window yet (a file from the command line) the panel is
+    // shown once the window is there.
+    storyPanelPending = opened.showStory && !frame;
     if (opened.showStory)
         ToggleStoryPanel();
     CompleteOpen();
     return true;
+}
+
+void CVorlindeDoc::MainWindowReady()
+{
+    CMainFrame* frame = app.MainFrame();
+    if (!frame)
+        return;
+    frame->FillSceneList(tour);
+    if (CSceneNode* scene = tour.CurrentScene())
+        frame->SelectSceneInList(scene->name);
+    if (storyPanelPending && frame->SplitterRows() == 1)
+        ToggleStoryPanel();
+    storyPanelPending = false;
 }
 
 void CVorlindeDoc::CompleteOpen()

@@ -49,6 +49,9 @@ public:
     // file that cannot even be read leaves the tour as it was, any later
     // failure leaves it empty.
     bool OnOpenDocument(const std::string& path);
+    // The main window has just come up after a command-line open: the scene
+    // list and the story panel catch up with the tour opened before it.
+    void MainWindowReady();
 
     bool HasScene() const { return tour.HasScene(); }
     // One frame for the idle loop: nonzero while the tour wants more frames.
@@ -116,6 +119,7 @@ public:
     int Report(int style, int index, const std::string& argument) override;
 
 private:
+    bool storyPanelPending = false;
     // The steps every successful open ends with.
     void CompleteOpen();
     // The object-movie projection with frameCount frames.

@@ -10,6 +10,7 @@
 #include "shell/AppSettings.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
+#include "shell/StoryPanelView.h"
 #include "shell/ViewerRig.h"
 
 namespace vorlinde::test {
@@ -109,6 +110,23 @@ TEST(AppStart, CommandLinePictureOpensBeforeTheMainWindowExists)
     EXPECT_TRUE(rig.App().IsAnimating());
     ASSERT_FALSE(rig.App().RecentFiles().Entries().empty());
     EXPECT_EQ(rig.App().RecentFiles().Entries()[0], path);
+}
+
+TEST(AppStart, CommandLineWorldFillsTheSceneListAndShowsTheStoryOnceTheWindowIsUp)
+{
+    ViewerRig rig;
+    TourDescription tour;
+    tour.scenes = {SceneOf("Hall", "hall.jpg", "Facing north"), SceneOf("Garden", "garden.jpg")};
+    ASSERT_TRUE(rig.Start({rig.World("two.vtw", tour)}));
+
+    QComboBox* list = rig.Frame().ToolBar()->sceneList;
+    EXPECT_TRUE(list->isEnabled());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), "Hall");
+    EXPECT_EQ(rig.Frame().SplitterRows(), 2);
+    ASSERT_NE(rig.Frame().StoryPanel(), nullptr);
+    EXPECT_EQ(rig.Frame().StoryPanel()->GetText(), "Facing north");
+    EXPECT_GT(rig.Frame().StoryPanel()->height(), 20) << "the story row is sized from the laid-out bars";
 }
 
 TEST(AppStart, CommandLineFileThatFailsEndsStartUpButStillWritesTheSettings)
