@@ -278,6 +278,16 @@ struct WideKernels<Nearest<4>> {
     static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGather32;
 };
 template <>
+struct WideKernels<Bilinear<FormB, false>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormB;
+};
+template <>
+struct WideKernels<Bilinear<FormA<3>, true>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormA24;
+};
+template <>
 struct WideKernels<Bilinear<FormC, false>> {
     static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kSpanFormC;
     static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormC;

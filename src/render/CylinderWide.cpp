@@ -112,15 +112,13 @@ inline void PrefetchLanes(const Source& s, const Lanes& l, __m256i length, __m25
     }
 }
 
-// Eight gathered pixels, packed to their size.
+// Eight pixels, one in the low bytes of each 32-bit lane, stored packed.
 template <int Bytes>
-inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
+inline void StorePacked(__m256i p, uint8_t* out)
 {
-    const int* base = reinterpret_cast<const int*>(src);
     if constexpr (Bytes == 4) {
-        Store(out, _mm256_i32gather_epi32(base, index, 4));
+        Store(out, p);
     } else if constexpr (Bytes == 3) {
-        const __m256i p = _mm256_i32gather_epi32(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1)), 1);
         const __m256i packed = _mm256_shuffle_epi8(
             p, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10,
                                 12, 13, 14, -1, -1, -1, -1));
@@ -128,20 +126,29 @@ inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(joined, 1));
     } else if constexpr (Bytes == 2) {
-        const __m256i p = _mm256_i32gather_epi32(base, index, 2);
         const __m256i packed = _mm256_shuffle_epi8(
             p, _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9, 12, 13,
                                 -1, -1, -1, -1, -1, -1, -1, -1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                          _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
     } else {
-        const __m256i p = _mm256_i32gather_epi32(base, index, 1);
         const __m256i packed = _mm256_shuffle_epi8(
             p, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1,
                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
         const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
     }
+}
+
+// Eight gathered pixels, packed to their size.
+template <int Bytes>
+inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
+{
+    const int* base = reinterpret_cast<const int*>(src);
+    if constexpr (Bytes == 3)
+        StorePacked<3>(_mm256_i32gather_epi32(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1)), 1), out);
+    else
+        StorePacked<Bytes>(_mm256_i32gather_epi32(base, index, Bytes), out);
 }
 
 // Form C of four pixels whose A|B pairs are in ab and C|D pairs in cd (one
@@ -254,6 +261,122 @@ void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* 
                     result = _mm256_blendv_epi8(result, _mm256_permute2x128_si256(a0, a1, 0x20), nearest);
                 }
                 Store(at, result);
+                l.Step();
+            }
+        }
+        for (WideColumn& w : c) {
+            w.x += n * w.stepX;
+            w.y += n * w.stepY;
+        }
+    }
+}
+
+// Forms A (3-byte pixels) and B (5-5-5 pixels), eight lanes of 32 bits. Each
+// lane gathers A | B and C | D where they are adjacent (form B) or one pixel
+// at a time (form A); the arithmetic is the samplers' own, in exact integer
+// rearrangements: a(65536 - f) + c f = (a << 16) + (c - a) f.
+
+// One 5-5-5 field of form B: top = A * 65536 - (A - C) fx, bottom likewise,
+// v = (top - ((top - bottom + 0x8000) >> 16) fy + 0x8000) >> 16.
+inline __m256i FormBField(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
+{
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    const __m256i top = _mm256_sub_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(_mm256_sub_epi32(a, c), fx));
+    const __m256i bottom = _mm256_sub_epi32(_mm256_slli_epi32(b, 16), _mm256_mullo_epi32(_mm256_sub_epi32(b, d), fx));
+    const __m256i mix = _mm256_srai_epi32(_mm256_add_epi32(_mm256_sub_epi32(top, bottom), half), 16);
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_sub_epi32(top, _mm256_mullo_epi32(mix, fy)), half), 16);
+}
+
+// One 8-bit channel of form A: top = A(65536 - fx) + C fx, bottom likewise,
+// v = ((top >> 16)(65536 - fy) + (bottom >> 16) fy + 0x8000) >> 16.
+inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
+{
+    const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(_mm256_sub_epi32(c, a), fx));
+    const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(b, 16), _mm256_mullo_epi32(_mm256_sub_epi32(d, b), fx));
+    const __m256i t = _mm256_srli_epi32(top, 16), u = _mm256_srli_epi32(bottom, 16);
+    const __m256i v = _mm256_add_epi32(_mm256_slli_epi32(t, 16), _mm256_mullo_epi32(_mm256_sub_epi32(u, t), fy));
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
+}
+
+// Form B (Bytes 2) or form A on three bytes (Bytes 3). Form A takes the
+// nearest pixel only beyond the last-but-one column (x > edge), form B from it
+// on (x >= edge).
+template <int Bytes>
+void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
+{
+    static_assert(Bytes == 2 || Bytes == 3);
+    constexpr int64_t kStrict = Bytes == 3 ? 1 : 0;
+    const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
+    const __m256i last = _mm256_set1_epi32(static_cast<int32_t>(std::min<int64_t>(s.lastPixel, INT32_MAX)));
+    const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
+    const __m256i frac = _mm256_set1_epi32(0xFFFF);
+    const int* base = reinterpret_cast<const int*>(s.pixels);
+    WideColumn c[kWideColumns];
+    std::copy(columns, columns + kWideColumns, c);
+    for (int done = 0; done < rows; done += kChunk) {
+        const int n = std::min(kChunk, rows - done);
+        for (int half = 0; half < 2; ++half) {
+            const WideColumn* hc = c + half * 8;
+            Lanes l = MakeLanes(s, hc);
+            // Nearest while u > edge - (column << 16) - 1 (form B) or u > edge - (column << 16) (form A).
+            alignas(32) int32_t above[8];
+            for (int j = 0; j < 8; ++j)
+                above[j] = static_cast<int32_t>(std::clamp<int64_t>(
+                    s.bilinearEdge - ((hc[j].x >> 16) << 16) - 1 + kStrict, INT32_MIN, INT32_MAX));
+            const __m256i nearestAbove = LoadAligned(above);
+            const __m256i aheadX = _mm256_mullo_epi32(l.stepX, rowsAhead), aheadY = _mm256_mullo_epi32(l.stepY, rowsAhead);
+            uint8_t* at = out + done * stride + half * 8 * Bytes;
+            for (int r = 0; r < n; ++r, at += stride) {
+                if ((r & 7) == 0)
+                    PrefetchLanes<Bytes>(s, l, length, aheadX, aheadY, last, true);
+                const __m256i a = l.Index(length);
+                const __m256i nearest = _mm256_cmpgt_epi32(l.u, nearestAbove);
+                // Columns taking the nearest pixel read C and D at A, inside the source.
+                const __m256i ci = _mm256_blendv_epi8(_mm256_add_epi32(a, length), a, nearest);
+                const __m256i fx = _mm256_and_si256(l.u, frac), fy = _mm256_and_si256(l.v, frac);
+                __m256i result, pixelA;
+                if constexpr (Bytes == 2) {
+                    const __m256i ab = _mm256_i32gather_epi32(base, a, 2);
+                    const __m256i cd = _mm256_i32gather_epi32(base, ci, 2);
+                    const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
+                    const __m256i blue = FormBField(
+                        _mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
+                        _mm256_and_si256(cd, five), _mm256_and_si256(_mm256_srli_epi32(cd, 16), five), fx, fy);
+                    const __m256i green = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 5), five),
+                                                     _mm256_and_si256(_mm256_srli_epi32(ab, 21), five),
+                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 5), five),
+                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 21), five), fx, fy);
+                    // Red with bit 15.
+                    const __m256i red = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 10), six),
+                                                   _mm256_srli_epi32(ab, 26),
+                                                   _mm256_and_si256(_mm256_srli_epi32(cd, 10), six),
+                                                   _mm256_srli_epi32(cd, 26), fx, fy);
+                    result = _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 5), _mm256_slli_epi32(red, 10)));
+                    pixelA = ab;
+                } else {
+                    const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
+                    const __m256i c3 = _mm256_add_epi32(ci, _mm256_slli_epi32(ci, 1));
+                    const __m256i three = _mm256_set1_epi32(3);
+                    const __m256i pa = _mm256_i32gather_epi32(base, a3, 1);
+                    const __m256i pb = _mm256_i32gather_epi32(base, _mm256_add_epi32(a3, three), 1);
+                    const __m256i pc = _mm256_i32gather_epi32(base, c3, 1);
+                    const __m256i pd = _mm256_i32gather_epi32(base, _mm256_add_epi32(c3, three), 1);
+                    const __m256i byte = _mm256_set1_epi32(255);
+                    result = _mm256_setzero_si256();
+#pragma GCC unroll 3
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int shift = 8 * ch;
+                        const __m256i v = FormAChannel(
+                            _mm256_and_si256(_mm256_srli_epi32(pa, shift), byte),
+                            _mm256_and_si256(_mm256_srli_epi32(pb, shift), byte),
+                            _mm256_and_si256(_mm256_srli_epi32(pc, shift), byte),
+                            _mm256_and_si256(_mm256_srli_epi32(pd, shift), byte), fx, fy);
+                        result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_and_si256(v, byte), shift));
+                    }
+                    pixelA = pa;
+                }
+                result = _mm256_blendv_epi8(result, pixelA, nearest);
+                StorePacked<Bytes>(result, at);
                 l.Step();
             }
         }
@@ -551,6 +674,8 @@ void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns
     case WideKernel::kGather24: GatherNearest<3>(s, columns, rows, out, stride); break;
     case WideKernel::kGather32: GatherNearest<4>(s, columns, rows, out, stride); break;
     case WideKernel::kGatherFormC: GatherFormC(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormB: GatherFormAB<2>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormA24: GatherFormAB<3>(s, columns, rows, out, stride); break;
     case WideKernel::kSpan32: SpanRows<false>(s, columns, rows, out, stride); break;
     case WideKernel::kSpanFormC: SpanRows<true>(s, columns, rows, out, stride); break;
     default: break;
