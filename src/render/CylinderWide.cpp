@@ -464,6 +464,7 @@ struct SpanChunk {
     __m256i stepX7;                // a tile's last row
     alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
+    __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
 };
 
 template <bool Bilinear>
@@ -480,7 +481,12 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
                        _mm256_slli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(aheadCols, k.length), aheadRows), 2));
     for (int j = 0; j < 8; ++j)
         k.ahead[j] = ahead[j];
+    const __m256i rows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int j = 0; j < 8; ++j)
+        k.rampX[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepX)), rows);
     if constexpr (Bilinear) {
+        for (int j = 0; j < 8; ++j)
+            k.rampY[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepY)), rows);
         // Nearest while x >= edge, that is u > edge - (column << 16) - 1.
         for (int j = 0; j < 8; ++j)
             k.above[j] = static_cast<int32_t>(
@@ -539,16 +545,15 @@ inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
     return true;
 }
 
-// Per column (rows in lanes): x positions of the tile's rows.
-inline void ColumnPositions(const SpanChunk& k, __m256i start, __m256i step, __m256i out[8])
+// Per column (rows in lanes): positions of the tile's rows, from the first
+// row's positions (columns in lanes) and the column's ramp of steps.
+inline void ColumnPositions(__m256i start, const __m256i ramp[8], __m256i out[8])
 {
-    __m256i at = start;
+    alignas(32) int32_t first[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(first), start);
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
-        out[r] = at;
-        at = _mm256_add_epi32(at, step);
-    }
-    Transpose8(out);
+    for (int j = 0; j < 8; ++j)
+        out[j] = _mm256_add_epi32(Broadcast(&first[j]), ramp[j]);
 }
 
 void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace& t, uint8_t* out, ptrdiff_t stride)
@@ -566,7 +571,7 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         }
     } else {
         __m256i x[8];
-        ColumnPositions(k, u, k.l.stepX, x);
+        ColumnPositions(u, k.rampX, x);
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
             const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
@@ -589,8 +594,12 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
     __m256i i8[8] = {t.rows8[0], t.rows8[1], t.rows8[2], t.rows8[3], t.rows8[4], t.rows8[5], t.rows8[6], t.rows8[7]};
     Transpose8(i8);
     __m256i x[8], y[8];
-    ColumnPositions(k, u, k.l.stepX, x);
-    ColumnPositions(k, v, k.l.stepY, y);
+    ColumnPositions(u, k.rampX, x);
+    ColumnPositions(v, k.rampY, y);
+    // Whether any pixel of the tile lies at or beyond the last-but-one column.
+    const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
+    const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
+    const bool edge = !_mm256_testz_si256(beyond, beyond);
     const int64_t rowBytes = s.rowLength * 4;
     __m256i res[8];
 #pragma GCC unroll 8
@@ -612,7 +621,7 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
         }
         const __m256i mixed = FormC8(a, b, c, d, _mm256_and_si256(x[j], fracMask), _mm256_and_si256(y[j], fracMask));
         // Columns at or beyond the last-but-one panorama column copy A.
-        res[j] = _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x[j], Broadcast(&k.above[j])));
+        res[j] = edge ? _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x[j], Broadcast(&k.above[j]))) : mixed;
     }
     Transpose8(res);
 #pragma GCC unroll 8
