@@ -278,6 +278,16 @@ struct WideKernels<Nearest<4>> {
     static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGather32;
 };
 template <>
+struct WideKernels<Bilinear<FormB, false>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormB;
+};
+template <>
+struct WideKernels<Bilinear<FormA<3>, true>> {
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormA24;
+};
+template <>
 struct WideKernels<Bilinear<FormC, false>> {
     static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kSpanFormC;
     static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormC;
@@ -298,19 +308,43 @@ inline bool Admits(const Source& s, int64_t sourceBytes, const ColumnWalk& walk,
     return st.lo - l.below >= 0 && st.hi + l.above + (l.nextColumn ? s.rowLength : 0) <= s.lastPixel;
 }
 
-// One group of sixteen columns: its walks and the rows where any of its
-// columns changes seam phase.
+// One group of sixteen columns: its walks, the rows where any of its columns
+// changes seam phase, and for each piece between those rows the stretch every
+// column is in and the kernel that may draw it.
 struct WideGroupPlan {
+    static constexpr int kMaxPieces = 2 * cylinder::kWideColumns + 1;
     ColumnWalk walks[cylinder::kWideColumns];
-    int cuts[2 * cylinder::kWideColumns + 2];
+    int cuts[kMaxPieces + 1];
     int cutCount;
+    uint8_t stretchOf[kMaxPieces][cylinder::kWideColumns];
+    cylinder::WideKernel kernel[kMaxPieces];
 };
 
-// Draws rows [rowBegin, rowEnd) of a group: each piece between cuts by a wide
-// kernel when every column admits one, else column by column.
 template <class Sampler>
-void DrawGroupRows(const Source& s, int64_t sourceBytes, const WideGroupPlan& g, int rowBegin, int rowEnd,
-                   uint8_t* out, ptrdiff_t stride)
+void PlanPieces(const Source& s, int64_t sourceBytes, WideGroupPlan& g)
+{
+    using cylinder::kWideColumns;
+    using cylinder::WideKernel;
+    for (int c = 0; c + 1 < g.cutCount; ++c) {
+        const int b = g.cuts[c];
+        bool span = WideKernels<Sampler>::kSpan != WideKernel::kNone;
+        bool gather = true;
+        for (int j = 0; j < kWideColumns; ++j) {
+            const ColumnWalk& w = g.walks[j];
+            const int i = (w.count > 1 && b >= w.stretch[1].begin) ? 1 : 0;
+            g.stretchOf[c][j] = static_cast<uint8_t>(i);
+            span = span && Admits(s, sourceBytes, w, w.stretch[i], WideKernels<Sampler>::kSpan);
+            gather = gather && Admits(s, sourceBytes, w, w.stretch[i], WideKernels<Sampler>::kGather);
+        }
+        g.kernel[c] = span ? WideKernels<Sampler>::kSpan : gather ? WideKernels<Sampler>::kGather : WideKernel::kNone;
+    }
+}
+
+// Draws rows [rowBegin, rowEnd) of a group: each piece between cuts by its
+// wide kernel, or column by column where none admits it.
+template <class Sampler>
+void DrawGroupRows(const Source& s, const WideGroupPlan& g, int rowBegin, int rowEnd, uint8_t* out,
+                   ptrdiff_t stride)
 {
     using cylinder::kWideColumns;
     using cylinder::WideKernel;
@@ -319,25 +353,16 @@ void DrawGroupRows(const Source& s, int64_t sourceBytes, const WideGroupPlan& g,
         const int b = std::max(g.cuts[c], rowBegin), e = std::min(g.cuts[c + 1], rowEnd);
         if (b >= e)
             continue;
-        const Stretch* at[kWideColumns];
-        bool span = WideKernels<Sampler>::kSpan != WideKernel::kNone;
-        bool gather = true;
-        for (int j = 0; j < kWideColumns; ++j) {
-            const ColumnWalk& w = g.walks[j];
-            at[j] = (w.count > 1 && b >= w.stretch[1].begin) ? &w.stretch[1] : &w.stretch[0];
-            span = span && Admits(s, sourceBytes, w, *at[j], WideKernels<Sampler>::kSpan);
-            gather = gather && Admits(s, sourceBytes, w, *at[j], WideKernels<Sampler>::kGather);
-        }
         uint8_t* rows = out + static_cast<ptrdiff_t>(b) * stride;
-        if (span || gather) {
+        if (g.kernel[c] != WideKernel::kNone) {
             cylinder::WideColumn columns[kWideColumns];
             for (int j = 0; j < kWideColumns; ++j) {
-                const int64_t skip = b - at[j]->begin;
-                columns[j] = {at[j]->x + skip * g.walks[j].stepX, at[j]->y + skip * g.walks[j].stepY,
-                              g.walks[j].stepX, g.walks[j].stepY};
+                const ColumnWalk& w = g.walks[j];
+                const Stretch& st = w.stretch[g.stretchOf[c][j]];
+                const int64_t skip = b - st.begin;
+                columns[j] = {st.x + skip * w.stepX, st.y + skip * w.stepY, w.stepX, w.stepY};
             }
-            cylinder::RunWideKernel(span ? WideKernels<Sampler>::kSpan : WideKernels<Sampler>::kGather, s, columns,
-                                    e - b, rows, stride);
+            cylinder::RunWideKernel(g.kernel[c], s, columns, e - b, rows, stride);
         } else {
             for (int j = 0; j < kWideColumns; ++j)
                 WalkColumn<Sampler>(s, g.walks[j], b, e, rows + j * kBytes, stride);
@@ -373,6 +398,7 @@ void DrawWide(const CylinderLoopFrame& f, int begin, int end)
             }
             std::sort(plan.cuts, plan.cuts + plan.cutCount);
             plan.cutCount = static_cast<int>(std::unique(plan.cuts, plan.cuts + plan.cutCount) - plan.cuts);
+            PlanPieces<Sampler>(s, sourceBytes, plan);
         }
         // Columns beyond the last whole group.
         ColumnWalk rest[kWideColumns];
@@ -383,8 +409,9 @@ void DrawWide(const CylinderLoopFrame& f, int begin, int end)
         for (int band = 0; band < f.outHeight; band += kTile) {
             const int bandEnd = std::min(band + kTile, f.outHeight);
             for (int g = 0; g < groupCount; ++g)
-                DrawGroupRows<Sampler>(s, sourceBytes, groups[g], band, bandEnd,
-                                       f.buffer + static_cast<ptrdiff_t>(strip + g * kWideColumns) * kBytes, f.stride);
+                DrawGroupRows<Sampler>(s, groups[g], band, bandEnd,
+                                       f.buffer + static_cast<ptrdiff_t>(strip + g * kWideColumns) * kBytes,
+                                       f.stride);
             uint8_t* rows = f.buffer + static_cast<ptrdiff_t>(band) * f.stride;
             for (int j = 0; j < restCount; ++j)
                 WalkColumn<Sampler>(s, rest[j], band, bandEnd, rows + static_cast<ptrdiff_t>(restBegin + j) * kBytes,

@@ -375,6 +375,7 @@ int CCylinderRenderer::SetOutputSize(int width, int height)
     startTable.reset();
     endTable.reset();
     edgeOffsets.reset();
+    edgeKeyValid = false;
     return ApplyOutputSize(width, height);
 }
 
@@ -461,6 +462,7 @@ int CCylinderRenderer::ApplyOutputSize(int width, int height)
     startTable.reset();
     endTable.reset();
     edgeOffsets.reset();
+    edgeKeyValid = false;
     std::unique_ptr<EdgeEntry[]> start(new (std::nothrow) EdgeEntry[width]());
     std::unique_ptr<EdgeEntry[]> end(new (std::nothrow) EdgeEntry[width]());
     std::unique_ptr<double[]> offsets(new (std::nothrow) double[width - (width >> 1)]);
@@ -490,6 +492,10 @@ int CCylinderRenderer::DrawThreads() const
 // from the centre). The right half is computed, the left half mirrors it.
 void CCylinderRenderer::BuildEdgeTables(double startDegrees, double endDegrees)
 {
+    const EdgeTableKey key{startDegrees, endDegrees, fov, verticalFov, radius, outWidth, lastRow, lastColumn};
+    if (edgeKeyValid && key == edgeKey)
+        return;
+    edgeKeyValid = false;
     const double d = 2 * radius * std::tan(DegreesToRadians(fov / 2)) / outWidth;
     const int count = outWidth - halfWidth;
     double y = (outWidth % 2 == 0) ? d / 2 : 0;
@@ -536,6 +542,8 @@ void CCylinderRenderer::BuildEdgeTables(double startDegrees, double endDegrees)
         fill(0, 2 * count);
     else
         CWorkerPool::Shared().Run(2 * count, 64, threads, fill);
+    edgeKey = key;
+    edgeKeyValid = true;
 }
 
 } // namespace vorlinde

@@ -119,6 +119,16 @@ private:
     // Distances along the view plane of the right-half columns (scratch of the
     // edge tables, sized with them).
     std::unique_ptr<double[]> edgeOffsets;
+
+    // What the edge tables were last built from. The tables do not depend on
+    // the pan, so a frame that only pans reuses them.
+    struct EdgeTableKey {
+        double startDegrees, endDegrees, fov, verticalFov, radius;
+        int outWidth, lastRow, lastColumn;
+        bool operator==(const EdgeTableKey&) const = default;
+    };
+    EdgeTableKey edgeKey{};
+    bool edgeKeyValid = false;
 };
 
 } // namespace vorlinde

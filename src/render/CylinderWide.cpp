@@ -112,15 +112,13 @@ inline void PrefetchLanes(const Source& s, const Lanes& l, __m256i length, __m25
     }
 }
 
-// Eight gathered pixels, packed to their size.
+// Eight pixels, one in the low bytes of each 32-bit lane, stored packed.
 template <int Bytes>
-inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
+inline void StorePacked(__m256i p, uint8_t* out)
 {
-    const int* base = reinterpret_cast<const int*>(src);
     if constexpr (Bytes == 4) {
-        Store(out, _mm256_i32gather_epi32(base, index, 4));
+        Store(out, p);
     } else if constexpr (Bytes == 3) {
-        const __m256i p = _mm256_i32gather_epi32(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1)), 1);
         const __m256i packed = _mm256_shuffle_epi8(
             p, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10,
                                 12, 13, 14, -1, -1, -1, -1));
@@ -128,20 +126,29 @@ inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(joined, 1));
     } else if constexpr (Bytes == 2) {
-        const __m256i p = _mm256_i32gather_epi32(base, index, 2);
         const __m256i packed = _mm256_shuffle_epi8(
             p, _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9, 12, 13,
                                 -1, -1, -1, -1, -1, -1, -1, -1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                          _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
     } else {
-        const __m256i p = _mm256_i32gather_epi32(base, index, 1);
         const __m256i packed = _mm256_shuffle_epi8(
             p, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1,
                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
         const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(joined));
     }
+}
+
+// Eight gathered pixels, packed to their size.
+template <int Bytes>
+inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
+{
+    const int* base = reinterpret_cast<const int*>(src);
+    if constexpr (Bytes == 3)
+        StorePacked<3>(_mm256_i32gather_epi32(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1)), 1), out);
+    else
+        StorePacked<Bytes>(_mm256_i32gather_epi32(base, index, Bytes), out);
 }
 
 // Form C of four pixels whose A|B pairs are in ab and C|D pairs in cd (one
@@ -264,14 +271,130 @@ void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* 
     }
 }
 
+// Forms A (3-byte pixels) and B (5-5-5 pixels), eight lanes of 32 bits. Each
+// lane gathers A | B and C | D where they are adjacent (form B) or one pixel
+// at a time (form A); the arithmetic is the samplers' own, in exact integer
+// rearrangements: a(65536 - f) + c f = (a << 16) + (c - a) f.
+
+// One 5-5-5 field of form B: top = A * 65536 - (A - C) fx, bottom likewise,
+// v = (top - ((top - bottom + 0x8000) >> 16) fy + 0x8000) >> 16.
+inline __m256i FormBField(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
+{
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    const __m256i top = _mm256_sub_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(_mm256_sub_epi32(a, c), fx));
+    const __m256i bottom = _mm256_sub_epi32(_mm256_slli_epi32(b, 16), _mm256_mullo_epi32(_mm256_sub_epi32(b, d), fx));
+    const __m256i mix = _mm256_srai_epi32(_mm256_add_epi32(_mm256_sub_epi32(top, bottom), half), 16);
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_sub_epi32(top, _mm256_mullo_epi32(mix, fy)), half), 16);
+}
+
+// One 8-bit channel of form A: top = A(65536 - fx) + C fx, bottom likewise,
+// v = ((top >> 16)(65536 - fy) + (bottom >> 16) fy + 0x8000) >> 16.
+inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
+{
+    const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(_mm256_sub_epi32(c, a), fx));
+    const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(b, 16), _mm256_mullo_epi32(_mm256_sub_epi32(d, b), fx));
+    const __m256i t = _mm256_srli_epi32(top, 16), u = _mm256_srli_epi32(bottom, 16);
+    const __m256i v = _mm256_add_epi32(_mm256_slli_epi32(t, 16), _mm256_mullo_epi32(_mm256_sub_epi32(u, t), fy));
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
+}
+
+// Form B (Bytes 2) or form A on three bytes (Bytes 3). Form A takes the
+// nearest pixel only beyond the last-but-one column (x > edge), form B from it
+// on (x >= edge).
+template <int Bytes>
+void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
+{
+    static_assert(Bytes == 2 || Bytes == 3);
+    constexpr int64_t kStrict = Bytes == 3 ? 1 : 0;
+    const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
+    const __m256i last = _mm256_set1_epi32(static_cast<int32_t>(std::min<int64_t>(s.lastPixel, INT32_MAX)));
+    const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
+    const __m256i frac = _mm256_set1_epi32(0xFFFF);
+    const int* base = reinterpret_cast<const int*>(s.pixels);
+    WideColumn c[kWideColumns];
+    std::copy(columns, columns + kWideColumns, c);
+    for (int done = 0; done < rows; done += kChunk) {
+        const int n = std::min(kChunk, rows - done);
+        for (int half = 0; half < 2; ++half) {
+            const WideColumn* hc = c + half * 8;
+            Lanes l = MakeLanes(s, hc);
+            // Nearest while u > edge - (column << 16) - 1 (form B) or u > edge - (column << 16) (form A).
+            alignas(32) int32_t above[8];
+            for (int j = 0; j < 8; ++j)
+                above[j] = static_cast<int32_t>(std::clamp<int64_t>(
+                    s.bilinearEdge - ((hc[j].x >> 16) << 16) - 1 + kStrict, INT32_MIN, INT32_MAX));
+            const __m256i nearestAbove = LoadAligned(above);
+            const __m256i aheadX = _mm256_mullo_epi32(l.stepX, rowsAhead), aheadY = _mm256_mullo_epi32(l.stepY, rowsAhead);
+            uint8_t* at = out + done * stride + half * 8 * Bytes;
+            for (int r = 0; r < n; ++r, at += stride) {
+                if ((r & 7) == 0)
+                    PrefetchLanes<Bytes>(s, l, length, aheadX, aheadY, last, true);
+                const __m256i a = l.Index(length);
+                const __m256i nearest = _mm256_cmpgt_epi32(l.u, nearestAbove);
+                // Columns taking the nearest pixel read C and D at A, inside the source.
+                const __m256i ci = _mm256_blendv_epi8(_mm256_add_epi32(a, length), a, nearest);
+                const __m256i fx = _mm256_and_si256(l.u, frac), fy = _mm256_and_si256(l.v, frac);
+                __m256i result, pixelA;
+                if constexpr (Bytes == 2) {
+                    const __m256i ab = _mm256_i32gather_epi32(base, a, 2);
+                    const __m256i cd = _mm256_i32gather_epi32(base, ci, 2);
+                    const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
+                    const __m256i blue = FormBField(
+                        _mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
+                        _mm256_and_si256(cd, five), _mm256_and_si256(_mm256_srli_epi32(cd, 16), five), fx, fy);
+                    const __m256i green = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 5), five),
+                                                     _mm256_and_si256(_mm256_srli_epi32(ab, 21), five),
+                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 5), five),
+                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 21), five), fx, fy);
+                    // Red with bit 15.
+                    const __m256i red = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 10), six),
+                                                   _mm256_srli_epi32(ab, 26),
+                                                   _mm256_and_si256(_mm256_srli_epi32(cd, 10), six),
+                                                   _mm256_srli_epi32(cd, 26), fx, fy);
+                    result = _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 5), _mm256_slli_epi32(red, 10)));
+                    pixelA = ab;
+                } else {
+                    const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
+                    const __m256i c3 = _mm256_add_epi32(ci, _mm256_slli_epi32(ci, 1));
+                    const __m256i three = _mm256_set1_epi32(3);
+                    const __m256i pa = _mm256_i32gather_epi32(base, a3, 1);
+                    const __m256i pb = _mm256_i32gather_epi32(base, _mm256_add_epi32(a3, three), 1);
+                    const __m256i pc = _mm256_i32gather_epi32(base, c3, 1);
+                    const __m256i pd = _mm256_i32gather_epi32(base, _mm256_add_epi32(c3, three), 1);
+                    const __m256i byte = _mm256_set1_epi32(255);
+                    result = _mm256_setzero_si256();
+#pragma GCC unroll 3
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int shift = 8 * ch;
+                        const __m256i v = FormAChannel(
+                            _mm256_and_si256(_mm256_srli_epi32(pa, shift), byte),
+                            _mm256_and_si256(_mm256_srli_epi32(pb, shift), byte),
+                            _mm256_and_si256(_mm256_srli_epi32(pc, shift), byte),
+                            _mm256_and_si256(_mm256_srli_epi32(pd, shift), byte), fx, fy);
+                        result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_and_si256(v, byte), shift));
+                    }
+                    pixelA = pa;
+                }
+                result = _mm256_blendv_epi8(result, pixelA, nearest);
+                StorePacked<Bytes>(result, at);
+                l.Step();
+            }
+        }
+        for (WideColumn& w : c) {
+            w.x += n * w.stepX;
+            w.y += n * w.stepY;
+        }
+    }
+}
+
 // --- Span kernels (4-byte pixels) ---------------------------------------------
 //
 // With |stepY| below two pixels, eight rows of one column read at most fifteen
 // consecutive pixels of each panorama column it passes (at most two). Those
 // are loaded as two vectors and the wanted ones picked by index. Eight columns
-// make an 8 x 8 tile: positions are computed with columns in lanes, the
-// indices transposed to one vector per column, and the picked pixels
-// transposed back into rows.
+// make an 8 x 8 tile: positions are computed with columns in lanes, turned
+// into one vector per column, each column's pixels picked (and mixed) in that
+// form, and the results turned back into rows.
 
 inline void Transpose8(__m256i r[8])
 {
@@ -293,34 +416,34 @@ inline void Transpose8(__m256i r[8])
     r[7] = _mm256_permute2x128_si256(s3, s7, 0x31);
 }
 
-// Picks pixels idx (0..15) of the sixteen at p.
-inline __m256i Pick(const uint8_t* p, __m256i idx)
+// Pixel i of the sixteen at p, per lane, where the lane holds i - 8: its sign
+// tells the half, its low three bits the pixel within the half.
+inline __m256i Pick(const uint8_t* p, __m256i i8)
 {
-    const __m256i seven = _mm256_set1_epi32(7);
-    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(Load(p), idx),
-                              _mm256_permutevar8x32_epi32(Load(p + 32), idx), _mm256_cmpgt_epi32(idx, seven));
+    const __m256 lo = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(Load(p), i8));
+    const __m256 hi = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(Load(p + 32), i8));
+    return _mm256_castps_si256(_mm256_blendv_ps(hi, lo, _mm256_castsi256_ps(i8)));
 }
 
-// As Pick, rows flagged in upper taking the next panorama column.
-inline __m256i PickSplit(const uint8_t* p, int64_t rowBytes, __m256i idx, bool split, __m256i upper)
+inline __m256i Broadcast(const int32_t* p)
 {
-    const __m256i v = Pick(p, idx);
-    return split ? _mm256_blendv_epi8(v, Pick(p + rowBytes, idx), upper) : v;
+    return _mm256_set1_epi32(*p);
 }
 
-// Form C of eight pixels, one per 32-bit lane, weights f4 = 4f and g4 = 4g.
+// Form C of eight pixels, one per 32-bit lane, weights f4 = 4f and g4 = 4g
+// (below 65536). The unpacked halves hold pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
 inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f4, __m256i g4)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(static_cast<int32_t>(0xFFFCFFFCu));
-    const __m256i fw = _mm256_or_si256(f4, _mm256_slli_epi32(f4, 16));
-    const __m256i gw = _mm256_or_si256(g4, _mm256_slli_epi32(g4, 16));
-    const __m256i nfw = _mm256_sub_epi16(full, fw), hw = _mm256_sub_epi16(full, gw);
-    // Low halves: pixels 0, 1 | 4, 5; high halves: 2, 3 | 6, 7, four words each.
-    const __m256i fl = _mm256_unpacklo_epi32(fw, fw), fh = _mm256_unpackhi_epi32(fw, fw);
-    const __m256i nl = _mm256_unpacklo_epi32(nfw, nfw), nh = _mm256_unpackhi_epi32(nfw, nfw);
-    const __m256i gl = _mm256_unpacklo_epi32(gw, gw), gh = _mm256_unpackhi_epi32(gw, gw);
-    const __m256i hl = _mm256_unpacklo_epi32(hw, hw), hh = _mm256_unpackhi_epi32(hw, hw);
+    const __m256i full = _mm256_set1_epi16(static_cast<int16_t>(0xFFFC));
+    const __m256i spreadLo =
+        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                                              9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i fl = _mm256_shuffle_epi8(f4, spreadLo), fh = _mm256_shuffle_epi8(f4, spreadHi);
+    const __m256i gl = _mm256_shuffle_epi8(g4, spreadLo), gh = _mm256_shuffle_epi8(g4, spreadHi);
+    const __m256i nl = _mm256_sub_epi16(full, fl), nh = _mm256_sub_epi16(full, fh);
+    const __m256i hl = _mm256_sub_epi16(full, gl), hh = _mm256_sub_epi16(full, gh);
     const __m256i row0l = _mm256_add_epi16(MulHigh(_mm256_unpacklo_epi8(c, zero), fl),
                                            MulHigh(_mm256_unpacklo_epi8(a, zero), nl));
     const __m256i row0h = _mm256_add_epi16(MulHigh(_mm256_unpackhi_epi8(c, zero), fh),
@@ -334,123 +457,212 @@ inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f4, __
     return _mm256_packus_epi16(resl, resh);
 }
 
-// One tile: eight rows of the eight columns in l, stored at out. Answers false,
-// drawing nothing, when a column passes more than two panorama columns.
-template <bool FormCSampling>
-bool SpanTile(const Source& s, const Lanes& l, __m256i length, __m256i nearestAbove, uint8_t* out, ptrdiff_t stride)
+// What the tiles of eight columns share over a chunk of up to 64 rows.
+struct SpanChunk {
+    Lanes l;
+    __m256i length;
+    __m256i stepX7;                // a tile's last row
+    alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
+    ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
+    __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
+};
+
+template <bool Bilinear>
+void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
 {
-    const __m256i one = _mm256_set1_epi32(1);
-    __m256i u[8], v[8], rowAt[8];
-    u[0] = l.u;
-    v[0] = l.v;
-    #pragma GCC unroll 8
-    for (int k = 1; k < 8; ++k) {
-        u[k] = _mm256_add_epi32(u[k - 1], l.stepX);
-        v[k] = _mm256_add_epi32(v[k - 1], l.stepY);
+    k.l = MakeLanes(s, c);
+    k.length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
+    k.stepX7 = _mm256_sub_epi32(_mm256_slli_epi32(k.l.stepX, 3), k.l.stepX);
+    const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
+    const __m256i aheadCols = _mm256_srai_epi32(_mm256_add_epi32(k.l.u, _mm256_mullo_epi32(k.l.stepX, rowsAhead)), 16);
+    const __m256i aheadRows = _mm256_srai_epi32(_mm256_add_epi32(k.l.v, _mm256_mullo_epi32(k.l.stepY, rowsAhead)), 16);
+    alignas(32) int32_t ahead[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ahead),
+                       _mm256_slli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(aheadCols, k.length), aheadRows), 2));
+    for (int j = 0; j < 8; ++j)
+        k.ahead[j] = ahead[j];
+    const __m256i rows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int j = 0; j < 8; ++j)
+        k.rampX[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepX)), rows);
+    if constexpr (Bilinear) {
+        for (int j = 0; j < 8; ++j)
+            k.rampY[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepY)), rows);
+        // Nearest while x >= edge, that is u > edge - (column << 16) - 1.
+        for (int j = 0; j < 8; ++j)
+            k.above[j] = static_cast<int32_t>(
+                std::clamp<int64_t>(s.bilinearEdge - ((c[j].x >> 16) << 16) - 1, INT32_MIN, INT32_MAX));
     }
-    const __m256i colFirst = _mm256_srai_epi32(u[0], 16), colLast = _mm256_srai_epi32(u[7], 16);
+}
+
+// A hint only: the address may lie outside the source, so it is formed
+// without pointer arithmetic.
+inline void PrefetchAhead(const uint8_t* p, ptrdiff_t ahead)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(ahead)),
+                 _MM_HINT_T0);
+}
+
+// Where the eight columns of a tile read: the first of the sixteen pixels of
+// each column's lower panorama column, and per column its rows as i - 8.
+struct TilePlace {
+    alignas(32) int32_t first[8];
+    alignas(32) int32_t lowCol[8];
+    alignas(32) int32_t changes[8];  // non-zero where the column passes into the next panorama column
+    __m256i rows8[8];                // per row (columns in lanes): i - 8 of each column
+    bool split;
+};
+
+// Answers false when a column of the tile passes more than two panorama columns.
+inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
+{
+    const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8);
+    const __m256i colFirst = _mm256_srai_epi32(u, 16);
+    const __m256i colLast = _mm256_srai_epi32(_mm256_add_epi32(u, k.stepX7), 16);
     const __m256i colStep = _mm256_sub_epi32(colLast, colFirst);
     const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(colStep), one);
     if (!_mm256_testz_si256(far, far))
         return false;
-    const bool split = !_mm256_testz_si256(colStep, colStep);
+    t.split = !_mm256_testz_si256(colStep, colStep);
     const __m256i lowCol = _mm256_min_epi32(colFirst, colLast);
-    #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k)
-        rowAt[k] = _mm256_srai_epi32(v[k], 16);
+    __m256i rowAt[8];
+    __m256i at = v;
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) {
+        rowAt[r] = _mm256_srai_epi32(at, 16);
+        at = _mm256_add_epi32(at, k.l.stepY);
+    }
     const __m256i lowRow = _mm256_min_epi32(rowAt[0], rowAt[7]);
-    alignas(32) int32_t first[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(first),
-                       _mm256_add_epi32(l.base, _mm256_add_epi32(_mm256_mullo_epi32(lowCol, length), lowRow)));
-    __m256i idx[8], upper[8];
-    #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-        idx[k] = _mm256_sub_epi32(rowAt[k], lowRow);
-        upper[k] = split ? _mm256_cmpgt_epi32(_mm256_srai_epi32(u[k], 16), lowCol) : _mm256_setzero_si256();
-    }
-    Transpose8(idx);
-    // Only columns that do change panorama column read the next one.
-    alignas(32) int32_t changes[8] = {};
-    if (split) {
-        Transpose8(upper);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(changes), colStep);
-    }
-
-    const int64_t rowBytes = s.rowLength * 4;
-    __m256i a[8];
-    if constexpr (FormCSampling) {
-        __m256i b[8], c[8], d[8];
-        #pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) {
-            const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(first[j]) * 4;
-            const __m256i next = _mm256_add_epi32(idx[j], one);
-            const bool change = changes[j] != 0;
-            a[j] = PickSplit(p, rowBytes, idx[j], change, upper[j]);
-            b[j] = PickSplit(p, rowBytes, next, change, upper[j]);
-            c[j] = PickSplit(p + rowBytes, rowBytes, idx[j], change, upper[j]);
-            d[j] = PickSplit(p + rowBytes, rowBytes, next, change, upper[j]);
-        }
-        Transpose8(a);
-        Transpose8(b);
-        Transpose8(c);
-        Transpose8(d);
-        const __m256i fracMask = _mm256_set1_epi32(0xFFFC);
-        #pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k, out += stride) {
-            const __m256i mixed = FormC8(a[k], b[k], c[k], d[k], _mm256_and_si256(u[k], fracMask),
-                                         _mm256_and_si256(v[k], fracMask));
-            // Columns at or beyond the last-but-one panorama column copy A.
-            Store(out, _mm256_blendv_epi8(mixed, a[k], _mm256_cmpgt_epi32(u[k], nearestAbove)));
-        }
-    } else {
-        #pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j)
-            a[j] = PickSplit(s.pixels + static_cast<ptrdiff_t>(first[j]) * 4, rowBytes, idx[j], changes[j] != 0,
-                             upper[j]);
-        Transpose8(a);
-        #pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k, out += stride)
-            Store(out, a[k]);
+    const __m256i low8 = _mm256_add_epi32(lowRow, eight);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r)
+        t.rows8[r] = _mm256_sub_epi32(rowAt[r], low8);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.first),
+                       _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(lowCol, k.length), lowRow)));
+    if (t.split) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.lowCol), lowCol);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.changes), colStep);
     }
     return true;
+}
+
+// Per column (rows in lanes): positions of the tile's rows, from the first
+// row's positions (columns in lanes) and the column's ramp of steps.
+inline void ColumnPositions(__m256i start, const __m256i ramp[8], __m256i out[8])
+{
+    alignas(32) int32_t first[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(first), start);
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j)
+        out[j] = _mm256_add_epi32(Broadcast(&first[j]), ramp[j]);
+}
+
+void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace& t, uint8_t* out, ptrdiff_t stride)
+{
+    __m256i i8[8] = {t.rows8[0], t.rows8[1], t.rows8[2], t.rows8[3], t.rows8[4], t.rows8[5], t.rows8[6], t.rows8[7]};
+    Transpose8(i8);
+    const int64_t rowBytes = s.rowLength * 4;
+    __m256i a[8];
+    if (!t.split) {
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
+            PrefetchAhead(p, k.ahead[j]);
+            a[j] = Pick(p, i8[j]);
+        }
+    } else {
+        __m256i x[8];
+        ColumnPositions(u, k.rampX, x);
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
+            PrefetchAhead(p, k.ahead[j]);
+            // Rows past the lower panorama column read the next one.
+            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
+            a[j] = _mm256_blendv_epi8(Pick(p, i8[j]), Pick(p + rowBytes, i8[j]), upper);
+        }
+    }
+    Transpose8(a);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r, out += stride)
+        Store(out, a[r]);
+}
+
+void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+               ptrdiff_t stride)
+{
+    const __m256i one = _mm256_set1_epi32(1), fracMask = _mm256_set1_epi32(0xFFFC);
+    __m256i i8[8] = {t.rows8[0], t.rows8[1], t.rows8[2], t.rows8[3], t.rows8[4], t.rows8[5], t.rows8[6], t.rows8[7]};
+    Transpose8(i8);
+    __m256i x[8], y[8];
+    ColumnPositions(u, k.rampX, x);
+    ColumnPositions(v, k.rampY, y);
+    // Whether any pixel of the tile lies at or beyond the last-but-one column.
+    const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
+    const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
+    const bool edge = !_mm256_testz_si256(beyond, beyond);
+    const int64_t rowBytes = s.rowLength * 4;
+    __m256i res[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+        const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
+        PrefetchAhead(p, k.ahead[j]);
+        PrefetchAhead(p + rowBytes, k.ahead[j]);
+        const __m256i next8 = _mm256_add_epi32(i8[j], one);
+        // A and B from the column, C and D from the next one.
+        __m256i a = Pick(p, i8[j]), b = Pick(p, next8);
+        __m256i c = Pick(p + rowBytes, i8[j]), d = Pick(p + rowBytes, next8);
+        if (t.split && t.changes[j]) {
+            // Rows in the next panorama column: its A and B are the C and D above.
+            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
+            a = _mm256_blendv_epi8(a, c, upper);
+            b = _mm256_blendv_epi8(b, d, upper);
+            c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8[j]), upper);
+            d = _mm256_blendv_epi8(d, Pick(p + 2 * rowBytes, next8), upper);
+        }
+        const __m256i mixed = FormC8(a, b, c, d, _mm256_and_si256(x[j], fracMask), _mm256_and_si256(y[j], fracMask));
+        // Columns at or beyond the last-but-one panorama column copy A.
+        res[j] = edge ? _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x[j], Broadcast(&k.above[j]))) : mixed;
+    }
+    Transpose8(res);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r, out += stride)
+        Store(out, res[r]);
 }
 
 template <bool FormCSampling>
 void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
     using Scalar = std::conditional_t<FormCSampling, Bilinear<FormC, false>, Nearest<4>>;
-    const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
-    const __m256i last = _mm256_set1_epi32(static_cast<int32_t>(std::min<int64_t>(s.lastPixel, INT32_MAX)));
     for (int half = 0; half < 2; ++half) {
         WideColumn c[8];
         std::copy(columns + half * 8, columns + half * 8 + 8, c);
         uint8_t* at = out + half * 32;
         for (int done = 0; done < rows; done += kChunk) {
             const int n = std::min(kChunk, rows - done);
-            Lanes l = MakeLanes(s, c);
-            alignas(32) int32_t above[8];
-            for (int j = 0; j < 8; ++j)
-                above[j] = static_cast<int32_t>(
-                    std::clamp<int64_t>(s.bilinearEdge - ((c[j].x >> 16) << 16) - 1, INT32_MIN, INT32_MAX));
-            const __m256i nearestAbove = LoadAligned(above);
-            const __m256i aheadX = _mm256_mullo_epi32(l.stepX, _mm256_set1_epi32(kPrefetchRows));
-            const __m256i aheadY = _mm256_mullo_epi32(l.stepY, _mm256_set1_epi32(kPrefetchRows));
-            const __m256i tileX = _mm256_slli_epi32(l.stepX, 3), tileY = _mm256_slli_epi32(l.stepY, 3);
-            int r = 0;
-            for (; r < n; r += 8) {
-                PrefetchLanes<4>(s, l, length, aheadX, aheadY, last, FormCSampling);
-                if (r + 8 > n || !SpanTile<FormCSampling>(s, l, length, nearestAbove, at + (done + r) * stride, stride)) {
+            SpanChunk k;
+            MakeChunk<FormCSampling>(s, c, k);
+            const __m256i tileX = _mm256_slli_epi32(k.l.stepX, 3), tileY = _mm256_slli_epi32(k.l.stepY, 3);
+            __m256i u = k.l.u, v = k.l.v;
+            for (int r = 0; r < n; r += 8) {
+                TilePlace t;
+                uint8_t* tileOut = at + (done + r) * stride;
+                if (r + 8 <= n && PlaceTile(k, u, v, t)) {
+                    if constexpr (FormCSampling)
+                        FormCTile(s, k, u, v, t, tileOut, stride);
+                    else
+                        NearestTile(s, k, u, t, tileOut, stride);
+                } else {
                     // A short last tile, or one crossing too many panorama
                     // columns: pixel by pixel.
-                    for (int k = r; k < std::min(r + 8, n); ++k) {
-                        uint8_t* row = at + (done + k) * stride;
+                    for (int row = r; row < std::min(r + 8, n); ++row) {
+                        uint8_t* line = at + (done + row) * stride;
                         for (int j = 0; j < 8; ++j)
-                            Scalar::template Sample<false>(s, c[j].x + k * c[j].stepX, c[j].y + k * c[j].stepY,
-                                                           row + 4 * j);
+                            Scalar::template Sample<false>(s, c[j].x + row * c[j].stepX, c[j].y + row * c[j].stepY,
+                                                           line + 4 * j);
                     }
                 }
-                l.u = _mm256_add_epi32(l.u, tileX);
-                l.v = _mm256_add_epi32(l.v, tileY);
+                u = _mm256_add_epi32(u, tileX);
+                v = _mm256_add_epi32(v, tileY);
             }
             for (WideColumn& w : c) {
                 w.x += n * w.stepX;
@@ -471,6 +683,8 @@ void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns
     case WideKernel::kGather24: GatherNearest<3>(s, columns, rows, out, stride); break;
     case WideKernel::kGather32: GatherNearest<4>(s, columns, rows, out, stride); break;
     case WideKernel::kGatherFormC: GatherFormC(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormB: GatherFormAB<2>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormA24: GatherFormAB<3>(s, columns, rows, out, stride); break;
     case WideKernel::kSpan32: SpanRows<false>(s, columns, rows, out, stride); break;
     case WideKernel::kSpanFormC: SpanRows<true>(s, columns, rows, out, stride); break;
     default: break;

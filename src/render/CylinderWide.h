@@ -29,6 +29,8 @@ enum class WideKernel {
     kGather24,
     kGather32,
     kGatherFormC,
+    kGatherFormB,    // 5-5-5 pixels
+    kGatherFormA24,  // form A on 3-byte pixels
     // Eight rows of a column cut from sixteen consecutive source pixels and
     // turned into rows in registers; needs |stepY| < 2 pixels.
     kSpan32,
@@ -55,6 +57,8 @@ inline WideLimits LimitsOf(WideKernel k)
     case WideKernel::kGather24: return {0, 1, false, kGatherStep, kGatherStep, true};
     case WideKernel::kGather32: return {0, 0, false, kGatherStep, kGatherStep, true};
     case WideKernel::kGatherFormC: return {0, 1, true, kGatherStep, kGatherStep, true};
+    case WideKernel::kGatherFormB: return {0, 1, true, kGatherStep, kGatherStep, true};
+    case WideKernel::kGatherFormA24: return {0, 2, true, kGatherStep, kGatherStep, true};
     case WideKernel::kSpan32: return {0, 15, false, kGatherStep, kSpanStep, true};
     case WideKernel::kSpanFormC: return {0, 15, true, kGatherStep, kSpanStep, true};
     default: return {0, 0, false, 0, 0, true};

@@ -116,6 +116,38 @@ TEST(CylinderLoops, EveryMemberMatchesThePlainModel)
     }
 }
 
+// Views drawn from a fixed sequence of pans, tilts, fields, sizes and row
+// orders over wider panoramas: the wide kernels meet columns that lean into
+// the next panorama column inside a tile, steps near two pixels a row, both
+// row orders and the seam, and must still match the plain model everywhere.
+TEST(CylinderLoops, WideKernelsMatchThePlainModelOverManyViews)
+{
+    uint64_t state = 12345;
+    auto next = [&](int range) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state >> 33) % static_cast<uint64_t>(range));
+    };
+    for (CylinderLoop loop : kAllLoops) {
+        const int bytes = CylinderLoopBytesPerPixel(loop);
+        const Panorama full = NoisePanorama(1500, 400, bytes);
+        for (int i = 0; i < 8; ++i) {
+            ViewParams params{96 + next(300), 40 + next(260), next(3600) / 10.0, next(600) / 10.0 - 30,
+                              20.0 + next(130)};
+            params.rowOrder = next(2);
+            if (i % 4 == 3)
+                params.panRange = 200;
+            View view;
+            ASSERT_TRUE(MakeView(full, params, view));
+            std::vector<uint8_t> want = view.Buffer(), got = view.Buffer();
+            ReferenceDraw(loop, view.Frame(want.data()));
+            RunCylinderLoop(loop, view.Frame(got.data()), 0, params.outWidth);
+            ASSERT_EQ(got, want) << Name(loop) << " view " << params.outWidth << "x" << params.outHeight << " pan "
+                                 << params.pan << " tilt " << params.tilt << " fov " << params.fov << " rows "
+                                 << params.rowOrder << " range " << params.panRange;
+        }
+    }
+}
+
 TEST(CylinderLoops, ColumnRangesAndThreadsGiveTheSameFrame)
 {
     const ViewParams params{300, 190, 340, 12, 100};
@@ -284,6 +316,7 @@ TEST(CylinderLoops, LastColumnIsNeverMixedWithOneBeyond)
     };
     const Case cases[] = {
         {"on the last-but-one column", (n1 - 1) << 16, top + 0xFFFF, 0, true},
+        {"on the last-but-one column, clear of its top", (n1 - 1) << 16, (9 << 16) + 0x9000, 0x3000, true},
         {"between the last two columns", ((n1 - 1) << 16) + 0x8000, top + 0xC000, 0x100, true},
         {"just before the seam", (n1 << 16) - 1, top, 0, true},
         {"above the column top", ((n1 - 1) << 16) + 0x4000, top + (3 << 16), top, false},
@@ -294,16 +327,18 @@ TEST(CylinderLoops, LastColumnIsNeverMixedWithOneBeyond)
         const RefMember m = DescribeMember(loop);
         const Panorama p = NoisePanorama(columns, length, m.bytes);
         for (const Case& c : cases) {
-            const int height = 9;
-            SyntheticFrame s{&p, {{c.x, c.startY}}, {{c.x, c.endY}}, height, 0, m.bytes};
-            std::vector<uint8_t> got(static_cast<size_t>(height) * m.bytes), want = got;
-            RunCylinderLoop(loop, s.Frame(got.data()), 0, 1);
+            // Twenty equal columns, enough for the wide kernels to take them.
+            const int height = 9, width = 20;
+            SyntheticFrame s{&p, std::vector<Entry>(width, {c.x, c.startY}), std::vector<Entry>(width, {c.x, c.endY}),
+                             height, 0, width * m.bytes};
+            std::vector<uint8_t> got(static_cast<size_t>(height) * width * m.bytes), want = got;
+            RunCylinderLoop(loop, s.Frame(got.data()), 0, width);
             ReferenceDraw(loop, s.Frame(want.data()));
             ASSERT_EQ(got, want) << Name(loop) << " " << c.what;
             // Beyond the edge the bilinear members copy whole pixels of the column.
             const int64_t edge = (n1 - 1) << 16;
             if (c.insideColumn && m.sampling != RefSampling::kNearest && (m.strictEdge ? c.x > edge : c.x >= edge)) {
-                for (int k = 0; k < height; ++k) {
+                for (int k = 0; k < height * width; ++k) {
                     const uint8_t* px = &got[static_cast<size_t>(k) * m.bytes];
                     bool found = false;
                     for (int r = 0; r < length && !found; ++r)

@@ -483,5 +483,37 @@ TEST(CylinderRenderer, ThreadsDrawTheSameFrame)
     }
 }
 
+// The edge tables are kept while only the pan changes: every frame of a
+// sequence that pans, tilts, zooms, flips the row order and resizes must equal
+// the frame a fresh renderer draws for that view.
+TEST(CylinderRenderer, ReusedEdgeTablesDrawAsFreshOnes)
+{
+    struct View {
+        double pan, tilt, fov;
+        int rowOrder, width;
+    };
+    const View views[] = {
+        {10, 3, 80, 0, 200},  {40, 3, 80, 0, 200},  {40, 3, 80, 0, 200}, {40, -4, 80, 0, 200},
+        {40, -4, 70, 0, 200}, {300, -4, 70, 0, 200}, {300, -4, 70, 1, 200}, {300, -4, 70, 1, 201},
+        {90, -4, 70, 1, 201}, {90, -4, 70, 0, 201},
+    };
+    Scene reused = NoiseScene(800, 240, 4, 200, 150);
+    ASSERT_EQ(reused.attached, kRenderOk);
+    for (const View& v : views) {
+        if (v.width != reused.width) {
+            ASSERT_EQ(reused->SetOutputSize(v.width, reused.height), kRenderOk);
+            reused.width = v.width;
+            reused.stride = v.width * 4;
+        }
+        reused->SetParameter(CCylinderRenderer::kParamRowOrder, v.rowOrder);
+        Scene fresh = NoiseScene(800, 240, 4, v.width, 150);
+        ASSERT_EQ(fresh.attached, kRenderOk);
+        fresh->SetParameter(CCylinderRenderer::kParamRowOrder, v.rowOrder);
+        EXPECT_EQ(reused.Draw(v.pan, v.tilt, v.fov), fresh.Draw(v.pan, v.tilt, v.fov))
+            << "pan " << v.pan << " tilt " << v.tilt << " fov " << v.fov << " rows " << v.rowOrder << " width "
+            << v.width;
+    }
+}
+
 } // namespace
 } // namespace vorlinde::test
