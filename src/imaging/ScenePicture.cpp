@@ -12,7 +12,7 @@
 #include "imaging/RowConversion.h"
 #include "platform/DebugOutput.h"
 #include "platform/MemoryAdvice.h"
-#include "render/WorkerPool.h"
+#include "platform/WorkerPool.h"
 
 namespace vorlinde {
 

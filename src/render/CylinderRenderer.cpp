@@ -5,7 +5,7 @@
 
 #include "platform/CpuFeatures.h"
 #include "render/CylinderLoops.h"
-#include "render/WorkerPool.h"
+#include "platform/WorkerPool.h"
 
 namespace vorlinde {
 

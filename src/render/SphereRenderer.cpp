@@ -9,7 +9,7 @@
 #include "imaging/MemoryImage.h"
 #include "render/RendererOutput.h"
 #include "render/SaturatingCast.h"
-#include "render/WorkerPool.h"
+#include "platform/WorkerPool.h"
 
 namespace vorlinde {
 

@@ -11,7 +11,7 @@
 
 #include "render/CylinderReference.h"
 #include "render/CylinderTestSupport.h"
-#include "render/WorkerPool.h"
+#include "platform/WorkerPool.h"
 
 namespace vorlinde::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/WorkerPool.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
