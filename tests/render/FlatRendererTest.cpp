@@ -262,16 +262,7 @@ TEST(FlatInterface, FixedAnswers)
     EXPECT_EQ(range, 90);
     EXPECT_EQ(view.GetPanRange(nullptr), kRenderBadArgument);
     EXPECT_EQ(view.GetTiltLimit(nullptr), kRenderBadArgument);
-    int x = -3;
-    int y = -3;
-    double a = -3;
-    double b = -3;
-    EXPECT_EQ(view.ScreenToSource(&x, &y, 1, 1), kRenderOk);
-    EXPECT_EQ(view.SourceToScreen(&x, &y, 1, 1), kRenderOk);
-    EXPECT_EQ(view.SourceToAngles(&a, &b, 1, 1), kRenderOk);
-    EXPECT_EQ(view.AnglesToSource(&x, &y, &a, &b), kRenderOk);
-    EXPECT_EQ(x, -3);
-    EXPECT_EQ(a, -3);
+    test::ExpectConversionsWriteNothing(view);
     EXPECT_EQ(renderer.Attach(nullptr, 360, 32), kRenderBadArgument);
 }
 

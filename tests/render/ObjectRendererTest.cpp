@@ -287,36 +287,8 @@ TEST(ObjectInterface, FixedAnswers)
     EXPECT_EQ(view.GetId(), 1);
     EXPECT_EQ(view.GetVerticalFov(), 0);
     EXPECT_EQ(view.GetMaxVerticalFov(), 0);
-    struct Query {
-        const char* what;
-        int (*call)(CViewRenderer&, double*);
-        double expected;
-    };
-    const Query queries[] = {
-        {"GetTiltLimit", [](CViewRenderer& v, double* out) { return v.GetTiltLimit(out); }, 0},
-        {"SetFov", [](CViewRenderer& v, double* out) { return v.SetFov(out, 33); }, 0},
-        {"GetMaxFov", [](CViewRenderer& v, double* out) { return v.GetMaxFov(out); }, 60},
-        {"GetMinFov", [](CViewRenderer& v, double* out) { return v.GetMinFov(out); }, 5},
-        {"ComputeMaxFov", [](CViewRenderer& v, double* out) { return v.ComputeMaxFov(out, 640, 480); }, 60},
-        {"GetPanMargin", [](CViewRenderer& v, double* out) { return v.GetPanMargin(out); }, 0},
-        {"GetPanRange", [](CViewRenderer& v, double* out) { return v.GetPanRange(out); }, 360},
-    };
-    for (const Query& q : queries) {
-        double value = -1;
-        EXPECT_EQ(q.call(view, &value), kRenderOk) << q.what;
-        EXPECT_EQ(value, q.expected) << q.what;
-        EXPECT_EQ(q.call(view, nullptr), kRenderBadArgument) << q.what;
-    }
-    int x = -3;
-    int y = -3;
-    double a = -3;
-    double b = -3;
-    EXPECT_EQ(view.ScreenToSource(&x, &y, 1, 1), kRenderOk);
-    EXPECT_EQ(view.SourceToScreen(&x, &y, 1, 1), kRenderOk);
-    EXPECT_EQ(view.SourceToAngles(&a, &b, 1, 1), kRenderOk);
-    EXPECT_EQ(view.AnglesToSource(&x, &y, &a, &b), kRenderOk);
-    EXPECT_EQ(x, -3);
-    EXPECT_EQ(a, -3);
+    test::ExpectFixedAnswers(view, {0, 0, 60, 5, 60, 0, 360});
+    test::ExpectConversionsWriteNothing(view);
     EXPECT_EQ(renderer.Attach(nullptr, 360, 32), kRenderBadArgument);
 }
 

@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "imaging/MemoryImage.h"
+#include "render/ViewRenderer.h"
 
 namespace vorlinde::test {
 
@@ -110,5 +113,53 @@ struct Raster {
     Coordinate CoordinateAt(int x, int y) const { return DecodeCoordinate(At(x, y), depth); }
     bool Untouched(int x, int y) const { return At(x, y) == marker; }
 };
+
+// The fixed answers of a renderer's limit queries: each reports its value with
+// status 0, and a missing output is a bad argument.
+struct FixedAnswers {
+    double tiltLimit, setFov, maxFov, minFov, computeMaxFov, panMargin, panRange;
+};
+
+inline void ExpectFixedAnswers(CViewRenderer& view, const FixedAnswers& expected)
+{
+    struct Query {
+        const char* what;
+        int (*call)(CViewRenderer&, double*);
+        double expected;
+    };
+    const Query queries[] = {
+        {"GetTiltLimit", [](CViewRenderer& v, double* out) { return v.GetTiltLimit(out); }, expected.tiltLimit},
+        {"SetFov", [](CViewRenderer& v, double* out) { return v.SetFov(out, 33); }, expected.setFov},
+        {"GetMaxFov", [](CViewRenderer& v, double* out) { return v.GetMaxFov(out); }, expected.maxFov},
+        {"GetMinFov", [](CViewRenderer& v, double* out) { return v.GetMinFov(out); }, expected.minFov},
+        {"ComputeMaxFov", [](CViewRenderer& v, double* out) { return v.ComputeMaxFov(out, 640, 480); },
+         expected.computeMaxFov},
+        {"GetPanMargin", [](CViewRenderer& v, double* out) { return v.GetPanMargin(out); }, expected.panMargin},
+        {"GetPanRange", [](CViewRenderer& v, double* out) { return v.GetPanRange(out); }, expected.panRange},
+    };
+    for (const Query& q : queries) {
+        double value = -1;
+        EXPECT_EQ(q.call(view, &value), kRenderOk) << q.what;
+        EXPECT_EQ(value, q.expected) << q.what;
+        EXPECT_EQ(q.call(view, nullptr), kRenderBadArgument) << q.what;
+    }
+}
+
+// The coordinate conversions of the row-major renderers answer 0 and write nothing.
+inline void ExpectConversionsWriteNothing(CViewRenderer& view)
+{
+    int x = -3;
+    int y = -3;
+    double a = -3;
+    double b = -3;
+    EXPECT_EQ(view.ScreenToSource(&x, &y, 1, 1), kRenderOk);
+    EXPECT_EQ(view.SourceToScreen(&x, &y, 1, 1), kRenderOk);
+    EXPECT_EQ(view.SourceToAngles(&a, &b, 1, 1), kRenderOk);
+    EXPECT_EQ(view.AnglesToSource(&x, &y, &a, &b), kRenderOk);
+    EXPECT_EQ(x, -3);
+    EXPECT_EQ(y, -3);
+    EXPECT_EQ(a, -3);
+    EXPECT_EQ(b, -3);
+}
 
 } // namespace vorlinde::test

@@ -444,42 +444,12 @@ TEST(SphereInterface, FixedAnswers)
     EXPECT_EQ(view.GetVerticalFov(), 180);
     EXPECT_EQ(view.GetMaxVerticalFov(), 180);
 
-    struct Query {
-        const char* what;
-        int (*call)(CViewRenderer&, double*);
-        double expected;
-    };
-    const Query queries[] = {
-        {"GetTiltLimit", [](CViewRenderer& v, double* out) { return v.GetTiltLimit(out); }, 90},
-        {"SetFov", [](CViewRenderer& v, double* out) { return v.SetFov(out, 33); }, 90},
-        {"GetMaxFov", [](CViewRenderer& v, double* out) { return v.GetMaxFov(out); }, 100},
-        {"GetMinFov", [](CViewRenderer& v, double* out) { return v.GetMinFov(out); }, 5},
-        {"ComputeMaxFov", [](CViewRenderer& v, double* out) { return v.ComputeMaxFov(out, 640, 480); }, 100},
-        {"GetPanMargin", [](CViewRenderer& v, double* out) { return v.GetPanMargin(out); }, 0},
-        {"GetPanRange", [](CViewRenderer& v, double* out) { return v.GetPanRange(out); }, 360},
-    };
-    for (const Query& q : queries) {
-        value = -1;
-        EXPECT_EQ(q.call(view, &value), kRenderOk) << q.what;
-        EXPECT_EQ(value, q.expected) << q.what;
-        EXPECT_EQ(q.call(view, nullptr), kRenderBadArgument) << q.what;
-    }
+    test::ExpectFixedAnswers(view, {90, 90, 100, 5, 100, 0, 360});
     EXPECT_EQ(view.SetPanRange(180), kRenderOk);
     EXPECT_EQ(view.GetPanRange(&value), kRenderOk);
     EXPECT_EQ(value, 180);
 
-    int x = -3;
-    int y = -3;
-    double a = -3;
-    double b = -3;
-    EXPECT_EQ(view.ScreenToSource(&x, &y, 1, 1), kRenderOk);
-    EXPECT_EQ(view.SourceToScreen(&x, &y, 1, 1), kRenderOk);
-    EXPECT_EQ(view.SourceToAngles(&a, &b, 1, 1), kRenderOk);
-    EXPECT_EQ(view.AnglesToSource(&x, &y, &a, &b), kRenderOk);
-    EXPECT_EQ(x, -3);
-    EXPECT_EQ(y, -3);
-    EXPECT_EQ(a, -3);
-    EXPECT_EQ(b, -3);
+    test::ExpectConversionsWriteNothing(view);
 }
 
 TEST(SphereInterface, AttachRefusesNoPicture)
