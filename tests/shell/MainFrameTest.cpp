@@ -192,8 +192,7 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
                                            res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
                                            res::kCmdEditCopy,        res::kCmdBrowseFolder,
                                            res::kCmdNextFolderFile,  res::kCmdPreviousFolderFile,
-                                           res::kCmdPlaySlideShow,   res::kCmdExportWebPage,
-                                           res::kCmdExportPackage};
+                                           res::kCmdPlaySlideShow};
     std::set<unsigned> seen;
     for (QAction* action : AllActions()) {
         bool numeric = false;
