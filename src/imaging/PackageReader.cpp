@@ -155,7 +155,7 @@ int CPackageReader::VerifyEntries(std::FILE* file) const {
     return position == entriesEnd ? 1 : 0;
 }
 
-int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length) const {
+int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length, int32_t* id) const {
     if (file == nullptr || index < 0) {
         return 0;
     }
@@ -196,6 +196,9 @@ int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length) con
             if (length != nullptr) {
                 *length = dataLength;
             }
+            if (id != nullptr) {
+                *id = ReadLe32(header);
+            }
             return 1;  // the stream stands right after the header
         }
         position = next;
@@ -204,6 +207,10 @@ int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length) con
 
 int CPackageReader::SeekEntry(std::FILE* file, int index) const {
     return LocateEntry(file, index, nullptr);
+}
+
+int CPackageReader::EntryId(std::FILE* file, int index, int32_t* id) const {
+    return id == nullptr ? 0 : LocateEntry(file, index, nullptr, id);
 }
 
 int CPackageReader::EntrySize(std::FILE* file, int index, int32_t* length) const {

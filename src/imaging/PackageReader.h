@@ -35,8 +35,12 @@ public:
     // 1 with the entry's data length in `length`.
     int EntrySize(std::FILE* file, int index, int32_t* length) const;
 
+    // 1 with the id the entry's header carries (entries are found by position;
+    // the id says what the writer put there).
+    int EntryId(std::FILE* file, int index, int32_t* id) const;
+
 private:
-    int LocateEntry(std::FILE* file, int index, int32_t* length) const;
+    int LocateEntry(std::FILE* file, int index, int32_t* length, int32_t* id = nullptr) const;
 
     int chunkSize_;
 };

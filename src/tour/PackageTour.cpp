@@ -32,12 +32,26 @@ bool ReadPackageWorld(const std::string& path, PackageWorld* world, std::string*
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return Refuse(reason, "cannot be opened");
+    return ReadPackageWorld(file.get(), world, reason);
+}
+
+bool ReadPackageWorld(std::FILE* stream, PackageWorld* world, std::string* reason)
+{
+    struct NotOwned {
+        std::FILE* ptr;
+        std::FILE* get() const { return ptr; }
+    } file{stream};
     CPackageReader reader;
-    if (reader.VerifyEntries(file.get()) != 1)
+    if (!stream || reader.VerifyEntries(file.get()) != 1)
         return Refuse(reason, "is not a sound viewer package (damaged or incomplete)");
+    // The export's layout: world text, scene list, picture, by these ids.
+    const int32_t kIds[] = {100, 200, 1};
+    for (int index = 0; index < 3; ++index) {
+        int32_t id = 0;
+        if (reader.EntryId(file.get(), index, &id) != 1 || id != kIds[index])
+            return Refuse(reason, "is not a viewer package made by the package export");
+    }
     int32_t length = 0;
-    if (reader.EntrySize(file.get(), kPackagePictureEntry, &length) != 1)
-        return Refuse(reason, "holds no picture");
     if (reader.EntrySize(file.get(), kPackageWorldEntry, &length) != 1 || length > kPackageMaxWorldText ||
         reader.SeekEntry(file.get(), kPackageWorldEntry) != 1)
         return Refuse(reason, "holds no world record");

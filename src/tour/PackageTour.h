@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace vorlinde {
@@ -24,6 +25,8 @@ inline constexpr int kPackageMaxWorldText = 1 << 20;
 // the entry chain) and reads its world record "{ node 'F' 'S' 'F' R }". False
 // with a reason for the user when the file is no sound package.
 bool ReadPackageWorld(const std::string& path, PackageWorld* world, std::string* reason);
+// The same on a stream opened for binary reading (its position changes).
+bool ReadPackageWorld(std::FILE* file, PackageWorld* world, std::string* reason);
 
 // Builds the package's tour: one cylindrical scene with the record's story
 // text and pan range, whose picture is read from entry 2 of `path` in package
