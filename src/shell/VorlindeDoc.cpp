@@ -137,6 +137,10 @@ int CVorlindeDoc::Step(double frameTime, bool repaint)
 {
     lastFrameTime = frameTime;
     const int more = tour.Step(frameTime);
+    // A message box shown by a folder open runs idle calls of its own; they
+    // must not move the show on meanwhile.
+    if (slideShow && !folderOpening && !SlideShowCheck())
+        repaint = false;
     if (repaint && firstView)
         firstView->update();
     return more;
@@ -158,6 +162,8 @@ void CVorlindeDoc::DrawScene(platform::IDeviceContext& dc)
 
 void CVorlindeDoc::ViewLButtonDown(int flags, int x, int y)
 {
+    // A click in the view ends the slide show.
+    slideShow = 0;
     if (tour.OnLButtonDown(flags, x, y))
         RequestAnimation();
 }
