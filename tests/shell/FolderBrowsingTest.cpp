@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // Small pictures open quickly; a fast auto spin turns one round in a few frames.
 constexpr uint32_t kWidth = 256, kHeight = 64;
-constexpr int kFastSpinTenths = 1000;
+constexpr int kFastSpinTenths = 4000;
 constexpr int kTurnLimit = 400;
 
 class FolderBrowsing : public ::testing::Test {
