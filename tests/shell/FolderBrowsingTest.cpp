@@ -387,6 +387,23 @@ TEST_F(FolderBrowsing, BrowseFolderAsksWithTheFolderFilterAtOpenDirAndLeavesOpen
     EXPECT_EQ(rig.App().OpenDir(), openDir);
 }
 
+TEST_F(FolderBrowsing, TheShowWaitsWhileItsWindowIsNotOnTheScreen)
+{
+    // (Qt's offscreen platform keeps a minimised window exposed, so a hidden
+    // one stands for it here.)
+    Write({"a.jpg", "b.jpg"});
+    List({"a.jpg", "b.jpg"});
+    rig.Doc().StartFolder(prefix + "a.jpg");
+    rig.Frame().hide();
+    ViewerRig::Pump();
+    EXPECT_EQ(Turn(60), -1) << "the show moved on unseen";
+    EXPECT_EQ(rig.Doc().FolderIndex(), 0);
+    rig.Frame().show();
+    ViewerRig::Pump();
+    EXPECT_GT(Turn(), 0);
+    EXPECT_EQ(Shown(), "b.jpg");
+}
+
 // A message box runs an event loop of its own, in which idle calls go on.
 class IdlingMessageBox final : public platform::IMessageBoxProvider {
 public:
