@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,17 @@ public:
     void OnObjectMovie();
     void OnPartialCylinder();
 
+    // Publishing: the current scene as a web page for the applet viewer, or as
+    // a viewer package (a program that shows it).
+    void ExportWebPage();
+    void ExportPackage();
+    // Chooses where an export is saved: the filter, the folder to start in and
+    // the suffix given to a name without one; empty when cancelled. Without a
+    // chooser the platform's save dialog asks (tests set one).
+    using SaveChooser = std::function<std::string(const std::string& filter, const std::string& folder,
+                                                  const std::string& defaultSuffix)>;
+    void SetSaveChooser(SaveChooser chooser) { saveChooser = std::move(chooser); }
+
     // Folder browsing: the pictures of one folder, one after the other, by
     // hand or as a slide show in which each panorama turns once around.
     // The file dialog, then StartFolder with the file chosen.
@@ -148,8 +160,14 @@ private:
     void CompleteOpen();
     // The object-movie projection with frameCount frames.
     void SetObjectMovie(int frameCount);
+    // The exports' shared start: a current scene, and the user's yes when
+    // more than that scene as a plain cylinder would be wanted.
+    bool ConfirmOneSceneExport();
+    std::string ChooseExportPath(unsigned filterId, const std::string& defaultSuffix);
     // Opens folderFiles[folderIndex] by its full path.
     void OpenFolderFile();
+
+    SaveChooser saveChooser;
 
     CVorlindeApp& app;
     CTourManager tour;

@@ -415,7 +415,7 @@ TEST(ResourceBitmaps, BrokenBitmapBytesDecodeToNothing)
 // Commands whose work belongs to later parts of the viewer: no entries yet.
 const std::set<unsigned> kNotYetBuilt = {
     res::kCmdFilePrintSetup, res::kCmdFilePrint,       res::kCmdFilePrintDirect,   res::kCmdFilePrintPreview,
-    res::kCmdEditCopy,       res::kCmdExportWebPage,   res::kCmdExportPackage,
+    res::kCmdEditCopy,
 };
 
 void CollectCommands(const std::vector<MenuEntry>& entries, std::set<unsigned>& commands)

@@ -7,7 +7,7 @@ namespace vorlinde::res::library {
 namespace {
 
 // The main menu bar. Commands whose work is not part of the viewer yet
-// (printing, copying, exports) get their entries when they are.
+// (printing, copying) get their entries when they are.
 constexpr std::string_view kMainMenu = R"(# Main menu bar
 popup &File
   item 57600 &New
@@ -16,6 +16,9 @@ popup &File
   item 32803 N&ext Picture
   item 32804 Pre&vious Picture
   item 32805 S&lide Show
+  separator
+  item 32798 Export &Web Page...
+  item 32796 Export Viewer &Package...
   separator
   item 57616 Recent File
   separator
