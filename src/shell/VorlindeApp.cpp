@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QPrinter>
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -15,6 +16,7 @@
 #include "scene/ShellUtils.h"
 #include "shell/AppSettings.h"
 #include "shell/AboutDialog.h"
+#include "shell/CommandLine.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
 #include "shell/PreferencesDialog.h"
@@ -88,7 +90,9 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
 
     recentFiles.Load(platform::GetSettings());
 
-    if (options.showAbout)
+    // A print switch runs unattended: no about box waits for a click.
+    const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
+    if (options.showAbout && !line.IsPrinting())
         OnAppAbout();
 
     LoadSettings();
@@ -103,15 +107,12 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
         return false;
     frame->LayOutHidden();
 
-    // The first argument that is not an option names a file; it opens
-    // before the main window exists.
-    std::string file;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith('-')) {
-            file = arguments[i].toStdString();
-            break;
-        }
+    // A file named on the command line opens before the main window exists.
+    if (line.IsPrinting()) {
+        PrintFromCommandLine(line);
+        return false;
     }
+    const std::string& file = line.fileName;
     if (!file.empty()) {
         if (!OpenDocumentFile(file))
             return false;

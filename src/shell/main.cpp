@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     vorlinde::shell::CVorlindeApp app(options);
     if (!app.InitInstance(QCoreApplication::arguments())) {
         app.ExitInstance();
-        return 1;
+        // 0 after a print switch printed.
+        return app.ExitCode();
     }
     const int code = qt.exec();
     app.ExitInstance();

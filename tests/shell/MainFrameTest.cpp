@@ -175,12 +175,9 @@ TEST_F(MainFrame, TheToolBarStateIsKeptBetweenRuns)
 
 TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
 {
-    const std::set<unsigned> unfinished = {res::kCmdFilePrint,       res::kCmdFilePrintDirect,
-                                           res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
-                                           res::kCmdEditCopy,        res::kCmdBrowseFolder,
-                                           res::kCmdNextFolderFile,  res::kCmdPreviousFolderFile,
-                                           res::kCmdPlaySlideShow,   res::kCmdExportWebPage,
-                                           res::kCmdExportPackage};
+    const std::set<unsigned> unfinished = {res::kCmdBrowseFolder,       res::kCmdNextFolderFile,
+                                           res::kCmdPreviousFolderFile, res::kCmdPlaySlideShow,
+                                           res::kCmdExportWebPage,      res::kCmdExportPackage};
     std::set<unsigned> seen;
     for (QAction* action : AllActions()) {
         bool numeric = false;
@@ -192,7 +189,9 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
         EXPECT_EQ(unfinished.count(id), 0u) << id;
     }
     for (const unsigned id : {res::kCmdFileOpen, res::kCmdPreferences, res::kCmdHelpContents, res::kCmdAppAbout,
-                              res::kCmdSceneProperties, res::kCmdStoryPanel, res::kCmdBack, res::kCmdUpgrade})
+                              res::kCmdSceneProperties, res::kCmdStoryPanel, res::kCmdBack, res::kCmdUpgrade,
+                              res::kCmdFilePrint, res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
+                              res::kCmdEditCopy})
         EXPECT_EQ(seen.count(id), 1u) << id;
     // The scene list stands in the tool bar.
     EXPECT_EQ(rig.Frame().ToolBar()->sceneList->objectName(), "106");
@@ -204,8 +203,10 @@ TEST_F(MainFrame, UpdateRulesFollowTheCurrentScene)
     const unsigned needScene[] = {res::kCmdSceneProperties, res::kCmdAutoSpin,        res::kCmdHomeView,
                                   res::kCmdFullCylinder,    res::kCmdPartialCylinder, res::kCmdProjectionFlat,
                                   res::kCmdObjectMovie,     res::kCmdMirrorHorizontal, res::kCmdFlipVertical,
-                                  res::kCmdTurnImage0,      res::kCmdTurnImage1};
-    const unsigned always[] = {res::kCmdBack, res::kCmdProjectionSphere, res::kCmdFileOpen, res::kCmdPreferences};
+                                  res::kCmdTurnImage0,      res::kCmdTurnImage1,      res::kCmdEditCopy,
+                                  res::kCmdFilePrint,       res::kCmdFilePrintPreview, res::kCmdFilePrintSetup};
+    const unsigned always[] = {res::kCmdBack, res::kCmdProjectionSphere, res::kCmdFileOpen, res::kCmdPreferences,
+                               res::kCmdFilePrintDirect};
     shell::CommandContext context = Context();
     shell::CCommandUi& ui = *rig.Frame().Commands();
     for (const bool withScene : {false, true}) {

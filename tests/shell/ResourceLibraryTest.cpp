@@ -413,9 +413,8 @@ TEST(ResourceBitmaps, BrokenBitmapBytesDecodeToNothing)
 
 // Commands whose work belongs to later parts of the viewer: no entries yet.
 const std::set<unsigned> kNotYetBuilt = {
-    res::kCmdFilePrintSetup, res::kCmdFilePrint,       res::kCmdFilePrintDirect,   res::kCmdFilePrintPreview,
-    res::kCmdEditCopy,       res::kCmdBrowseFolder,    res::kCmdNextFolderFile,    res::kCmdPreviousFolderFile,
-    res::kCmdPlaySlideShow,  res::kCmdExportWebPage,   res::kCmdExportPackage,
+    res::kCmdBrowseFolder,  res::kCmdNextFolderFile, res::kCmdPreviousFolderFile,
+    res::kCmdPlaySlideShow, res::kCmdExportWebPage,  res::kCmdExportPackage,
 };
 
 void CollectCommands(const std::vector<MenuEntry>& entries, std::set<unsigned>& commands)
@@ -439,7 +438,8 @@ TEST(ResourceMenus, TheMainMenuIsABarOfPopupsWithPromptsForEveryCommand)
     std::set<unsigned> commands;
     CollectCommands(menu.entries, commands);
     for (unsigned id : {res::kCmdFileOpen, res::kCmdFileMruFirst, res::kCmdAppExit, res::kCmdPreferences,
-                        res::kCmdHelpContents, res::kCmdAppAbout, res::kCmdSceneProperties, res::kCmdStoryPanel})
+                        res::kCmdHelpContents, res::kCmdAppAbout, res::kCmdSceneProperties, res::kCmdStoryPanel,
+                        res::kCmdFilePrint, res::kCmdFilePrintPreview, res::kCmdFilePrintSetup, res::kCmdEditCopy})
         EXPECT_TRUE(commands.count(id)) << id;
     for (unsigned id : commands) {
         EXPECT_FALSE(kNotYetBuilt.count(id)) << id;

@@ -7,15 +7,22 @@ namespace vorlinde::res::library {
 namespace {
 
 // The main menu bar. Commands whose work is not part of the viewer yet
-// (printing, copying, folder browsing, exports) get their entries when they are.
+// (folder browsing, exports) get their entries when they are.
 constexpr std::string_view kMainMenu = R"(# Main menu bar
 popup &File
   item 57600 &New
   item 57601 &Open...
   separator
+  item 57607 &Print...
+  item 57609 Print Pre&view
+  item 57606 P&rint Setup...
+  separator
   item 57616 Recent File
   separator
   item 57665 E&xit
+end
+popup &Edit
+  item 57634 &Copy
 end
 popup &View
   item 59392 &Tool Bar
@@ -54,6 +61,8 @@ end
 constexpr std::string_view kMainAccelerators = R"(# Main accelerators
 57600 Ctrl+N
 57601 Ctrl+O
+57607 Ctrl+P
+57634 Ctrl+C
 57665 Ctrl+Q
 108 F1
 4000 Alt+Left
@@ -77,6 +86,9 @@ button 4003
 button 32774
 button 32811
 button 106
+separator
+button 57634
+button 57607
 separator
 button 32776
 button 32775

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include <QStringList>
+
+namespace vorlinde::shell {
+
+// The program's command line: a file to open, or one of the print switches
+// "--print FILE" (the default printer) and "--print-to PRINTER FILE" (Qt's
+// printer name, or a path ending in ".pdf" for a PDF file). Other options
+// (starting with "-") are left to whoever reads them.
+struct CCommandLineInfo {
+    enum class Command { FileNew, FileOpen, FilePrint, FilePrintTo };
+
+    // arguments as QCoreApplication::arguments(), the program first.
+    static CCommandLineInfo Parse(const QStringList& arguments);
+
+    bool IsPrinting() const { return command == Command::FilePrint || command == Command::FilePrintTo; }
+
+    Command command = Command::FileNew;
+    std::string fileName;
+    std::string printerName;
+    // What is wrong with the line ("--print needs a file"); empty when it is usable.
+    std::string problem;
+};
+
+} // namespace vorlinde::shell
