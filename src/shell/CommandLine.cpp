@@ -1,5 +1,11 @@
 #include "shell/CommandLine.h"
 
+#include <cstring>
+
+#include <QtGlobal>
+
+#include "scene/ShellUtils.h"
+
 namespace vorlinde::shell {
 
 CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments)
@@ -30,6 +36,21 @@ CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments)
         }
     }
     return info;
+}
+
+bool HasPrintSwitch(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--print") == 0 || std::strcmp(argv[i], "--print-to") == 0)
+            return true;
+    return false;
+}
+
+void QuietQtMessages()
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        DebugPrint("%s\n", message.toLocal8Bit().constData());
+    });
 }
 
 } // namespace vorlinde::shell

@@ -25,4 +25,10 @@ struct CCommandLineInfo {
     std::string problem;
 };
 
+// Whether the raw command line (before Qt reads it) has a print switch.
+bool HasPrintSwitch(int argc, char** argv);
+// From now on Qt's own warnings go to the debug output, not to standard
+// error: an unattended print reports there in one line.
+void QuietQtMessages();
+
 } // namespace vorlinde::shell

@@ -45,12 +45,9 @@ bool EndsWithPdf(const std::string& name)
     return QString::fromStdString(name).endsWith(".pdf", Qt::CaseInsensitive);
 }
 
-std::string OneLine(std::string text)
+std::string OneLine(const std::string& text)
 {
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return text;
+    return QString::fromStdString(text).simplified().toStdString();
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 // application object that starts the viewer.
 #include <QApplication>
 
+#include "shell/CommandLine.h"
 #include "shell/QtPlatform.h"
 #include "shell/VorlindeApp.h"
 
 int main(int argc, char** argv)
 {
+    if (vorlinde::shell::HasPrintSwitch(argc, argv))
+        vorlinde::shell::QuietQtMessages();
     QApplication qt(argc, argv);
     vorlinde::shell::CQtPlatform platform;
 
