@@ -16,6 +16,7 @@
 
 #include "resources/ResourceIds.h"
 #include "scene/PrintLayout.h"
+#include "shell/CommandLine.h"
 #include "shell/CommandTable.h"
 #include "shell/DialogTestSupport.h"
 #include "shell/QtDeviceContext.h"
@@ -147,6 +148,36 @@ TEST(PrintDialog, ASetupDialogNeverTouchesThePageRange)
     dialog.EnablePageRange(!before);
     EXPECT_EQ(range->isEnabled(), before);
     dialog.Window()->reject();
+}
+
+// ---- The command line ----
+
+TEST(CommandLine, FilesAndPrintSwitches)
+{
+    using Command = shell::CCommandLineInfo::Command;
+    struct Case {
+        QStringList arguments;
+        Command command;
+        std::string file, printer, problem;
+    };
+    const Case cases[] = {
+        {{"vorlinde"}, Command::FileNew, "", "", ""},
+        {{"vorlinde", "--no-about", "a.jpg", "b.jpg"}, Command::FileOpen, "a.jpg", "", ""},
+        {{"vorlinde", "--print", "a.jpg"}, Command::FilePrint, "a.jpg", "", ""},
+        // The printer's name is not taken for the file.
+        {{"vorlinde", "--print-to", "Office", "a.jpg"}, Command::FilePrintTo, "a.jpg", "Office", ""},
+        {{"vorlinde", "--print-to", "out.pdf", "a.jpg"}, Command::FilePrintTo, "a.jpg", "out.pdf", ""},
+        {{"vorlinde", "--print"}, Command::FilePrint, "", "", "--print needs a file"},
+        {{"vorlinde", "--print-to", "out.pdf"}, Command::FilePrintTo, "", "", "--print-to needs a printer and a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const shell::CCommandLineInfo line = shell::CCommandLineInfo::Parse(c.arguments);
+        EXPECT_EQ(line.command, c.command);
+        EXPECT_EQ(line.fileName, c.file);
+        EXPECT_EQ(line.printerName, c.printer);
+        EXPECT_EQ(line.problem, c.problem);
+    }
 }
 
 // ---- Through the viewer ----
