@@ -31,8 +31,6 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-void PrintTo(const Rgb& c, std::ostream* out) { *out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
 bool IsWhite(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 
 int Distance(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
@@ -87,14 +85,20 @@ Raster Rasterise(const std::string& pdf, int page, int dpi, int x, int y, int w,
     raster.dpi = dpi;
     if (std::system(command.c_str()) != 0)
         return raster;
-    const std::string bytes = testing::Slurp(prefix + ".ppm");
-    int maxValue = 0, consumed = 0;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &raster.width, &raster.height, &maxValue, &consumed) != 3)
+    std::FILE* file = std::fopen((prefix + ".ppm").c_str(), "rb");
+    if (!file)
         return {};
-    const size_t size = size_t(raster.width) * raster.height * 3;
-    if (bytes.size() < size_t(consumed) + 1 + size)
+    int maxValue = 0;
+    const bool header = std::fscanf(file, "P6 %d %d %d", &raster.width, &raster.height, &maxValue) == 3 &&
+                        std::fgetc(file) != EOF && raster.width > 0 && raster.height > 0;
+    if (header) {
+        raster.rgb.resize(size_t(raster.width) * raster.height * 3);
+        if (std::fread(raster.rgb.data(), 1, raster.rgb.size(), file) != raster.rgb.size())
+            raster.rgb.clear();
+    }
+    std::fclose(file);
+    if (raster.rgb.empty())
         return {};
-    raster.rgb.assign(bytes.begin() + consumed + 1, bytes.begin() + consumed + 1 + long(size));
     return raster;
 }
 
@@ -107,19 +111,22 @@ int Triangle(int x, int slope)
 }
 
 // The 6000 x 600 panorama: red and green tell the columns apart without a
-// jump anywhere (the file is a JPEG), blue the rows.
-std::vector<uint8_t> SyntheticPanorama()
+// jump anywhere (the file is a JPEG), blue the rows. Made once.
+const std::vector<uint8_t>& SyntheticPanorama()
 {
-    testing::JpegSpec spec;
-    spec.width = 6000;
-    spec.height = 600;
-    spec.fullChroma = true;
-    spec.quality = 98;
-    return testing::EncodeJpeg(spec, testing::MakeSamples(6000, 600, 3, [](uint32_t x, uint32_t y, int c) {
-                                   return uint8_t(c == 0   ? Triangle(int(x), 3)
-                                                  : c == 1 ? Triangle(int(x) + 40, 2)
-                                                           : 20 + y * 200 / 599);
-                               }));
+    static const std::vector<uint8_t> bytes = [] {
+        testing::JpegSpec spec;
+        spec.width = 6000;
+        spec.height = 600;
+        spec.fullChroma = true;
+        spec.quality = 98;
+        return testing::EncodeJpeg(spec, testing::MakeSamples(6000, 600, 3, [](uint32_t x, uint32_t y, int c) {
+                                       return uint8_t(c == 0   ? Triangle(int(x), 3)
+                                                      : c == 1 ? Triangle(int(x) + 40, 2)
+                                                               : 20 + y * 200 / 599);
+                                   }));
+    }();
+    return bytes;
 }
 
 class PrintPdf : public ::testing::Test {
