@@ -6,6 +6,7 @@
 #include "shell/MainFrame.h"
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
+#include "shell/VorlindeView.h"
 
 namespace vorlinde::shell {
 
@@ -59,6 +60,18 @@ const CommandEntry kCommands[] = {
      res::kCmdPreferences},
     {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, nullptr, false,
      res::kCmdUpgrade},
+    {res::kCmdFilePrintSetup, Owner::Application, [](CommandContext& c) { c.app.OnFilePrintSetup(); }, WithScene,
+     false, res::kCmdFilePrintSetup},
+
+    // View: printing and the clipboard.
+    {res::kCmdFilePrint, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrint(false); }, WithScene,
+     false, res::kCmdFilePrint},
+    {res::kCmdFilePrintDirect, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrint(true); }, nullptr,
+     false, res::kCmdFilePrintDirect},
+    {res::kCmdFilePrintPreview, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrintPreview(); },
+     WithScene, false, res::kCmdFilePrintPreview},
+    {res::kCmdEditCopy, Owner::View, [](CommandContext& c) { c.frame.View()->OnEditCopy(); }, WithScene, false,
+     res::kCmdEditCopy},
 
     // Frame.
     {res::kCmdViewToolBar, Owner::Frame, [](CommandContext& c) { c.frame.ToggleToolBar(); }, ToolBarShown, true,

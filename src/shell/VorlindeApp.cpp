@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QPrinter>
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -17,6 +18,7 @@
 #include "scene/ShellUtils.h"
 #include "shell/AppSettings.h"
 #include "shell/AboutDialog.h"
+#include "shell/CommandLine.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
 #include "shell/PreferencesDialog.h"
@@ -29,9 +31,6 @@ namespace vorlinde::shell {
 namespace {
 
 CVorlindeApp* gApp = nullptr;
-
-// Starts folder browsing at the path that follows it.
-constexpr char kSlideShowOption[] = "--slideshow";
 
 // The measured time one animation step takes, and the tick count the
 // current measure started at.
@@ -93,7 +92,9 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
 
     recentFiles.Load(platform::GetSettings());
 
-    if (options.showAbout)
+    // A print switch runs unattended: no about box waits for a click.
+    const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
+    if (options.showAbout && !line.IsPrinting())
         OnAppAbout();
 
     LoadSettings();
@@ -108,21 +109,15 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
         return false;
     frame->LayOutHidden();
 
-    // The first argument that is not an option names a file; it opens
-    // before the main window exists. "--slideshow PATH" browses PATH's
-    // folder instead.
-    std::string file;
-    std::optional<std::string> slideShowPath;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String(kSlideShowOption)) {
-            slideShowPath = i + 1 < arguments.size() ? QFile::encodeName(arguments[++i]).toStdString() : std::string();
-            continue;
-        }
-        if (!arguments[i].startsWith('-') && file.empty())
-            file = arguments[i].toStdString();
+    // A file named on the command line opens before the main window exists;
+    // "--slideshow PATH" browses PATH's folder instead.
+    if (line.IsPrinting()) {
+        PrintFromCommandLine(line);
+        return false;
     }
-    if (slideShowPath) {
-        if (!StartSlideShow(*slideShowPath))
+    const std::string& file = line.fileName;
+    if (line.slideShowPath) {
+        if (!StartSlideShow(*line.slideShowPath))
             return false;
     } else if (!file.empty()) {
         if (!OpenDocumentFile(file))

@@ -6,8 +6,7 @@ namespace vorlinde::res::library {
 
 namespace {
 
-// The main menu bar. Commands whose work is not part of the viewer yet
-// (printing, copying) get their entries when they are.
+// The main menu bar.
 constexpr std::string_view kMainMenu = R"(# Main menu bar
 popup &File
   item 57600 &New
@@ -20,9 +19,16 @@ popup &File
   item 32798 Export &Web Page...
   item 32796 Export Viewer &Package...
   separator
+  item 57607 &Print...
+  item 57609 Print Pre&view
+  item 57606 P&rint Setup...
+  separator
   item 57616 Recent File
   separator
   item 57665 E&xit
+end
+popup &Edit
+  item 57634 &Copy
 end
 popup &View
   item 59392 &Tool Bar
@@ -61,6 +67,8 @@ end
 constexpr std::string_view kMainAccelerators = R"(# Main accelerators
 57600 Ctrl+N
 57601 Ctrl+O
+57607 Ctrl+P
+57634 Ctrl+C
 57665 Ctrl+Q
 108 F1
 4000 Alt+Left
@@ -92,6 +100,9 @@ button 32802
 button 32804
 button 32805
 button 32803
+separator
+button 57634
+button 57607
 separator
 button 32776
 button 32775

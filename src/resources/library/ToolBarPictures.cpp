@@ -178,6 +178,30 @@ void PreviousPicture(QPainter& p) { Arrow(p, false, true); }
 void SlideShow(QPainter& p) { Arrow(p, true, false); }
 void NextPicture(QPainter& p) { Arrow(p, true, true); }
 
+void Copy(QPainter& p)
+{
+    // Two sheets, one over the other.
+    p.setPen(kDark);
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 8, 9);
+    p.setBrush(QColor(150, 190, 240));
+    p.drawRect(6, 5, 8, 9);
+}
+
+void Print(QPainter& p)
+{
+    // A printer with a sheet coming out.
+    p.setPen(kDark);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5);
+    p.setBrush(QColor(160, 160, 160));
+    p.drawRect(1, 6, 13, 5);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 9, 7, 5);
+    p.setPen(kGreen);
+    p.drawPoint(12, 8);
+}
+
 void Story(QPainter& p)
 {
     p.setPen(kDark);
@@ -235,7 +259,8 @@ QImage ToolBarPictures()
     const std::vector<Painter> pictures = {Open,        Back,           Home,   AutoSpin,       FullCylinder,
                                            PartialCylinder, Flat,       Sphere, ObjectMovie,    SceneProperties,
                                            SceneListPlace,  BrowseFolder, PreviousPicture, SlideShow, NextPicture,
-                                           Story,      Preferences, Help,      About};
+                                           Copy,            Print,      Story,  Preferences,    Help,
+                                           About};
     QImage strip(kButtonWidth * int(pictures.size()), kButtonHeight, QImage::Format_RGB32);
     strip.fill(kBackground);
     QPainter painter(&strip);
