@@ -33,7 +33,7 @@ enum ProjectionChoice : int {
 void CVorlindeDoc::OnFlipVertical()
 {
     if (CSceneNode* scene = tour.CurrentScene()) {
-        scene->Image().FlipVertical();
+        scene->FlipImage();
         Refresh();
     }
 }
@@ -41,7 +41,7 @@ void CVorlindeDoc::OnFlipVertical()
 void CVorlindeDoc::OnMirrorHorizontal()
 {
     if (CSceneNode* scene = tour.CurrentScene()) {
-        scene->Image().MirrorHorizontal();
+        scene->MirrorImage();
         Refresh();
     }
 }
