@@ -15,6 +15,7 @@ using Owner = CommandOwner;
 
 CommandState WithScene(CommandContext& c) { return {c.doc.HasScene(), false}; }
 CommandState StoryShown(CommandContext& c) { return {true, c.doc.StoryPanelShown()}; }
+CommandState Spinning(CommandContext& c) { return {c.doc.HasScene(), c.doc.AutoSpinning()}; }
 CommandState ToolBarShown(CommandContext& c) { return {true, c.frame.ToolBar()->isVisibleTo(&c.frame)}; }
 CommandState StatusBarShown(CommandContext& c) { return {true, c.frame.statusBar()->isVisibleTo(&c.frame)}; }
 
@@ -76,7 +77,7 @@ const CommandEntry kCommands[] = {
     {res::kCmdSceneProperties, Owner::Document, [](CommandContext& c) { c.doc.OnSceneProperties(); }, WithScene,
      false, res::kCmdSceneProperties},
     // Document: the view.
-    {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, WithScene, false,
+    {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, Spinning, true,
      res::kCmdAutoSpin},
     {res::kCmdHomeView, Owner::Document, [](CommandContext& c) { c.doc.OnHomeView(); }, WithScene, false,
      res::kCmdHomeView},

@@ -112,18 +112,17 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
             break;
         }
     }
-    if (!file.empty()) {
-        if (!OpenDocumentFile(file))
-            return false;
-    } else {
+    // A file that fails to open has had its message; the viewer comes up
+    // with an empty document instead of ending.
+    if (file.empty() || !OpenDocumentFile(file))
         document->OnNewDocument();
-    }
 
     mainWindow = frame.get();
     frame->SetDocumentTitle(documentPath.empty() ? std::string() : FileNameOf(documentPath.c_str()));
     frame->show();
     // After show: the story row is sized from the bars as they are laid out.
     document->MainWindowReady();
+    CommandStatesChanged();
     RequestAnimation();
     return true;
 }
@@ -273,13 +272,29 @@ bool CVorlindeApp::OpenDocumentFile(const std::string& path)
         return false;
     const std::string full = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path)))
                                  .toStdString();
-    if (!document->OnOpenDocument(full))
+    if (!document->OnOpenDocument(full)) {
+        // A failure after the tour was dropped leaves an empty document,
+        // titled as one.
+        if (!document->HasScene()) {
+            documentPath.clear();
+            if (mainWindow)
+                mainWindow->SetDocumentTitle("");
+        }
+        CommandStatesChanged();
         return false;
+    }
     documentPath = full;
     recentFiles.Add(full);
     if (mainWindow)
         mainWindow->SetDocumentTitle(FileNameOf(full.c_str()));
+    CommandStatesChanged();
     return true;
+}
+
+void CVorlindeApp::CommandStatesChanged()
+{
+    if (mainWindow)
+        mainWindow->UpdateCommandUi();
 }
 
 void CVorlindeApp::OnFileNew()
@@ -290,6 +305,7 @@ void CVorlindeApp::OnFileNew()
     documentPath.clear();
     if (mainWindow)
         mainWindow->SetDocumentTitle("");
+    CommandStatesChanged();
 }
 
 void CVorlindeApp::OnFileOpen()

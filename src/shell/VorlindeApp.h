@@ -74,6 +74,9 @@ public:
 
     // Opens path (made absolute) through the document; false when it failed.
     bool OpenDocumentFile(const std::string& path);
+    // The menus and the tool bar follow the update rules now, not only when
+    // a menu opens.
+    void CommandStatesChanged();
 
     // Application commands.
     void OnFileNew();

@@ -45,7 +45,7 @@ public:
     // An empty document: the tour is dropped. Always true.
     bool OnNewDocument();
     // Opens path (a full path): a picture, a world file or a web page that
-    // describes a world. False (after a message) when it cannot be shown; a
+    // describes a world. False (after one message) when it cannot be shown; a
     // file that cannot even be read leaves the tour as it was, any later
     // failure leaves it empty.
     bool OnOpenDocument(const std::string& path);
@@ -96,6 +96,8 @@ public:
 
     // Update rules.
     bool StoryPanelShown() const;
+    // The view turns by itself (the auto-spin command's check mark).
+    bool AutoSpinning() const;
 
     // The panorama view and the story panel register themselves.
     void SetFirstView(CVorlindeView* view) { firstView = view; }
@@ -122,6 +124,10 @@ private:
     bool storyPanelPending = false;
     // The steps every successful open ends with.
     void CompleteOpen();
+    // A file that cannot be read: its name and the reason.
+    static void ShowUnreadable(const std::string& path, const std::string& why);
+    // The story panel's (possibly edited) text into scene.
+    void CollectStoryText(CSceneNode& scene);
     // The object-movie projection with frameCount frames.
     void SetObjectMovie(int frameCount);
 

@@ -83,6 +83,7 @@ constexpr StringEntry kStrings[] = {
      "to zoom. Let go while moving and the view coasts to rest.\n\nA starts the auto spin, H shows the "
      "picture at its best quality. Click a hotspot to follow its link or to go to another scene."},
     {kStrHelpBoxCaption, "Vorlinde help"},
+    {kStrCannotRead, "Cannot open \"%s\".\n\n"},
     {kStrToolTextFirst + 0, "Visit the maker's web site"},
     {kStrToolTextFirst + 1, "Zoom in (hold)"},
     {kStrToolTextFirst + 2, "Zoom out (hold)"},
