@@ -129,16 +129,35 @@ TEST(AppStart, CommandLineWorldFillsTheSceneListAndShowsTheStoryOnceTheWindowIsU
     EXPECT_GT(rig.Frame().StoryPanel()->height(), 20) << "the story row is sized from the laid-out bars";
 }
 
-TEST(AppStart, CommandLineFileThatFailsEndsStartUpButStillWritesTheSettings)
+TEST(AppStart, CommandLineFileThatFailsKeepsTheViewerOpenWithAnEmptyDocument)
 {
-    ViewerRig rig;
-    const std::string path = rig.folder.Write("notes.txt", {'h', 'i'});
-    EXPECT_FALSE(rig.Start({path}));
-    ASSERT_EQ(rig.boxes.calls.size(), 1u);
-    EXPECT_EQ(rig.boxes.calls[0].text, shell::ResourceString(res::kStrCannotOpen));
-    EXPECT_EQ(rig.App().MainFrame(), nullptr);
-    rig.App().ExitInstance();
-    EXPECT_EQ(rig.settings.GetInt("Settings", "SpinSpeed", -1), 4);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes; // none: the file is missing
+        unsigned message;           // 0: the file is named with the reason
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", {'h', 'i'}, res::kStrCannotOpen},
+        {"picture.bmp", {'B', 'M', 0, 0}, res::kStrCannotOpen},
+        {"broken.vtw", {'V', 'W', 'L', 'X', 1, 2, 3}, res::kStrWorldFailed},
+        {"missing.jpg", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRig rig;
+        const std::string path = c.bytes.empty() ? (rig.folder / c.name).string() : rig.folder.Write(c.name, c.bytes);
+        ASSERT_TRUE(rig.Start({path}));
+        ASSERT_EQ(rig.boxes.calls.size(), 1u);
+        EXPECT_EQ(rig.boxes.calls[0].text, c.message ? shell::ResourceString(c.message)
+                                                     : shell::FormatResource(res::kStrCannotRead, path) +
+                                                           "No such file or directory.");
+        ASSERT_NE(rig.App().MainFrame(), nullptr);
+        EXPECT_TRUE(rig.Frame().isVisible());
+        EXPECT_FALSE(rig.Doc().HasScene());
+        EXPECT_TRUE(rig.Frame().windowTitle().startsWith("Untitled"));
+        rig.App().ExitInstance();
+        EXPECT_EQ(rig.settings.GetInt("Settings", "SpinSpeed", -1), 4);
+    }
 }
 
 TEST(AppStart, NoArgumentStartsEmptyWithTheStartBitmapCentredOnWhite)
