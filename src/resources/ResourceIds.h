@@ -94,7 +94,7 @@ inline constexpr unsigned kCtlStoryEdit = 1011;           // story panel's edit 
 inline constexpr unsigned kCtlStoryTextEdit = 1078;       // story text dialog's edit field
 
 // Scene properties dialog (237).
-inline constexpr unsigned kCtlScenePropsProjection = 1000; // drop-down list: projection entries 63044 to 63047
+inline constexpr unsigned kCtlScenePropsProjection = 1000; // drop-down list: projection entries 63044 to 63048
 inline constexpr unsigned kCtlScenePropsFrameCount = 1001; // edit: object-movie frame count
 inline constexpr unsigned kCtlScenePropsFrameSpin = 1003;  // spin button of the frame count
 inline constexpr unsigned kCtlScenePropsDerive = 1004;     // radio: derive the pan range from the picture (first of the group)
@@ -173,7 +173,7 @@ inline constexpr unsigned kStrStatusFov = 63030;          // format, one double:
 inline constexpr unsigned kStrStatusFrameRate = 63031;    // format, one double: frame-rate pane
 inline constexpr unsigned kStrVersionQuery = 63040;       // format, one string: version-resource query path
 inline constexpr unsigned kStrProjectionFirst = 63044;    // scene properties list entry 0; entry i is 63044 + i
-inline constexpr unsigned kStrProjectionCount = 4;        // list entries 63044 to 63047
+inline constexpr unsigned kStrProjectionCount = 5;        // list entries 63044 to 63048
 inline constexpr unsigned kStrLinkSafety = 63100;         // format, one string: the question before opening an unsafe link (message index 0)
 inline constexpr unsigned kStrProgressDecode = 63501;     // progress phase 0: reading a picture
 inline constexpr unsigned kStrProgressConvert = 63502;    // progress phase 1: converting to 16 bits

@@ -4,10 +4,13 @@
 
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -18,6 +21,7 @@
 #include "shell/CommandTable.h"
 #include "shell/CommandUi.h"
 #include "shell/ControlBarWidgets.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/StoryPanelView.h"
 #include "shell/ViewerRig.h"
@@ -171,6 +175,22 @@ TEST_F(OpenFaults, TheAutoSpinButtonIsAToggleThatShowsItsState)
     const double pan = rig.Tour().CurrentPan();
     rig.Frames(10);
     EXPECT_EQ(rig.Tour().CurrentPan(), pan) << "the view came to rest";
+}
+
+TEST_F(OpenFaults, SceneDialogConfirmedUnchangedKeepsASphereASphere)
+{
+    ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("earth_vts.jpg", 720, 360)));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        shown = shell::CResourceLibrary::FindControl<QComboBox>(dialog, res::kCtlScenePropsProjection)->currentText();
+        shell::CResourceLibrary::FindControl<QAbstractButton>(dialog, res::kCtlOk)->click();
+    });
+    ASSERT_TRUE(Run(res::kCmdSceneProperties));
+    EXPECT_EQ(shown, shell::ResourceText(res::kStrProjectionFirst + 4));
+    EXPECT_EQ(rig.Tour().CurrentScene()->GetProjection(), kProjectionSphere);
+    EXPECT_EQ(rig.Tour().CurrentScene()->GetPanRange(), 360);
 }
 
 // The picture as the user sees it: the view's centre column before and after.

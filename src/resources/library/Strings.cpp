@@ -101,6 +101,7 @@ constexpr StringEntry kStrings[] = {
     {kStrProjectionFirst + 1, "Partial cylinder"},
     {kStrProjectionFirst + 2, "Flat picture"},
     {kStrProjectionFirst + 3, "Object movie"},
+    {kStrProjectionFirst + 4, "Sphere (360 by 180 degrees)"},
     {kStrLinkSafety,
      "This hotspot opens \"%s\".\n\nIt may be a program or a file that can harm your computer. Open it "
      "anyway?"},
