@@ -52,6 +52,7 @@ inline constexpr unsigned kCmdFullCylinder = 32771;       // projection: full 36
 inline constexpr unsigned kCmdPartialCylinder = 32780;    // projection: partial cylinder
 inline constexpr unsigned kCmdObjectMovie = 32774;        // projection: object movie
 inline constexpr unsigned kCmdStoryPanel = 32776;         // story panel on or off
+inline constexpr unsigned kCmdFullScreen = 32830;         // the main window full screen or not
 
 // ---- Menu, accelerators, tool bar, icon and document strings ----
 
@@ -88,6 +89,8 @@ inline constexpr unsigned kCtlPrefsWideView = 1016;       // check box: start wi
 inline constexpr unsigned kCtlPrefsZoomSpeed = 1031;      // slider: zoom speed, tenths 1 to 20
 inline constexpr unsigned kCtlPrefsAutoSpinSpeed = 1032;  // slider: auto-spin speed, tenths 1 to 50
 inline constexpr unsigned kCtlPrefsSpinSpeed = 1034;      // slider: drag speed, tenths 1 to 20
+inline constexpr unsigned kCtlPrefsWheelZoom = 1090;      // check box: the mouse wheel zooms the view
+inline constexpr unsigned kCtlPrefsShowAbout = 1091;      // check box: the about box at start
 
 // Story panel (134) and story text dialog (267).
 inline constexpr unsigned kCtlStoryEdit = 1011;           // story panel's edit box

@@ -18,6 +18,7 @@ CommandState StoryShown(CommandContext& c) { return {true, c.doc.StoryPanelShown
 CommandState Spinning(CommandContext& c) { return {c.doc.HasScene(), c.doc.AutoSpinning()}; }
 CommandState ToolBarShown(CommandContext& c) { return {true, c.frame.ToolBar()->isVisibleTo(&c.frame)}; }
 CommandState StatusBarShown(CommandContext& c) { return {true, c.frame.statusBar()->isVisibleTo(&c.frame)}; }
+CommandState FullScreenShown(CommandContext& c) { return {true, c.frame.IsFullScreen()}; }
 
 template <int index>
 CommandState RecentFileExists(CommandContext& c)
@@ -64,6 +65,8 @@ const CommandEntry kCommands[] = {
      res::kCmdViewToolBar},
     {res::kCmdViewStatusBar, Owner::Frame, [](CommandContext& c) { c.frame.ToggleStatusBar(); }, StatusBarShown,
      true, res::kCmdViewStatusBar},
+    {res::kCmdFullScreen, Owner::Frame, [](CommandContext& c) { c.frame.ToggleFullScreen(); }, FullScreenShown, true,
+     res::kCmdFullScreen},
 
     // Document: the picture.
     {res::kCmdFlipVertical, Owner::Document, [](CommandContext& c) { c.doc.OnFlipVertical(); }, WithScene, false,

@@ -88,7 +88,8 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
 
     recentFiles.Load(platform::GetSettings());
 
-    if (options.showAbout)
+    ReadDesktopPreferences(platform::GetSettings(), desktop);
+    if (options.showAbout && desktop.showAbout)
         OnAppAbout();
 
     LoadSettings();
@@ -150,6 +151,7 @@ int CVorlindeApp::ExitInstance()
     if (settingsRead) {
         platform::ISettings& store = platform::GetSettings();
         WritePreferences(store, prefs);
+        WriteDesktopPreferences(store, desktop);
         platform::WriteSetting(store, settings::kOpenDir, openDir);
         recentFiles.Save(store);
     }
@@ -345,9 +347,11 @@ void CVorlindeApp::OnPreferences()
         return;
     CdlgPreferences dialog(*resourceLibrary, mainWindow);
     dialog.FillFrom(prefs);
+    dialog.FillFrom(desktop);
     if (dialog.DoModal() != CDialog::kIdOk)
         return;
     dialog.CopyTo(prefs);
+    dialog.CopyTo(desktop);
     if (document)
         document->ApplyPreferences(prefs);
 }

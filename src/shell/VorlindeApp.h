@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "shell/AppSettings.h"
 #include "shell/RecentFileList.h"
 #include "tour/Preferences.h"
 
@@ -25,7 +26,8 @@ class CVorlindeDoc;
 // shell opener, the screen depth) is installed before the application starts
 // (CQtPlatform in main, fakes in tests).
 struct AppOptions {
-    // The about box is shown modally before anything else (tests skip it).
+    // The about box is shown modally before anything else (tests and
+    // --no-about skip it; so does the ShowAbout preference).
     bool showAbout = true;
     // The resource library file to load; empty: the library's own file name,
     // found by the system's library search.
@@ -92,6 +94,7 @@ public:
     // The main window; null until start-up has shown it.
     CMainFrame* MainFrame() const { return mainWindow; }
     CHelpWindow* HelpWindow() const { return helpWindow; }
+    DesktopPreferences& Desktop() { return desktop; }
     CPreferences& Preferences() { return prefs; }
     const CPreferences& Preferences() const { return prefs; }
     const CRecentFileList& RecentFiles() const { return recentFiles; }
@@ -131,6 +134,7 @@ private:
     std::string lastOpenName;
     std::string startDir;
     CPreferences prefs;
+    DesktopPreferences desktop;
     std::unique_ptr<CResourceLibrary> resourceLibrary;
 
     bool settingsRead = false;

@@ -212,6 +212,16 @@ void CVorlindeDoc::ViewKeyUp(int key)
     RequestAnimation();
 }
 
+bool CVorlindeDoc::ViewNudge(double panSteps, double tiltSteps, double zoomSteps)
+{
+    return tour.HasScene() && tour.NudgeView(panSteps, tiltSteps, zoomSteps) != 0;
+}
+
+bool CVorlindeDoc::ViewWheel(double notches)
+{
+    return app.Desktop().wheelZoom && ViewNudge(0, 0, notches);
+}
+
 void CVorlindeDoc::ViewResized(QWidget* view, int width, int height)
 {
     tour.SetViewSize(view, width, height);

@@ -67,6 +67,11 @@ public:
     void ViewRButtonDown(int flags, int x, int y);
     void ViewRButtonUp(int flags, int x, int y);
     void ViewKeyUp(int key);
+    // Keys and the wheel as a desktop viewer has them: steps of the view
+    // (see CTourManager::NudgeView). The wheel zooms only while the
+    // preference lets it; false when it did nothing.
+    bool ViewNudge(double panSteps, double tiltSteps, double zoomSteps);
+    bool ViewWheel(double notches);
     void ViewResized(QWidget* view, int width, int height);
 
     // The story panel (the second view) shows text; nothing without one.

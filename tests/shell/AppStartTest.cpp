@@ -186,6 +186,8 @@ TEST(AppStart, NarrowViewShowsTheStartBitmapFromItsLeftEdge)
     ViewerRig rig;
     ASSERT_TRUE(rig.Start());
     const QImage bitmap = shell::ResourceBitmap(res::kBmpEmptyView).convertToFormat(QImage::Format_RGB32);
+    // Narrower than the frame's own minimum, as a docked or tiled window may be.
+    rig.Frame().setMinimumSize(0, 0);
     rig.Frame().resize(std::max(120, bitmap.width() / 2) & ~3, rig.Frame().height());
     ViewerRig::Pump();
     ASSERT_LT(rig.View().width(), bitmap.width());

@@ -21,6 +21,7 @@ popup &View
   item 59392 &Tool Bar
   item 59393 &Status Bar
   item 32776 Sto&ry Panel
+  item 32830 F&ull Screen
   separator
   item 32773 &Home View
   item 4000 &Back
@@ -60,6 +61,7 @@ constexpr std::string_view kMainAccelerators = R"(# Main accelerators
 32773 Alt+Home
 32776 Ctrl+T
 32811 Alt+Return
+32830 F11
 )";
 
 // Entry 10 is the scene list's place (button 106, a blank picture).

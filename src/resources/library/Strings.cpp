@@ -37,6 +37,7 @@ constexpr StringEntry kStrings[] = {
     {kCmdPartialCylinder, "Show the picture as a cylinder of less than 360 degrees\nPartial cylinder"},
     {kCmdSceneProperties, "Set the projection and pan range of the scene\nScene properties"},
     {kCmdUpgrade, "Look for a newer version on the maker's web site\nUpgrade"},
+    {kCmdFullScreen, "Fill the whole screen with the window; Escape leaves it (F11)\nFull screen"},
     {kCmdMirrorHorizontal, "Mirror the picture from left to right\nMirror"},
     {kCmdFlipVertical, "Turn the picture upside down\nFlip"},
     {kCmdTurnImage0, "Turn the picture a quarter turn one way\nTurn"},

@@ -1,0 +1,137 @@
+// What a Linux desktop user expects besides the viewer's own ways: full
+// screen on F11, a window that cannot shrink until its panes overlap, and
+// the preferences for the wheel and the about box.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include "resources/ResourceIds.h"
+#include "shell/CommandUi.h"
+#include "shell/ResourceLibrary.h"
+#include "shell/ViewerRig.h"
+
+namespace vorlinde::test {
+namespace {
+
+using shell::CResourceLibrary;
+
+// Runs `act` on the modal dialog that opens next; records whether one did.
+void OnNextDialog(std::function<void(QWidget& dialog)> act, bool* opened = nullptr)
+{
+    QTimer::singleShot(0, [act, opened] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (opened)
+            *opened = dialog != nullptr;
+        if (dialog)
+            act(*dialog);
+    });
+}
+
+void Press(QWidget& dialog, unsigned id)
+{
+    auto* button = CResourceLibrary::FindControl<QAbstractButton>(&dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+TEST(DesktopHabits, F11TogglesFullScreenAndEscapeLeavesIt)
+{
+    ViewerRig rig;
+    ASSERT_TRUE(rig.Start({rig.Picture("pano.jpg")}));
+    QAction* action = rig.Frame().Commands()->Action(res::kCmdFullScreen);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->shortcuts().contains(QKeySequence(Qt::Key_F11)));
+    rig.View().setFocus();
+    QTest::keyClick(&rig.View(), Qt::Key_F11);
+    EXPECT_TRUE(rig.Frame().isFullScreen());
+    EXPECT_TRUE(action->isChecked());
+    QTest::keyClick(&rig.View(), Qt::Key_Escape);
+    EXPECT_FALSE(rig.Frame().isFullScreen());
+    QTest::keyClick(&rig.View(), Qt::Key_F11);
+    EXPECT_TRUE(rig.Frame().isFullScreen());
+    QTest::keyClick(&rig.View(), Qt::Key_F11);
+    EXPECT_FALSE(rig.Frame().isFullScreen());
+    // Escape in a window that is not full screen changes nothing.
+    QTest::keyClick(&rig.View(), Qt::Key_Escape);
+    EXPECT_FALSE(rig.Frame().isFullScreen());
+}
+
+TEST(DesktopHabits, TheWindowDoesNotShrinkUntilTheStatusPanesOverlap)
+{
+    ViewerRig rig;
+    ASSERT_TRUE(rig.Start({rig.Picture("pano.jpg")}));
+    rig.Frames(2);
+    rig.Frame().resize(200, 150);
+    ViewerRig::Pump();
+    EXPECT_GE(rig.Frame().width(), shell::CMainFrame::kMinimumWidth);
+    EXPECT_GE(rig.Frame().height(), shell::CMainFrame::kMinimumHeight);
+    for (int i = 1; i < 4; ++i) {
+        const QRect left = rig.Frame().Pane(i)->geometry(), right = rig.Frame().Pane(i + 1)->geometry();
+        EXPECT_LE(left.right(), right.left()) << "panes " << i << " and " << i + 1;
+        EXPECT_GE(left.width(), rig.Frame().Pane(i)->minimumWidth());
+    }
+    EXPECT_GT(rig.View().height(), 50);
+}
+
+TEST(DesktopHabits, ThePreferencesDialogCarriesTheWheelAndTheAboutBox)
+{
+    ViewerRig rig;
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.App().Desktop().wheelZoom, 1);
+    EXPECT_EQ(rig.App().Desktop().showAbout, 1);
+    bool wheelShown = false, aboutShown = false;
+    OnNextDialog([&](QWidget& dialog) {
+        auto* wheel = CResourceLibrary::FindControl<QCheckBox>(&dialog, res::kCtlPrefsWheelZoom);
+        auto* about = CResourceLibrary::FindControl<QCheckBox>(&dialog, res::kCtlPrefsShowAbout);
+        ASSERT_NE(wheel, nullptr);
+        ASSERT_NE(about, nullptr);
+        wheelShown = wheel->isChecked();
+        aboutShown = about->isChecked();
+        wheel->setChecked(false);
+        about->setChecked(false);
+        Press(dialog, res::kCtlOk);
+    });
+    rig.App().OnPreferences();
+    EXPECT_TRUE(wheelShown);
+    EXPECT_TRUE(aboutShown);
+    EXPECT_EQ(rig.App().Desktop().wheelZoom, 0);
+    EXPECT_EQ(rig.App().Desktop().showAbout, 0);
+
+    // The defaults button turns both on again.
+    OnNextDialog([](QWidget& dialog) {
+        Press(dialog, res::kCtlPrefsDefaults);
+        Press(dialog, res::kCtlOk);
+    });
+    rig.App().OnPreferences();
+    EXPECT_EQ(rig.App().Desktop().wheelZoom, 1);
+    EXPECT_EQ(rig.App().Desktop().showAbout, 1);
+    rig.App().Desktop().showAbout = 0;
+    rig.App().ExitInstance();
+    EXPECT_EQ(rig.settings.GetInt("Settings", "WheelZoom", -1), 1);
+    EXPECT_EQ(rig.settings.GetInt("Settings", "ShowAbout", -1), 0);
+}
+
+TEST(DesktopHabits, TheShowAboutPreferenceSkipsTheAboutBoxLikeNoAbout)
+{
+    for (const int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        ViewerRig rig;
+        rig.settings.SetInt("Settings", "ShowAbout", stored);
+        shell::AppOptions options = TestOptions();
+        options.showAbout = true;
+        bool opened = false;
+        OnNextDialog([](QWidget& dialog) { Press(dialog, res::kCtlOk); }, &opened);
+        ASSERT_TRUE(rig.Start({}, options));
+        ViewerRig::Pump();
+        EXPECT_EQ(opened, stored == 1);
+    }
+}
+
+} // namespace
+} // namespace vorlinde::test
