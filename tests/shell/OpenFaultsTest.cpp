@@ -132,6 +132,26 @@ TEST_F(OpenFaults, StoryTypedBeforeAnySwitchStaysWithItsScene)
     QTest::mouseMove(&rig.View(), QPoint(1, 1));
 }
 
+TEST_F(OpenFaults, ADragStartedTheMomentThePointerLeavesAHotspotDrags)
+{
+    ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("jump.vtw", TwoScenesWithAJump())));
+    const QPoint spot = rig.FindHotspot();
+    ASSERT_GE(spot.x(), 0);
+    QTest::mouseMove(&rig.View(), spot);
+    rig.Frames(2);
+    const QPoint off(spot.x(), rig.View().height() / 2 + 60);
+    ASSERT_EQ(rig.Tour().CurrentScene()->HotspotAt(off.x(), off.y()), nullptr);
+    const double pan = rig.Tour().CurrentPan();
+    // Off the hotspot and down at once, before the next frame.
+    QTest::mouseMove(&rig.View(), off);
+    QTest::mousePress(&rig.View(), Qt::LeftButton, Qt::NoModifier, off);
+    QTest::mouseMove(&rig.View(), off + QPoint(100, 0));
+    rig.Frames(10);
+    QTest::mouseRelease(&rig.View(), Qt::LeftButton, Qt::NoModifier, off + QPoint(100, 0));
+    EXPECT_GT(std::abs(rig.Tour().CurrentPan() - pan), 1);
+    QTest::mouseMove(&rig.View(), QPoint(1, 1));
+}
+
 TEST_F(OpenFaults, AFailedOpenOfAMissingFileKeepsTheStoryTyped)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("jump.vtw", TwoScenesWithAJump())));
