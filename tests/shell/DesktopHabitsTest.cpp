@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "resources/ResourceIds.h"
 #include "shell/CommandUi.h"
+#include "shell/HelpWindow.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ViewerRig.h"
 
@@ -131,6 +133,47 @@ TEST(DesktopHabits, TheShowAboutPreferenceSkipsTheAboutBoxLikeNoAbout)
         ViewerRig::Pump();
         EXPECT_EQ(opened, stored == 1);
     }
+}
+
+// ---- The help window's place ----
+
+TEST(HelpPlacement, OpensCentredOnTheOwnerAndFullyOnTheAvailableArea)
+{
+    struct Case {
+        const char* what;
+        QRect owner;
+        QRect available;
+        QSize size;
+    };
+    const QRect screen(0, 0, 1024, 768);
+    const Case cases[] = {
+        {"centred", QRect(200, 150, 600, 400), screen, QSize(640, 480)},
+        {"owner near the bottom", QRect(300, 600, 550, 360), screen, QSize(640, 480)},
+        {"owner near the top left", QRect(-100, -50, 300, 200), screen, QSize(640, 480)},
+        {"screen smaller than the window", QRect(0, 0, 400, 300), QRect(0, 0, 500, 400), QSize(640, 480)},
+        {"second screen", QRect(1100, 500, 550, 360), QRect(1024, 0, 800, 600), QSize(640, 480)},
+    };
+    for (const Case& c : cases) {
+        const QRect place = shell::CHelpWindow::Placement(c.owner, c.available, c.size);
+        EXPECT_TRUE(c.available.contains(place)) << c.what;
+        EXPECT_GE(place.top(), c.available.top() + 30) << c.what << ": room for the title bar";
+        EXPECT_GT(place.width(), 0) << c.what;
+        EXPECT_LE(place.width(), c.size.width()) << c.what;
+    }
+    EXPECT_EQ(shell::CHelpWindow::Placement(cases[0].owner, screen, QSize(640, 480)).center(), cases[0].owner.center());
+}
+
+TEST(HelpPlacement, TheHelpWindowOpensOnTheScreen)
+{
+    ViewerRig rig;
+    ASSERT_TRUE(rig.Start());
+    const QRect available = rig.Frame().screen()->availableGeometry();
+    rig.Frame().move(available.left() + 20, available.bottom() - rig.Frame().height() / 2);
+    ViewerRig::Pump();
+    rig.App().OnHelp();
+    ViewerRig::Pump();
+    ASSERT_NE(rig.App().HelpWindow(), nullptr);
+    EXPECT_TRUE(available.contains(rig.App().HelpWindow()->geometry()));
 }
 
 } // namespace
