@@ -24,9 +24,9 @@ inline constexpr platform::IntSetting kWheelZoom{"Settings", "WheelZoom", 1};
 inline constexpr platform::IntSetting kShowAbout{"Settings", "ShowAbout", 1};
 // Where the file dialogs start; may name a file, which the dialog then selects.
 inline constexpr platform::StringSetting kOpenDir{"FileOpenDialog", "OpenDir", "."};
-// The maker's upgrade page, opened by the Help menu's upgrade entry.
-inline constexpr platform::StringSetting kUpgradeAddress{"Settings", "UpgradeAddress",
-                                                         "https://www.quenmark.example/vorlinde/upgrade.html"};
+// The maker's upgrade page, opened by the Help menu's upgrade entry; the
+// entry is greyed while no page is set.
+inline constexpr platform::StringSetting kUpgradeAddress{"Settings", "UpgradeAddress", ""};
 // The main frame's bars (tool-bar layout, status bar shown), under the maker's fixed name.
 inline constexpr platform::StringSetting kBarState{"QuenmarkBars", "MainFrame", ""};
 inline constexpr platform::IntSetting kStatusBarShown{"QuenmarkBars", "StatusBar", 1};

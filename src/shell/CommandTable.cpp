@@ -2,7 +2,9 @@
 
 #include <QStatusBar>
 
+#include "platform/Settings.h"
 #include "resources/ResourceIds.h"
+#include "shell/AppSettings.h"
 #include "shell/MainFrame.h"
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
@@ -19,6 +21,10 @@ CommandState Spinning(CommandContext& c) { return {c.doc.HasScene(), c.doc.AutoS
 CommandState ToolBarShown(CommandContext& c) { return {true, c.frame.ToolBar()->isVisibleTo(&c.frame)}; }
 CommandState StatusBarShown(CommandContext& c) { return {true, c.frame.statusBar()->isVisibleTo(&c.frame)}; }
 CommandState FullScreenShown(CommandContext& c) { return {true, c.frame.IsFullScreen()}; }
+CommandState UpgradePageSet(CommandContext&)
+{
+    return {!platform::ReadSetting(platform::GetSettings(), settings::kUpgradeAddress).empty(), false};
+}
 
 template <int index>
 CommandState RecentFileExists(CommandContext& c)
@@ -57,7 +63,7 @@ const CommandEntry kCommands[] = {
      res::kCmdHelpContents},
     {res::kCmdPreferences, Owner::Application, [](CommandContext& c) { c.app.OnPreferences(); }, nullptr, false,
      res::kCmdPreferences},
-    {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, nullptr, false,
+    {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, UpgradePageSet, false,
      res::kCmdUpgrade},
 
     // Frame.

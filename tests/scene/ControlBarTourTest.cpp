@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControlBarFakes.h"
+#include "platform/Settings.h"
 #include "scene/SceneNode.h"
 #include "scene/TourControlBarLink.h"
 #include "scene/ViewControlBar.h"
@@ -79,6 +80,10 @@ protected:
 
     test::FakeClock clock;
     test::ScopedClock useClock;
+    // A home page is set up, so the bar offers every one of its buttons.
+    platform::CMemorySettings settings;
+    const bool homePageSet = (platform::WriteSetting(settings, platform::kHomePageAddress, "http://example.invalid/"), true);
+    test::ScopedService<platform::ISettings, platform::SetSettings> useSettings{settings};
     testing::TempDir folder;
     NullAnimationHost host;
     CTourManager tour;

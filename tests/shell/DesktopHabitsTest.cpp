@@ -13,7 +13,9 @@
 #include <QTimer>
 
 #include "resources/ResourceIds.h"
+#include "scene/ViewControlBar.h"
 #include "shell/CommandUi.h"
+#include "shell/ControlBarWidgets.h"
 #include "shell/HelpWindow.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ViewerRig.h"
@@ -174,6 +176,18 @@ TEST(HelpPlacement, TheHelpWindowOpensOnTheScreen)
     ViewerRig::Pump();
     ASSERT_NE(rig.App().HelpWindow(), nullptr);
     EXPECT_TRUE(available.contains(rig.App().HelpWindow()->geometry()));
+}
+
+TEST(EmptyAddresses, TheHomeButtonIsOfferedOnlyWithAHomePage)
+{
+    ViewerRig rig;
+    rig.settings.SetString("Settings", "HomePageAddress", "");
+    ASSERT_TRUE(rig.Start({rig.Picture("pano.jpg")}));
+    rig.Frames(1);
+    const shell::CControlBarWidgets& bar = *rig.View().BarWidgets();
+    EXPECT_FALSE(bar.Button(CViewControlBar::kHomeButton)->isVisible());
+    EXPECT_TRUE(bar.Button(CViewControlBar::kZoomInButton)->isVisible());
+    EXPECT_EQ(bar.Button(CViewControlBar::kZoomInButton)->geometry().x(), 0);
 }
 
 } // namespace

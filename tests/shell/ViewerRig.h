@@ -67,6 +67,8 @@ public:
     {
         std::error_code error;
         startFolder = std::filesystem::current_path(error);
+        // A home page is set up, so the control bar offers every button.
+        platform::WriteSetting(settings, platform::kHomePageAddress, "http://example.invalid/home");
         platform::SetScreenBitsPerPixel(screenDepth);
         // Sprites are converted once per process, to the depth of the time.
         CHotspot::ResetHotspotSprites();
