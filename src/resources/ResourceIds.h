@@ -167,6 +167,7 @@ inline constexpr unsigned kStrNotCylinder = 63008;        // the scene cannot be
 inline constexpr unsigned kStrHelpBoxText = 63009;        // format, one string: the control bar's help box
 inline constexpr unsigned kStrHelpBoxCaption = 63010;     // caption of the control bar's help box
 inline constexpr unsigned kStrCannotRead = 63011;         // format, one string: a file that cannot be read (the reason follows)
+inline constexpr unsigned kStrNoOpener = 63012;           // format, one string: no desktop opener to open a target with
 inline constexpr unsigned kStrToolTextFirst = 63016;      // control bar tool text of button 0; button i is 63016 + i
 inline constexpr unsigned kStrToolTextCount = 7;          // tool texts 63016 to 63022
 inline constexpr unsigned kStrVersionLine = 63025;        // format, one string: the about box's version line

@@ -85,6 +85,9 @@ constexpr StringEntry kStrings[] = {
      "picture at its best quality. Click a hotspot to follow its link or to go to another scene."},
     {kStrHelpBoxCaption, "Vorlinde help"},
     {kStrCannotRead, "Cannot open \"%s\".\n\n"},
+    {kStrNoOpener,
+     "Vorlinde cannot open \"%s\": no desktop opener is installed.\n\nInstall xdg-open (the xdg-utils "
+     "package) so that links, sounds and web pages open in their programs."},
     {kStrToolTextFirst + 0, "Visit the maker's web site"},
     {kStrToolTextFirst + 1, "Zoom in (hold)"},
     {kStrToolTextFirst + 2, "Zoom out (hold)"},
