@@ -18,6 +18,7 @@
 #include "shell/ControlBarWidgets.h"
 #include "shell/HelpWindow.h"
 #include "shell/ResourceLibrary.h"
+#include "shell/ShellResources.h"
 #include "shell/ViewerRig.h"
 
 namespace vorlinde::test {
@@ -188,6 +189,29 @@ TEST(EmptyAddresses, TheHomeButtonIsOfferedOnlyWithAHomePage)
     EXPECT_FALSE(bar.Button(CViewControlBar::kHomeButton)->isVisible());
     EXPECT_TRUE(bar.Button(CViewControlBar::kZoomInButton)->isVisible());
     EXPECT_EQ(bar.Button(CViewControlBar::kZoomInButton)->geometry().x(), 0);
+}
+
+// The manual, the control bar's help box and the tool tips describe the keys
+// the viewer has, and no key it lacks.
+TEST(HelpTexts, DescribeTheKeysTheViewerHas)
+{
+    ViewerRig rig;
+    ASSERT_TRUE(rig.Start());
+    const CResourceLibrary& library = *shell::Resources();
+    QString all;
+    for (const QString& page : library.HelpPages())
+        all += QString::fromUtf8(library.HelpPage(page));
+    const QString box = library.String(res::kStrHelpBoxText);
+    for (const QString& text : {all, box}) {
+        EXPECT_FALSE(text.contains("A starts")) << text.toStdString();
+        EXPECT_FALSE(text.contains("wheel does nothing")) << text.toStdString();
+        EXPECT_TRUE(text.contains("between the cylinder and the flat picture")) << text.toStdString();
+        for (const char* key : {"arrow", "wheel", "F11"})
+            EXPECT_TRUE(text.contains(key)) << key;
+    }
+    EXPECT_TRUE(all.contains("Escape"));
+    EXPECT_TRUE(all.contains("--no-about"));
+    EXPECT_TRUE(library.String(res::kCmdAutoSpin).contains("again"));
 }
 
 } // namespace

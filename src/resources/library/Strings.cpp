@@ -29,7 +29,7 @@ constexpr StringEntry kStrings[] = {
     {kCmdProjectionFlat, "Show the picture flat, without warping\nFlat"},
     {kCmdProjectionSphere, "Show the picture as a sphere all around\nSphere"},
     {kCmdFullCylinder, "Show the picture as a full 360-degree cylinder\nFull cylinder"},
-    {kCmdAutoSpin, "Turn the view slowly by itself\nAuto spin"},
+    {kCmdAutoSpin, "Turn the view slowly by itself; press again to stop\nAuto spin"},
     {kCmdHomeView, "Go back to the scene's starting view\nHome view"},
     {kCmdObjectMovie, "Show the picture as an object movie: dragging steps through its frames\nObject movie"},
     {kCmdPreferences, "Change how the viewer moves and draws\nPreferences"},
@@ -81,8 +81,10 @@ constexpr StringEntry kStrings[] = {
      "Only cylinder panoramas can be printed. Choose the full or partial cylinder projection and try again."},
     {kStrHelpBoxText,
      "%s\n\nDrag with the left mouse button to look around. Drag with the right button, or with Shift held, "
-     "to zoom. Let go while moving and the view coasts to rest.\n\nA starts the auto spin, H shows the "
-     "picture at its best quality. Click a hotspot to follow its link or to go to another scene."},
+     "or roll the wheel to zoom. Let go while moving and the view coasts to rest.\n\nThe arrow keys turn "
+     "the view, + and - zoom. A switches between the cylinder and the flat picture, H between always "
+     "smoothed and the usual quality, F11 fills the screen. Click a hotspot to follow its link or to go to "
+     "another scene."},
     {kStrHelpBoxCaption, "Vorlinde help"},
     {kStrCannotRead, "Cannot open \"%s\".\n\n"},
     {kStrNoOpener,
