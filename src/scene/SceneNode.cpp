@@ -449,26 +449,17 @@ int CSceneNode::StepFrame(int direction)
     return objectRenderer.StepFrame(direction);
 }
 
-void CSceneNode::MirrorImage()
+void CSceneNode::EditAsShown(int (CMemoryImage::*shown)(), int (CMemoryImage::*turned)())
 {
     // The cylinder holds the picture turned: its rows run along the pan.
     EraseHotspots();
-    if (projection == kProjectionCylinder)
-        image.FlipVertical();
-    else
-        image.MirrorHorizontal();
+    (image.*(projection == kProjectionCylinder ? turned : shown))();
     DrawHotspots();
 }
 
-void CSceneNode::FlipImage()
-{
-    EraseHotspots();
-    if (projection == kProjectionCylinder)
-        image.MirrorHorizontal();
-    else
-        image.FlipVertical();
-    DrawHotspots();
-}
+void CSceneNode::MirrorImage() { EditAsShown(&CMemoryImage::MirrorHorizontal, &CMemoryImage::FlipVertical); }
+
+void CSceneNode::FlipImage() { EditAsShown(&CMemoryImage::FlipVertical, &CMemoryImage::MirrorHorizontal); }
 
 int CSceneNode::TurnImage(int direction)
 {

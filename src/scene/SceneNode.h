@@ -142,6 +142,8 @@ private:
     void Adopt(std::unique_ptr<CHotspot> hotspot, const std::string& name, const std::string& hint, double pan,
                double tilt);
     bool ShowsHotspots() const;
+    // One of the picture's own edits, or the other on a cylinder's turned picture.
+    void EditAsShown(int (CMemoryImage::*shown)(), int (CMemoryImage::*turned)());
 
     CMemoryImage image;
     double panRange = 0;

@@ -26,25 +26,6 @@ namespace {
 
 using shell::CResourceLibrary;
 
-// Runs `act` on the modal dialog that opens next; records whether one did.
-void OnNextDialog(std::function<void(QWidget& dialog)> act, bool* opened = nullptr)
-{
-    QTimer::singleShot(0, [act, opened] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (opened)
-            *opened = dialog != nullptr;
-        if (dialog)
-            act(*dialog);
-    });
-}
-
-void Press(QWidget& dialog, unsigned id)
-{
-    auto* button = CResourceLibrary::FindControl<QAbstractButton>(&dialog, id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
 TEST(DesktopHabits, F11TogglesFullScreenAndEscapeLeavesIt)
 {
     ViewerRig rig;

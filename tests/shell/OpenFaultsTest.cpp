@@ -201,11 +201,9 @@ TEST_F(OpenFaults, SceneDialogConfirmedUnchangedKeepsASphereASphere)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("earth_vts.jpg", 720, 360)));
     QString shown;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        shown = shell::CResourceLibrary::FindControl<QComboBox>(dialog, res::kCtlScenePropsProjection)->currentText();
-        shell::CResourceLibrary::FindControl<QAbstractButton>(dialog, res::kCtlOk)->click();
+    OnNextDialog([&](QWidget& dialog) {
+        shown = shell::CResourceLibrary::FindControl<QComboBox>(&dialog, res::kCtlScenePropsProjection)->currentText();
+        Press(dialog, res::kCtlOk);
     });
     ASSERT_TRUE(Run(res::kCmdSceneProperties));
     EXPECT_EQ(shown, shell::ResourceText(res::kStrProjectionFirst + 4));
