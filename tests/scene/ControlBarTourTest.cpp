@@ -80,9 +80,7 @@ protected:
 
     test::FakeClock clock;
     test::ScopedClock useClock;
-    // A home page is set up, so the bar offers every one of its buttons.
-    platform::CMemorySettings settings;
-    const bool homePageSet = (platform::WriteSetting(settings, platform::kHomePageAddress, "http://example.invalid/"), true);
+    platform::CMemorySettings settings = test::WithHomePage();
     test::ScopedService<platform::ISettings, platform::SetSettings> useSettings{settings};
     testing::TempDir folder;
     NullAnimationHost host;

@@ -18,17 +18,9 @@ using test::RecordingCanvas;
 using test::RecordingControlBarWindows;
 using ScopedSettings = test::ScopedService<platform::ISettings, platform::SetSettings>;
 
-// A home page is set up, so the bar offers every one of its buttons.
-inline platform::CMemorySettings WithHomePage()
-{
-    platform::CMemorySettings settings;
-    platform::WriteSetting(settings, platform::kHomePageAddress, "http://example.invalid/home");
-    return settings;
-}
-
 class ViewControlBarTest : public ::testing::Test {
 protected:
-    platform::CMemorySettings settings = WithHomePage();
+    platform::CMemorySettings settings = test::WithHomePage();
     ScopedSettings useSettings{settings};
     RecordingControlBarWindows windows;
     FakeControlBarTour tour;
