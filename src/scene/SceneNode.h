@@ -65,7 +65,8 @@ public:
     void PreparePicture(IProgress* progress);
     // Drops the grey band some cameras leave at the picture's end; true when found.
     bool TrimGreyBand();
-    // Pan range from the picture's shape, 10 to 360 degrees.
+    // Pan range from the picture's shape, 10 to 360 degrees; a sphere's
+    // equirectangular picture always spans 360.
     void DerivePanRange();
     // The pixel part of Hibernate.
     void ReleasePicture();
@@ -107,6 +108,10 @@ public:
     // Object movie: +1 next frame, anything else the previous one; 1 at a
     // non-wrapping movie's first or last frame.
     int StepFrame(int direction) override;
+    // Mirror left to right and turn upside down as the viewer shows the
+    // picture, whichever way the projection holds it in memory.
+    void MirrorImage();
+    void FlipImage();
     // Turns the picture (a document command) and sets the projection up again. → 0.
     int TurnImage(int direction);
 
@@ -137,6 +142,8 @@ private:
     void Adopt(std::unique_ptr<CHotspot> hotspot, const std::string& name, const std::string& hint, double pan,
                double tilt);
     bool ShowsHotspots() const;
+    // One of the picture's own edits, or the other on a cylinder's turned picture.
+    void EditAsShown(int (CMemoryImage::*shown)(), int (CMemoryImage::*turned)());
 
     CMemoryImage image;
     double panRange = 0;

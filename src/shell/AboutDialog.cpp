@@ -40,6 +40,8 @@ bool CdlgAbout::OnInitDialog()
         link->setPalette(palette);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
+        // A link without an address would do nothing: it is not offered.
+        link->setVisible(!platform::ReadSetting(platform::GetSettings(), platform::kMakerWebAddress).empty());
     }
     // Clicks on the dialog itself, and those that static texts pass on to it.
     Window()->installEventFilter(this);

@@ -2,7 +2,9 @@
 
 #include <QStatusBar>
 
+#include "platform/Settings.h"
 #include "resources/ResourceIds.h"
+#include "shell/AppSettings.h"
 #include "shell/MainFrame.h"
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
@@ -18,8 +20,14 @@ CommandState WithScene(CommandContext& c) { return {c.doc.HasScene(), false}; }
 CommandState StoryShown(CommandContext& c) { return {true, c.doc.StoryPanelShown()}; }
 CommandState WithFolderList(CommandContext& c) { return {c.doc.HasFolderList(), false}; }
 CommandState SlideShowStopped(CommandContext& c) { return {c.doc.HasFolderList() && !c.doc.SlideShowRunning(), false}; }
+CommandState Spinning(CommandContext& c) { return {c.doc.HasScene(), c.doc.AutoSpinning()}; }
 CommandState ToolBarShown(CommandContext& c) { return {true, c.frame.ToolBar()->isVisibleTo(&c.frame)}; }
 CommandState StatusBarShown(CommandContext& c) { return {true, c.frame.statusBar()->isVisibleTo(&c.frame)}; }
+CommandState FullScreenShown(CommandContext& c) { return {true, c.frame.IsFullScreen()}; }
+CommandState UpgradePageSet(CommandContext&)
+{
+    return {!platform::ReadSetting(platform::GetSettings(), settings::kUpgradeAddress).empty(), false};
+}
 
 template <int index>
 CommandState RecentFileExists(CommandContext& c)
@@ -58,7 +66,7 @@ const CommandEntry kCommands[] = {
      res::kCmdHelpContents},
     {res::kCmdPreferences, Owner::Application, [](CommandContext& c) { c.app.OnPreferences(); }, nullptr, false,
      res::kCmdPreferences},
-    {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, nullptr, false,
+    {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, UpgradePageSet, false,
      res::kCmdUpgrade},
     {res::kCmdFilePrintSetup, Owner::Application, [](CommandContext& c) { c.app.OnFilePrintSetup(); }, WithScene,
      false, res::kCmdFilePrintSetup},
@@ -78,6 +86,8 @@ const CommandEntry kCommands[] = {
      res::kCmdViewToolBar},
     {res::kCmdViewStatusBar, Owner::Frame, [](CommandContext& c) { c.frame.ToggleStatusBar(); }, StatusBarShown,
      true, res::kCmdViewStatusBar},
+    {res::kCmdFullScreen, Owner::Frame, [](CommandContext& c) { c.frame.ToggleFullScreen(); }, FullScreenShown, true,
+     res::kCmdFullScreen},
 
     // Document: the picture.
     {res::kCmdFlipVertical, Owner::Document, [](CommandContext& c) { c.doc.OnFlipVertical(); }, WithScene, false,
@@ -96,7 +106,7 @@ const CommandEntry kCommands[] = {
     {res::kCmdExportPackage, Owner::Document, [](CommandContext& c) { c.doc.ExportPackage(); }, WithScene, false,
      res::kCmdExportPackage},
     // Document: the view.
-    {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, WithScene, false,
+    {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, Spinning, true,
      res::kCmdAutoSpin},
     {res::kCmdHomeView, Owner::Document, [](CommandContext& c) { c.doc.OnHomeView(); }, WithScene, false,
      res::kCmdHomeView},

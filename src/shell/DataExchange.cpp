@@ -55,6 +55,18 @@ QString FormatDouble(double value)
     return QString::number(value, 'g', kDoubleDigits);
 }
 
+QString FormatRounded(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains('.')) {
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+    }
+    return text == "-0" ? QStringLiteral("0") : text;
+}
+
 } // namespace
 
 CDataExchange::CDataExchange(CDialog& dialog, bool save, bool quiet) : dialog(dialog), save(save), quiet(quiet) {}
@@ -192,6 +204,28 @@ void CDataExchange::Text(unsigned id, double& value)
         return;
     if (!ParseDouble(text, value))
         Fail(id, QString::fromLatin1(kEnterNumber));
+}
+
+void CDataExchange::Text(unsigned id, double& value, int decimals)
+{
+    if (!Active())
+        return;
+    if (!save) {
+        lastText = id;
+        lastFailed = false;
+        previousDouble = value;
+        WriteText(id, FormatRounded(value, decimals));
+        return;
+    }
+    QString text;
+    if (ReadText(id, text) && text.trimmed() == FormatRounded(value, decimals)) {
+        // Unchanged by the user: the rounding is only for the eye.
+        lastText = id;
+        lastFailed = false;
+        previousDouble = value;
+        return;
+    }
+    Text(id, value);
 }
 
 void CDataExchange::Radio(std::initializer_list<unsigned> group, int& value)

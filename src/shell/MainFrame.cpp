@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
@@ -124,6 +125,7 @@ bool CMainFrame::Create()
     if (!CreateToolBar())
         return false;
     CreateStatusBar();
+    SetMinimumFrameSize();
     commands->InstallAccelerators(*this);
     RestoreBarState();
     SetDocumentTitle("");
@@ -260,6 +262,33 @@ void CMainFrame::dropEvent(QDropEvent* event)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             app.OpenDocumentFile(url.toLocalFile().toStdString());
+}
+
+// ---- Desktop habits ------------------------------------------------------------
+
+void CMainFrame::SetMinimumFrameSize()
+{
+    int panesWidth = 0;
+    for (QLabel* pane : panes)
+        panesWidth += pane ? pane->minimumWidth() + kPanePadding : 0;
+    setMinimumSize(std::max(kMinimumWidth, panesWidth), kMinimumHeight);
+}
+
+void CMainFrame::ToggleFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        showNormal();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 // ---- Story row -----------------------------------------------------------------

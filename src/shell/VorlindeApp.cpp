@@ -94,7 +94,8 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
 
     // A print switch runs unattended: no about box waits for a click.
     const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
-    if (options.showAbout && !line.IsPrinting())
+    ReadDesktopPreferences(platform::GetSettings(), desktop);
+    if (options.showAbout && desktop.showAbout && !line.IsPrinting())
         OnAppAbout();
 
     LoadSettings();
@@ -115,14 +116,13 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
         PrintFromCommandLine(line);
         return false;
     }
+    // A file (or a folder to browse) that fails to open has had its message;
+    // the viewer comes up with an empty document instead of ending.
     const std::string& file = line.fileName;
     if (line.slideShowPath) {
         if (!StartSlideShow(*line.slideShowPath))
-            return false;
-    } else if (!file.empty()) {
-        if (!OpenDocumentFile(file))
-            return false;
-    } else {
+            document->OnNewDocument();
+    } else if (file.empty() || !OpenDocumentFile(file)) {
         document->OnNewDocument();
     }
 
@@ -131,6 +131,7 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     frame->show();
     // After show: the story row is sized from the bars as they are laid out.
     document->MainWindowReady();
+    CommandStatesChanged();
     RequestAnimation();
     return true;
 }
@@ -158,6 +159,7 @@ int CVorlindeApp::ExitInstance()
     if (settingsRead) {
         platform::ISettings& store = platform::GetSettings();
         WritePreferences(store, prefs);
+        WriteDesktopPreferences(store, desktop);
         platform::WriteSetting(store, settings::kOpenDir, openDir);
         recentFiles.Save(store);
     }
@@ -185,7 +187,8 @@ bool CVorlindeApp::OnIdle(int count)
         frameCounter = 0;
         gTimeBase = clock.TickCount();
     }
-    if (!document || !document->HasScene())
+    // A slide show steps on past a picture that failed to open.
+    if (!document || (!document->HasScene() && !document->PassingFailedPicture()))
         return false;
     animating = document->Step(gFrameTime, true) ? 1 : 0;
     if (!animating) {
@@ -283,16 +286,29 @@ bool CVorlindeApp::OpenDocumentFile(const std::string& path)
     if (!OpenWithoutRecent(full))
         return false;
     recentFiles.Add(full);
+    CommandStatesChanged();
     return true;
 }
 
 bool CVorlindeApp::OpenWithoutRecent(const std::string& path)
 {
-    if (!document || !document->OnOpenDocument(path))
+    if (!document)
         return false;
+    if (!document->OnOpenDocument(path)) {
+        // A failure after the tour was dropped leaves an empty document,
+        // titled as one.
+        if (!document->HasScene()) {
+            documentPath.clear();
+            if (mainWindow)
+                mainWindow->SetDocumentTitle("");
+        }
+        CommandStatesChanged();
+        return false;
+    }
     documentPath = path;
     if (mainWindow)
         mainWindow->SetDocumentTitle(FileNameOf(path.c_str()));
+    CommandStatesChanged();
     return true;
 }
 
@@ -314,6 +330,12 @@ bool CVorlindeApp::StartSlideShow(const std::string& path)
     return false;
 }
 
+void CVorlindeApp::CommandStatesChanged()
+{
+    if (mainWindow)
+        mainWindow->UpdateCommandUi();
+}
+
 void CVorlindeApp::OnFileNew()
 {
     if (!document)
@@ -322,6 +344,7 @@ void CVorlindeApp::OnFileNew()
     documentPath.clear();
     if (mainWindow)
         mainWindow->SetDocumentTitle("");
+    CommandStatesChanged();
 }
 
 void CVorlindeApp::OnFileOpen()
@@ -363,9 +386,11 @@ void CVorlindeApp::OnPreferences()
         return;
     CdlgPreferences dialog(*resourceLibrary, mainWindow);
     dialog.FillFrom(prefs);
+    dialog.FillFrom(desktop);
     if (dialog.DoModal() != CDialog::kIdOk)
         return;
     dialog.CopyTo(prefs);
+    dialog.CopyTo(desktop);
     if (document)
         document->ApplyPreferences(prefs);
 }

@@ -12,6 +12,7 @@
 
 class QPrinter;
 
+#include "shell/AppSettings.h"
 #include "shell/RecentFileList.h"
 #include "tour/Preferences.h"
 
@@ -28,7 +29,8 @@ class CVorlindeDoc;
 // shell opener, the screen depth) is installed before the application starts
 // (CQtPlatform in main, fakes in tests).
 struct AppOptions {
-    // The about box is shown modally before anything else (tests skip it).
+    // The about box is shown modally before anything else (tests and
+    // --no-about skip it; so does the ShowAbout preference).
     bool showAbout = true;
     // The resource library file to load; empty: the library's own file name,
     // found by the system's library search.
@@ -86,6 +88,9 @@ public:
     // The desktop's (or the test's) file-open dialog: the chosen file, empty
     // when cancelled.
     std::string ChooseOpenFile(const std::string& filter, const std::string& folder);
+    // The menus and the tool bar follow the update rules now, not only when
+    // a menu opens.
+    void CommandStatesChanged();
 
     // Application commands.
     void OnFileNew();
@@ -114,6 +119,7 @@ public:
     // The main window; null until start-up has shown it.
     CMainFrame* MainFrame() const { return mainWindow; }
     CHelpWindow* HelpWindow() const { return helpWindow; }
+    DesktopPreferences& Desktop() { return desktop; }
     CPreferences& Preferences() { return prefs; }
     const CPreferences& Preferences() const { return prefs; }
     const CRecentFileList& RecentFiles() const { return recentFiles; }
@@ -155,6 +161,7 @@ private:
     std::string lastOpenName;
     std::string startDir;
     CPreferences prefs;
+    DesktopPreferences desktop;
     std::unique_ptr<CResourceLibrary> resourceLibrary;
 
     bool settingsRead = false;

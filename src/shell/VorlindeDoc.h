@@ -47,7 +47,7 @@ public:
     // An empty document: the tour is dropped. Always true.
     bool OnNewDocument();
     // Opens path (a full path): a picture, a world file or a web page that
-    // describes a world. False (after a message) when it cannot be shown; a
+    // describes a world. False (after one message) when it cannot be shown; a
     // file that cannot even be read leaves the tour as it was, any later
     // failure leaves it empty.
     bool OnOpenDocument(const std::string& path);
@@ -69,6 +69,11 @@ public:
     void ViewRButtonDown(int flags, int x, int y);
     void ViewRButtonUp(int flags, int x, int y);
     void ViewKeyUp(int key);
+    // Keys and the wheel as a desktop viewer has them: steps of the view
+    // (see CTourManager::NudgeView). The wheel zooms only while the
+    // preference lets it; false when it did nothing.
+    bool ViewNudge(double panSteps, double tiltSteps, double zoomSteps);
+    bool ViewWheel(double notches);
     void ViewResized(QWidget* view, int width, int height);
 
     // The story panel (the second view) shows text; nothing without one.
@@ -129,9 +134,14 @@ public:
     bool StoryPanelShown() const;
     bool HasFolderList() const { return folderCount != 0; }
     bool SlideShowRunning() const { return slideShow != 0; }
+    // The show stands on a panorama that failed to load: with no scene to
+    // turn, it is stepped on past it.
+    bool PassingFailedPicture() const { return slideShow != 0 && passingFailedPicture && !tour.HasScene(); }
     const std::string& FolderPath() const { return folderPath; }
     const std::vector<std::string>& FolderFiles() const { return folderFiles; }
     int FolderIndex() const { return folderIndex; }
+    // The view turns by itself (the auto-spin command's check mark).
+    bool AutoSpinning() const;
 
     // The panorama view and the story panel register themselves.
     void SetFirstView(CVorlindeView* view) { firstView = view; }
@@ -158,6 +168,10 @@ private:
     bool storyPanelPending = false;
     // The steps every successful open ends with.
     void CompleteOpen();
+    // A file that cannot be read: its name and the reason.
+    static void ShowUnreadable(const std::string& path, const std::string& why);
+    // The story panel's (possibly edited) text into scene.
+    void CollectStoryText(CSceneNode& scene);
     // The object-movie projection with frameCount frames.
     void SetObjectMovie(int frameCount);
     // The exports' shared start: a current scene, and the user's yes when
@@ -182,6 +196,7 @@ private:
     int slideShow = 0;
     double lastPan = 0;                   // pan at the latest slide-show check
     bool folderOpening = false;           // an open by folder browsing is under way
+    bool passingFailedPicture = false;    // the last open by folder browsing failed on a panorama
 };
 
 } // namespace vorlinde::shell

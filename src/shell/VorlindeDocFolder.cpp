@@ -6,6 +6,7 @@
 #include "shell/ShellResources.h"
 #include "shell/VorlindeApp.h"
 #include "tour/FolderImages.h"
+#include "tour/TourOpener.h"
 
 namespace vorlinde::shell {
 
@@ -102,8 +103,15 @@ void CVorlindeDoc::OpenFolderFile()
 {
     // By the full path: the process's current folder stays where it is.
     folderOpening = true;
-    app.OpenWithoutRecent(FolderPrefixOf(folderPath) + folderFiles[size_t(folderIndex)]);
+    const std::string& name = folderFiles[size_t(folderIndex)];
+    const bool opened = app.OpenWithoutRecent(FolderPrefixOf(folderPath) + name);
     folderOpening = false;
+    // A panorama that failed to load leaves no scene to turn: frames still
+    // come, so that the show moves past it. Pictures of other kinds are
+    // reported and the show waits there.
+    passingFailedPicture = !opened && TourFileKindOf(name, false) == TourFileKind::Picture;
+    if (passingFailedPicture && slideShow)
+        RequestAnimation();
 }
 
 } // namespace vorlinde::shell

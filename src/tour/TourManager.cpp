@@ -1,6 +1,7 @@
 #include "tour/TourManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -281,6 +282,25 @@ void CTourManager::ResetView()
     controller->pan = pan;
     controller->tilt = tilt;
     controller->SetFov(fov);
+}
+
+int CTourManager::NudgeView(double panSteps, double tiltSteps, double zoomSteps)
+{
+    if (!controller || !current)
+        return 0;
+    // A jump on its way is not to be turned aside.
+    if (controller->GetState() >= CNavigator::kMovingBeforeJump && controller->GetState() != CNavigator::kOverHotspot)
+        return 0;
+    const double step = controller->fov / 8;
+    // -1 tells the controller to keep a quantity: a target that lands on it
+    // exactly is moved off by a hair.
+    auto target = [](double value) { return value == -1 ? value - 1e-9 : value; };
+    const double pan = target(controller->pan + panSteps * step);
+    const double tilt = target(controller->tilt + tiltSteps * step);
+    const double fov = target(controller->fov * std::pow(kZoomStep, zoomSteps));
+    controller->MoveTo(pan, tilt, fov, kNudgeSpeed);
+    RequestRedraw();
+    return 1;
 }
 
 int CTourManager::StartAutoSpin()

@@ -43,20 +43,22 @@ TourOpenResult OpenPicture(CTourManager& tour, const std::string& path, const To
     const double panRange = options.panRange >= 0 ? options.panRange : marker.panRange;
     const int frames = options.frameCount >= 0 ? options.frameCount : marker.frameCount;
     TourOpenResult out;
-    if (projection == 2) {
-        // Object movies are set up before they are shown.
-        CSceneNode* scene = tour.OpenScene(path, panRange, false, 2);
-        if (!scene) {
-            out.message = kMessageCannotOpen;
-            return out;
-        }
-        scene->Awaken(0, 0);
-        scene->SetRendererParameter(3000, frames);
-        tour.GoToScene(path, true);
-    } else if (!tour.OpenScene(path, panRange, true, projection)) {
+    // Made without showing it: switching to the scene reads the picture once,
+    // so a broken one is reported once, not by each of two reads.
+    CSceneNode* scene = tour.OpenScene(path, panRange, false, projection);
+    if (!scene) {
         out.message = kMessageCannotOpen;
         return out;
     }
+    if (projection == 2) {
+        // Object movies are set up before they are shown.
+        scene->Awaken(0, 0);
+        scene->SetRendererParameter(3000, frames);
+    }
+    tour.GoToScene(path, true);
+    // A picture that cannot be read makes no tour; the loader has said why.
+    if (!scene->IsLoaded())
+        return out;
     out.result = 1;
     return out;
 }

@@ -75,6 +75,19 @@ TEST_F(AboutDialogTest, LinkOpensTheConfiguredAddressAndKeepsTheDialog)
     EXPECT_FALSE(dialog.HasEnded());
 }
 
+TEST(AboutDialogLink, IsOfferedOnlyOnceTheMakersAddressIsSet)
+{
+    for (const char* address : {"", "http://example.invalid/"}) {
+        platform::CMemorySettings settings;
+        ScopedSettings useSettings(settings);
+        platform::WriteSetting(settings, platform::kMakerWebAddress, address);
+        CdlgAbout dialog{Library()};
+        ASSERT_TRUE(dialog.Create());
+        test::Show(dialog);
+        EXPECT_EQ(dialog.Control<QLabel>(res::kCtlAboutLink)->isVisible(), *address != '\0') << address;
+    }
+}
+
 TEST_F(AboutDialogTest, ClickOnTheDialogClosesItWithZero)
 {
     QTest::mouseClick(dialog.Window(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));

@@ -93,15 +93,20 @@ TEST_F(Commands, RecentFilesAreListedNewestFirstAndOpenAgain)
     EXPECT_EQ(rig.settings.GetString("Recent File List", "File2", "unset"), "");
 }
 
-TEST_F(Commands, TheUpgradePageOpensTheAddressOfItsSetting)
+TEST_F(Commands, TheUpgradePageOpensTheAddressOfItsSettingAndIsGreyedWithoutOne)
 {
     RecordingShellOpener opener;
     ScopedShellOpener useOpener(opener);
+    QAction* upgrade = rig.Frame().Commands()->Action(res::kCmdUpgrade);
+    rig.Frame().UpdateCommandUi();
+    EXPECT_FALSE(upgrade->isEnabled()) << "no page is set by default";
+    EXPECT_FALSE(Run(res::kCmdUpgrade));
+    EXPECT_TRUE(opener.calls.empty());
+    rig.settings.SetString("Settings", "UpgradeAddress", "https://example.org/new");
+    rig.Frame().UpdateCommandUi();
+    EXPECT_TRUE(upgrade->isEnabled());
     ASSERT_TRUE(Run(res::kCmdUpgrade));
     ASSERT_EQ(opener.calls.size(), 1u);
-    EXPECT_EQ(opener.calls[0].target, std::string(shell::settings::kUpgradeAddress.defaultValue));
-    rig.settings.SetString("Settings", "UpgradeAddress", "https://example.org/new");
-    ASSERT_TRUE(Run(res::kCmdUpgrade));
     EXPECT_EQ(opener.calls.back().target, "https://example.org/new");
 }
 

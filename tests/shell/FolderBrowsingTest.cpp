@@ -250,8 +250,11 @@ TEST_F(FolderBrowsing, EdgeCases)
             EXPECT_EQ(rig.Doc().FolderIndex(), step.index);
             EXPECT_EQ(rig.Doc().SlideShowRunning(), step.running);
             EXPECT_EQ(rig.boxes.calls.size(), size_t(step.messages));
+            // Pictures of another kind get 61449; a vanished one is named with the reason.
             for (const auto& call : rig.boxes.calls)
-                EXPECT_EQ(call.text, shell::ResourceString(res::kStrCannotOpen));
+                EXPECT_TRUE(call.text == shell::ResourceString(res::kStrCannotOpen) ||
+                            call.text.find("No such file or directory") != std::string::npos)
+                    << call.text;
         }
         for (const std::string& name : scenario.files)
             fs::remove(rig.folder / name);

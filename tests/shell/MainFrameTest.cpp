@@ -259,23 +259,6 @@ TEST_F(MainFrame, ProjectionCommandsChangeTheScene)
     EXPECT_DOUBLE_EQ(scene.GetPanRange(), 360);
 }
 
-// Runs `act` on the modal dialog the next command opens, then closes it.
-void OnNextDialog(std::function<void(QWidget& dialog)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
-
-void Press(QWidget& dialog, unsigned id)
-{
-    auto* button = CResourceLibrary::FindControl<QAbstractButton>(&dialog, id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
 TEST_F(MainFrame, PreferencesRoundTripThroughTheDialog)
 {
     rig.App().ExitInstance();

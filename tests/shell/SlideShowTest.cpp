@@ -118,7 +118,7 @@ TEST_F(SlideShow, TheCommandLineTakesAFolderOrAPictureInIt)
     EXPECT_TRUE(rig.boxes.calls.empty());
 }
 
-TEST_F(SlideShow, ACommandLineFolderWithNothingToShowIsReportedAndEndsTheStart)
+TEST_F(SlideShow, ACommandLineFolderWithNothingToShowIsReportedAndLeavesAnEmptyViewer)
 {
     rig.folder.Write("empty/notes.txt", {1});
     rig.folder.Write("locked/a.jpg", PanoramaJpeg(kWidth, kHeight));
@@ -148,7 +148,9 @@ TEST_F(SlideShow, ACommandLineFolderWithNothingToShowIsReportedAndEndsTheStart)
         if (c.fake)
             useLister.emplace(lister);
         rig.boxes.calls.clear();
-        EXPECT_FALSE(rig.Start(c.arguments));
+        // The viewer comes up with an empty document after the message.
+        EXPECT_TRUE(rig.Start(c.arguments));
+        EXPECT_FALSE(rig.App().Document()->HasScene());
         ASSERT_EQ(rig.boxes.calls.size(), 1u);
         EXPECT_EQ(rig.boxes.calls[0].text, shell::FormatResource(res::kStrNoFolderPictures, c.named));
         EXPECT_FALSE(rig.App().Document()->HasFolderList());

@@ -147,7 +147,7 @@ TEST_F(PrintTools, ViewerPrintFailuresEndWithOneAndOneLine)
         std::string reason;
     };
     const Case cases[] = {
-        {"--print-to " + testing::Quote(Out("x.pdf")) + " " + testing::Quote(Out("missing.jpg")), "Cannot open this file."},
+        {"--print-to " + testing::Quote(Out("x.pdf")) + " " + testing::Quote(Out("missing.jpg")), "No such file or directory"},
         {"--print-to no-such-printer " + testing::Quote(picture), "there is no printer named \"no-such-printer\""},
         {"--print-to " + testing::Quote(Out("no/folder/x.pdf")) + " " + testing::Quote(picture), "cannot print on"},
         {"--print-to " + testing::Quote(Out("x.pdf")), "--print-to needs a printer and a file"},

@@ -34,6 +34,7 @@ popup &View
   item 59392 &Tool Bar
   item 59393 &Status Bar
   item 32776 Sto&ry Panel
+  item 32830 F&ull Screen
   separator
   item 32773 &Home View
   item 4000 &Back
@@ -78,6 +79,7 @@ constexpr std::string_view kMainAccelerators = R"(# Main accelerators
 32803 PgDown
 32804 PgUp
 32805 F5
+32830 F11
 )";
 
 // Entry 10 is the scene list's place (button 106, a blank picture).

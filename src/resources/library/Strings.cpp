@@ -29,7 +29,7 @@ constexpr StringEntry kStrings[] = {
     {kCmdProjectionFlat, "Show the picture flat, without warping\nFlat"},
     {kCmdProjectionSphere, "Show the picture as a sphere all around\nSphere"},
     {kCmdFullCylinder, "Show the picture as a full 360-degree cylinder\nFull cylinder"},
-    {kCmdAutoSpin, "Turn the view slowly by itself\nAuto spin"},
+    {kCmdAutoSpin, "Turn the view slowly by itself; press again to stop\nAuto spin"},
     {kCmdHomeView, "Go back to the scene's starting view\nHome view"},
     {kCmdObjectMovie, "Show the picture as an object movie: dragging steps through its frames\nObject movie"},
     {kCmdPreferences, "Change how the viewer moves and draws\nPreferences"},
@@ -43,6 +43,7 @@ constexpr StringEntry kStrings[] = {
     {kCmdPlaySlideShow, "Turn each picture of the folder once around, then show the next\nSlide show"},
     {kCmdSceneProperties, "Set the projection and pan range of the scene\nScene properties"},
     {kCmdUpgrade, "Look for a newer version on the maker's web site\nUpgrade"},
+    {kCmdFullScreen, "Fill the whole screen with the window; Escape leaves it (F11)\nFull screen"},
     {kCmdMirrorHorizontal, "Mirror the picture from left to right\nMirror"},
     {kCmdFlipVertical, "Turn the picture upside down\nFlip"},
     {kCmdTurnImage0, "Turn the picture a quarter turn one way\nTurn"},
@@ -91,9 +92,15 @@ constexpr StringEntry kStrings[] = {
      "Only cylinder panoramas can be printed. Choose the full or partial cylinder projection and try again."},
     {kStrHelpBoxText,
      "%s\n\nDrag with the left mouse button to look around. Drag with the right button, or with Shift held, "
-     "to zoom. Let go while moving and the view coasts to rest.\n\nA starts the auto spin, H shows the "
-     "picture at its best quality. Click a hotspot to follow its link or to go to another scene."},
+     "or roll the wheel to zoom. Let go while moving and the view coasts to rest.\n\nThe arrow keys turn "
+     "the view, + and - zoom. A switches between the cylinder and the flat picture, H between always "
+     "smoothed and the usual quality, F11 fills the screen. Click a hotspot to follow its link or to go to "
+     "another scene."},
     {kStrHelpBoxCaption, "Vorlinde help"},
+    {kStrCannotRead, "Cannot open \"%s\".\n\n"},
+    {kStrNoOpener,
+     "Vorlinde cannot open \"%s\": no desktop opener is installed.\n\nInstall xdg-open (the xdg-utils "
+     "package) so that links, sounds and web pages open in their programs."},
     {kStrToolTextFirst + 0, "Visit the maker's web site"},
     {kStrToolTextFirst + 1, "Zoom in (hold)"},
     {kStrToolTextFirst + 2, "Zoom out (hold)"},
@@ -111,6 +118,7 @@ constexpr StringEntry kStrings[] = {
     {kStrProjectionFirst + 1, "Partial cylinder"},
     {kStrProjectionFirst + 2, "Flat picture"},
     {kStrProjectionFirst + 3, "Object movie"},
+    {kStrProjectionFirst + 4, "Sphere (360 by 180 degrees)"},
     {kStrLinkSafety,
      "This hotspot opens \"%s\".\n\nIt may be a program or a file that can harm your computer. Open it "
      "anyway?"},
