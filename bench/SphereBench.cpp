@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/MemoryImage.h"
+#include "platform/MemoryAdvice.h"
 #include "render/SphereRenderer.h"
 
 namespace {
@@ -33,7 +34,10 @@ const CMemoryImage& Source()
         picture->height = kSourceHeight;
         picture->depth = 32;
         picture->stride = kSourceWidth * 4;
-        picture->pixels = std::make_unique<uint8_t[]>(size_t{kSourceWidth} * kSourceHeight * 4);
+        // Allocated as the loaders allocate a picture, huge pages where offered.
+        const size_t bytes = size_t{kSourceWidth} * kSourceHeight * 4;
+        picture->pixels = vorlinde::AllocatePixels(bytes);
+        vorlinde::platform::AdviseLargeBuffer(picture->pixels.get(), bytes);
         uint8_t* p = picture->pixels.get();
         for (uint32_t y = 0; y < kSourceHeight; ++y) {
             for (uint32_t x = 0; x < kSourceWidth; ++x, p += 4) {

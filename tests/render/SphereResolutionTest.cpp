@@ -5,16 +5,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "render/RowMajorFixtures.h"
+#include "render/SphereReference.h"
 
 namespace vorlinde {
 namespace {
 
+using test::Coordinate;
+using test::MakeCoordinateImage;
 using test::Raster;
+using test::Reference;
+using test::ReferenceSample;
+
+struct DrawOptions {
+    int threads = 1;
+    bool wide = true;
+};
+
+Raster DrawView(const CMemoryImage& image, int outWidth, int outHeight, double pan, double tilt, double fov,
+                DrawOptions options = {})
+{
+    CSphereRenderer renderer;
+    renderer.Attach(&image, 360, static_cast<int>(image.depth));
+    renderer.SetOutputSize(outWidth, outHeight);
+    renderer.SetParameter(CSphereRenderer::kParamThreads, options.threads);
+    renderer.SetParameter(CSphereRenderer::kParamWide, options.wide ? 1 : 0);
+    Raster out(outWidth, outHeight, static_cast<int>(image.depth));
+    renderer.Draw(out.Data(), out.stride, pan, tilt, fov);
+    return out;
+}
 
 // A picture whose neighbouring pixels all differ, at any depth.
 std::unique_ptr<CMemoryImage> MakeHashedImage(uint32_t width, uint32_t height, int depth)
@@ -95,6 +120,138 @@ TEST(SphereGolden, PicturesUpTo1024ColumnsDrawAsBefore)
         const auto image = MakeHashedImage(c.width, c.height, c.depth);
         const uint64_t got = HashOfViewGrid(*image);
         EXPECT_EQ(got, c.hash) << c.width << "x" << c.height << " at " << c.depth << " bits: 0x" << std::hex << got;
+    }
+}
+
+// ---- Wider pictures: every source pixel the view can show -----------------
+
+TEST(SphereResolution, FullHdViewOfLargePicturesResolvesAsFloatingPoint)
+{
+    constexpr int kOutWidth = 1920;
+    constexpr int kOutHeight = 1080;
+    constexpr double kFov = 90;
+    const uint32_t sizes[][2] = {{4000, 2000}, {8000, 4000}};
+    for (const auto& size : sizes) {
+        const uint32_t width = size[0];
+        const uint32_t height = size[1];
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        const auto image = MakeCoordinateImage(width, height);
+        for (double pan : {0.0, 123.4}) {
+            const Raster out = DrawView(*image, kOutWidth, kOutHeight, pan, 0, kFov, {0, true});
+            std::set<uint32_t> columns, rows, expectedColumns, expectedRows;
+            // Column 0 repeats column 1; every other column has a ray of its own.
+            for (int i = 1; i < kOutWidth; ++i) {
+                columns.insert(out.CoordinateAt(i, kOutHeight / 2).column);
+                expectedColumns.insert(static_cast<uint32_t>(
+                    Reference(width, height, kOutWidth, kOutHeight, pan, 0, kFov, i, kOutHeight / 2).column));
+            }
+            for (int k = 0; k < kOutHeight; ++k) {
+                rows.insert(out.CoordinateAt(kOutWidth / 2, k).row);
+                expectedRows.insert(static_cast<uint32_t>(
+                    Reference(width, height, kOutWidth, kOutHeight, pan, 0, kFov, kOutWidth / 2, k).memoryRow));
+            }
+            EXPECT_GE(columns.size(), expectedColumns.size() * 9 / 10) << "pan " << pan;
+            EXPECT_GE(rows.size(), expectedRows.size() * 9 / 10) << "pan " << pan;
+            // A quarter turn across and a third of the height down: never few.
+            EXPECT_GT(expectedColumns.size(), 900u);
+            EXPECT_GT(expectedRows.size(), 600u);
+        }
+    }
+}
+
+TEST(SphereResolution, WidePicturesAgreeWithFloatingPointWithinOnePixel)
+{
+    struct Size {
+        int w;
+        int h;
+    };
+    const Size outputs[] = {{96, 54}, {97, 61}};
+    const uint32_t sources[][2] = {{1025, 513}, {2048, 1024}, {6000, 3000}};
+    for (const auto& source : sources) {
+        const uint32_t width = source[0];
+        const uint32_t height = source[1];
+        const auto image = MakeCoordinateImage(width, height);
+        int compared = 0;
+        for (double pan : {0.0, 91.7, 359.9}) {
+            for (double tilt : {-70.0, -20.0, 0.0, 33.0, 85.0}) {
+                for (double fov : {5.0, 50.0, 100.0}) {
+                    for (const Size& size : outputs) {
+                        const Raster out = DrawView(*image, size.w, size.h, pan, tilt, fov);
+                        const int lastRayColumn = 2 * (size.w / 2) - 1;
+                        for (int k = 0; k < size.h; ++k) {
+                            for (int i = 1; i <= lastRayColumn; ++i) {
+                                const ReferenceSample ref =
+                                    Reference(width, height, size.w, size.h, pan, tilt, fov, i, k);
+                                const Coordinate got = out.CoordinateAt(i, k);
+                                const int64_t rowError = std::llabs(static_cast<int64_t>(got.row) - ref.memoryRow);
+                                int64_t columnError = std::llabs(static_cast<int64_t>(got.column) - ref.column);
+                                columnError = std::min<int64_t>(columnError, width - columnError);
+                                ASSERT_LE(rowError, 1) << width << " wide, view " << pan << " " << tilt << " "
+                                                       << fov << " pixel " << i << "," << k;
+                                // Near a pole every column is the same point of the sphere.
+                                if (ref.horizontal < 0.05) {
+                                    continue;
+                                }
+                                ASSERT_LE(columnError, 1) << width << " wide, view " << pan << " " << tilt << " "
+                                                          << fov << " pixel " << i << "," << k;
+                                ++compared;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(compared, 100000) << width;
+    }
+}
+
+// ---- The fast paths draw what the plain loop draws ------------------------
+
+TEST(SphereFastPaths, WideKernelsAndThreadsMatchThePlainLoopBitForBit)
+{
+    struct Case {
+        uint32_t width, height;
+        int outWidth, outHeight;
+        double pan, tilt, fov;
+    };
+    const Case cases[] = {
+        {4000, 2000, 640, 360, 100, 25, 90},   {4000, 2000, 641, 359, 359.9, -89, 100},
+        {2001, 999, 97, 64, 0, 90, 60},        {2001, 999, 96, 33, -30, 10, 5},
+        {3000, 1500, 200, 100, 720, -45, 100}, {3000, 1500, 33, 200, 181, 60, 75},
+        {1025, 600, 1000, 20, 45, 0, 100},     {3000, 1500, 31, 31, 1e9, 5, 90},
+    };
+    const int many = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.outWidth << "x" << c.outHeight
+                                        << " view " << c.pan << " " << c.tilt << " " << c.fov);
+        const auto image = MakeHashedImage(c.width, c.height, 32);
+        const Raster plain = DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {1, false});
+        EXPECT_EQ(DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {1, true}).bytes, plain.bytes);
+        EXPECT_EQ(DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {many, true}).bytes, plain.bytes);
+    }
+}
+
+TEST(SphereResolution, SixteenAndTwentyFourBitPicturesSampleLikeThirtyTwo)
+{
+    // The same hashed value at every depth, cut to what the depth holds; the
+    // 32-bit coordinates say which source pixel each output pixel must show.
+    const uint32_t width = 3001;
+    const uint32_t height = 1500;
+    const auto coordinates = MakeCoordinateImage(width, height);
+    for (int depth : {16, 24}) {
+        const auto image = MakeHashedImage(width, height, depth);
+        for (double tilt : {-40.0, 0.0, 70.0}) {
+            const Raster where = DrawView(*coordinates, 61, 40, 200, tilt, 80);
+            const Raster out = DrawView(*image, 61, 40, 200, tilt, 80);
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 61; ++x) {
+                    const Coordinate c = where.CoordinateAt(x, y);
+                    const uint8_t* expected = image->Pixels() + c.row * image->stride + c.column * (depth / 8);
+                    ASSERT_EQ(out.At(x, y), test::LoadPixel(expected, depth))
+                        << depth << " bits, tilt " << tilt << " at " << x << "," << y;
+                }
+            }
+        }
     }
 }
 

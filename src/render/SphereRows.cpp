@@ -1,0 +1,247 @@
+#include "render/SphereRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "render/SphereAngles.h"
+#include "render/SphereWide.h"
+
+namespace vorlinde::sphere {
+
+namespace {
+
+// Brings a column into [0, w): one turn added or taken away; what is still
+// outside lands on column 0.
+inline int64_t WrapColumn(int64_t c, int64_t w)
+{
+    if (c >= w) {
+        c -= w;
+    } else if (c < 0) {
+        c += w;
+        if (c < 0)
+            c = 0;
+    }
+    return c >= w ? 0 : c;
+}
+
+// The mirrored halves leave column 0 (and the last one of an odd width)
+// unwritten; repeat the neighbour there.
+inline void FillEdgeColumns(uint8_t* out, int outWidth, int bpp)
+{
+    if (outWidth >= 2) {
+        std::memcpy(out, out + bpp, bpp);
+        if (outWidth % 2 == 1)
+            std::memcpy(out + static_cast<ptrdiff_t>(outWidth - 1) * bpp,
+                        out + static_cast<ptrdiff_t>(outWidth - 2) * bpp, bpp);
+    }
+}
+
+// ---- Classic arithmetic -------------------------------------------------------
+//
+// Per pixel pair: longitude lambda = FixAtan2(X, Q) and latitude
+// mu = FixAtan2(P, |(X, Q)|) in 2^-20 radian, cut to 1/256 radian (lambda /
+// 4096) and scaled by the picture's columns (kx) or rows (ky) per radian x
+// 256 into 16.16 offsets from the pan column and the middle row. The length
+// |(X, Q)| comes from the square-root table in 8.8.
+
+template <int Bpp>
+void ClassicRows(const SphereFrame& f, int begin, int end)
+{
+    const int64_t w = f.width;
+    const int64_t h = f.height;
+    const int64_t centreRow = h / 2;
+    for (int k = begin; k < end; ++k) {
+        uint8_t* out = f.buffer + static_cast<ptrdiff_t>(k) * f.stride;
+        const int32_t q = f.rowQ[k];
+        const int32_t p8 = f.rowP[k] >> 8;
+        const int64_t b = std::abs(q >> 8);
+        int32_t x = 0;
+        for (int j = 0; j < f.pairs; ++j, x += f.stepX) {
+            const int32_t lambda = FixAtan2(f.atan, x, q);
+            const int64_t off = static_cast<int64_t>(lambda / 4096) * f.kx;
+
+            const int64_t a = std::abs(x >> 8);
+            int64_t r;
+            if (b > a) {
+                r = b * f.sqrt[(a << 11) / b];
+            } else if (a == 0) {
+                r = 0;
+            } else {
+                r = a * f.sqrt[(b << 11) / a];
+            }
+            r >>= 8;
+
+            const int32_t mu = FixAtan2(f.atan, p8, r);
+            int64_t row = ((static_cast<int64_t>(mu / 4096) * f.ky) >> 16) + centreRow;
+            if (row >= h) {
+                row -= h;
+            } else if (row < 0) {
+                row += h;
+                if (row < 0)
+                    row = 0;
+            }
+            if (row >= h)
+                row = h - 1;
+
+            const int64_t right = WrapColumn((f.panColumns + off) >> 16, w);
+            const int64_t left = WrapColumn((f.panColumns - off) >> 16, w);
+
+            const uint8_t* line = f.source + (h - 1 - row) * f.sourceStride;
+            std::memcpy(out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp, line + right * Bpp, Bpp);
+            std::memcpy(out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp, line + left * Bpp, Bpp);
+        }
+        FillEdgeColumns(out, f.outWidth, Bpp);
+    }
+}
+
+// ---- Fine arithmetic ----------------------------------------------------------
+//
+// At every 2^knotShift-th pixel pair (the knots) the ray's angles are taken
+// exactly in 2^-30 radian: lambda = FineAtan2(X, Q), mu = FineAtan2(P, r) with
+// r = floor(sqrt(X^2 + Q^2)), and X = j x stepX24 / 256 carries the pixel
+// pitch with 24 fraction bits. They become 16.16 offsets, off = lambda x
+// kxFine and lat = mu x kyFine (both cut to 2^-26 radian first so the product
+// fits 64 bits for a million columns). Between two knots the offsets walk
+// linearly, by (next - this) >> knotShift per pair; over a stretch of at most
+// kMaxKnotPitch the curve departs from its chord by a few millionths of a
+// radian, far less than a source pixel except within a degree or so of a
+// pole, where every column is the same point.
+// The right sample of pair j is at 16.16 column pan + off, the left one at
+// pan - off, both in the row lat above the middle one.
+
+struct Knot {
+    int64_t off;
+    int64_t lat;
+};
+
+void FineKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knots, int count)
+{
+    for (int m = 0; m < count; ++m) {
+        const int64_t x = ((static_cast<int64_t>(m) << shift) * f.stepX24) >> 8;
+        const int64_t lambda = FineAtan2(f.atan, x, q);
+        const uint64_t r = IntegerSqrt(static_cast<uint64_t>(x * x) + static_cast<uint64_t>(int64_t{q} * q));
+        const int64_t mu = FineAtan2(f.atan, p, static_cast<int64_t>(r));
+        knots[m].off = ((lambda >> 4) * f.kxFine) >> 26;
+        knots[m].lat = ((mu >> 4) * f.kyFine) >> 26;
+    }
+}
+
+// The longitude atan(X / Q) bends by at most 0.65 / Q^2 per unit of X squared,
+// so a chord of length h strays from it by h^2 x 0.65 / (8 Q^2): knots close
+// enough that this stays within a quarter of a source column.
+int RowKnotShift(const SphereFrame& f, int32_t q)
+{
+    const double rho = std::fabs(q / 65536.0);
+    const double longest = rho * std::sqrt(0.25 * 8 / (0.65 * std::max(f.columnsPerRadian, 1.0)));
+    int shift = f.knotShift;
+    while (shift > 0 && (1 << shift) * f.pitch > longest) {
+        --shift;
+    }
+    return shift;
+}
+
+int KnotCount(int pairs, int knotShift)
+{
+    return ((pairs - 1) >> knotShift) + 2;
+}
+
+// Where a 16.16 sample position lands: whole column and row of the picture,
+// wrapped and clamped as the classic rule does, with the fractions.
+struct Cell {
+    int64_t column;
+    int64_t row;  // counted upward from the bottom row
+    int32_t fx;
+    int32_t fy;
+};
+
+inline Cell Locate(const SphereFrame& f, int64_t columnPosition, int64_t rowPosition)
+{
+    Cell c;
+    c.column = WrapColumn(columnPosition >> 16, f.width);
+    c.fx = static_cast<int32_t>(columnPosition & 0xFFFF);
+    c.row = std::clamp<int64_t>(rowPosition >> 16, 0, f.height - 1);
+    c.fy = static_cast<int32_t>(rowPosition & 0xFFFF);
+    return c;
+}
+
+template <int Bpp>
+struct NearestSampler {
+    static void Sample(const SphereFrame& f, const Cell& c, uint8_t* out)
+    {
+        const uint8_t* line = f.source + (f.height - 1 - c.row) * f.sourceStride;
+        std::memcpy(out, line + c.column * Bpp, Bpp);
+    }
+};
+
+template <int Bpp, typename Sampler>
+void FineRows(const SphereFrame& f, int begin, int end)
+{
+    std::unique_ptr<Knot[]> knots(new (std::nothrow) Knot[KnotCount(f.pairs, 0)]);
+    if (!knots)
+        return;
+    const bool wide = f.wide && FineFrameFitsWide(f);
+    const int64_t pan = f.panColumn * 65536;
+    const int64_t middle = (f.height / 2) * 65536;
+    for (int k = begin; k < end; ++k) {
+        uint8_t* out = f.buffer + static_cast<ptrdiff_t>(k) * f.stride;
+        const int shift = RowKnotShift(f, f.rowQ[k]);
+        const int spacing = 1 << shift;
+        const int knotCount = KnotCount(f.pairs, shift);
+        FineKnots(f, f.rowP[k], f.rowQ[k], shift, knots.get(), knotCount);
+        for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
+            const Knot& at = knots[m];
+            const Knot& next = knots[m + 1];
+            const int64_t stepOff = (next.off - at.off) >> shift;
+            const int64_t stepLat = (next.lat - at.lat) >> shift;
+            const int count = std::min(spacing, f.pairs - first);
+            if (wide && shift >= 3 && count == spacing) {
+                const WideSpan span{static_cast<int32_t>(at.off), static_cast<int32_t>(stepOff),
+                                    static_cast<int32_t>(at.lat), static_cast<int32_t>(stepLat)};
+                DrawWideSpan(f, span, first, spacing, out);
+                continue;
+            }
+            for (int t = 0; t < count; ++t) {
+                const int64_t off = at.off + t * stepOff;
+                const int64_t row = middle + at.lat + t * stepLat;
+                const int j = first + t;
+                Sampler::Sample(f, Locate(f, pan + off, row), out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp);
+                Sampler::Sample(f, Locate(f, pan - off, row), out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp);
+            }
+        }
+        FillEdgeColumns(out, f.outWidth, Bpp);
+    }
+}
+
+} // namespace
+
+void DrawClassicRows(const SphereFrame& f, int begin, int end)
+{
+    switch (f.bytesPerPixel) {
+    case 2: ClassicRows<2>(f, begin, end); break;
+    case 3: ClassicRows<3>(f, begin, end); break;
+    default: ClassicRows<4>(f, begin, end); break;
+    }
+}
+
+void DrawFineRows(const SphereFrame& f, int begin, int end)
+{
+    switch (f.bytesPerPixel) {
+    case 2: FineRows<2, NearestSampler<2>>(f, begin, end); break;
+    case 3: FineRows<3, NearestSampler<3>>(f, begin, end); break;
+    default: FineRows<4, NearestSampler<4>>(f, begin, end); break;
+    }
+}
+
+bool FineFrameFitsWide(const SphereFrame& f)
+{
+    // 32-bit lanes: offsets, rows and pixel numbers must all stay below 2^31.
+    return f.bytesPerPixel == 4 && !f.bilinear && f.width <= 32768 && f.height <= 32768 &&
+           f.sourceStride % 4 == 0 && f.height * (f.sourceStride / 4) < (int64_t{1} << 31) &&
+           std::llabs(f.panColumn) < (int64_t{1} << 29) && WideSpansAvailable();
+}
+
+} // namespace vorlinde::sphere

@@ -1,0 +1,67 @@
+#pragma once
+
+// The row loops of the sphere renderer (private to it). Each output row is a
+// fan of rays (X, P, Q) in 16.16: X across the view, P up and Q forward after
+// the tilt; a ray's longitude picks the source column, its latitude the row.
+// Rows are independent, so any split of them over threads draws the same.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorlinde::sphere {
+
+// Pictures up to this many columns keep the classic arithmetic: its angle
+// step of 1/256 radian is finer than their pixels (2 pi x 256 is about 1600).
+constexpr uint32_t kClassicMaxColumns = 1024;
+
+// Fine rows compute their angles exactly at knots 2^knotShift pixel pairs
+// apart and walk linearly between them: as far apart as kMaxKnotShift allows
+// while a stretch spans at most kMaxKnotPitch on the view plane (a sixty-fourth
+// of the distance to it, about a degree), and closer in rows that pass near a
+// pole, where the longitude bends sharply.
+constexpr int kMaxKnotShift = 4;
+constexpr int kMaxKnotSpacing = 1 << kMaxKnotShift;
+constexpr double kMaxKnotPitch = 1.0 / 64;
+
+// Everything a row needs, fixed once per frame.
+struct SphereFrame {
+    const uint8_t* source;
+    ptrdiff_t sourceStride;
+    int64_t width;   // W
+    int64_t height;  // H
+    int bytesPerPixel;
+    uint8_t* buffer;
+    ptrdiff_t stride;
+    int outWidth;
+    int halfWidth;
+    int pairs;  // samples per half row
+    const int32_t* atan;
+    const int32_t* sqrt;
+    const int32_t* rowP;  // per output row
+    const int32_t* rowQ;
+
+    // Classic arithmetic.
+    int32_t stepX;       // X per pixel, 16.16
+    int64_t panColumns;  // pan in 16.16 columns (whole columns)
+    int64_t kx;          // columns per radian x 256
+    int64_t ky;          // rows per radian x 256
+
+    // Fine arithmetic.
+    int64_t stepX24;    // X per pixel, 2^-24
+    int64_t panColumn;  // pan in whole columns
+    int64_t kxFine;     // columns per radian x 65536
+    int64_t kyFine;     // rows per radian x 65536
+    int knotShift;      // knots at most 2^knotShift pairs apart
+    double pitch;       // X per pixel as a real number
+    double columnsPerRadian;
+    bool bilinear;      // blend the four neighbours (fine rows only)
+    bool wide;          // wide kernels allowed (fine rows only)
+};
+
+void DrawClassicRows(const SphereFrame& f, int begin, int end);
+void DrawFineRows(const SphereFrame& f, int begin, int end);
+
+// True when the wide kernels can draw this frame's spans.
+bool FineFrameFitsWide(const SphereFrame& f);
+
+} // namespace vorlinde::sphere
