@@ -1,5 +1,6 @@
 #include "render/SphereRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -194,7 +195,7 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
         f.kxFine = static_cast<int64_t>((w - 1) * 0.15915494309188485 * 65536 + 0.5);
         f.kyFine = static_cast<int64_t>((h - 1) * 0.318309886183769708 * 65536 + 0.5);
         f.pitch = std::fabs(static_cast<double>(f.stepX24)) / 16777216.0;
-        f.columnsPerRadian = f.kxFine / 65536.0;
+        f.pixelsPerRadian = std::max(f.kxFine, f.kyFine) / 65536.0;
         f.knotShift = sphere::kMaxKnotShift;
         while (f.knotShift > 0 && (1 << f.knotShift) * f.pitch > sphere::kMaxKnotPitch) {
             --f.knotShift;

@@ -14,20 +14,6 @@ namespace vorlinde::sphere {
 
 namespace {
 
-// Brings a column into [0, w): one turn added or taken away; what is still
-// outside lands on column 0.
-inline int64_t WrapColumn(int64_t c, int64_t w)
-{
-    if (c >= w) {
-        c -= w;
-    } else if (c < 0) {
-        c += w;
-        if (c < 0)
-            c = 0;
-    }
-    return c >= w ? 0 : c;
-}
-
 // The mirrored halves leave column 0 (and the last one of an odd width)
 // unwritten; repeat the neighbour there.
 inline void FillEdgeColumns(uint8_t* out, int outWidth, int bpp)
@@ -107,16 +93,10 @@ void ClassicRows(const SphereFrame& f, int begin, int end)
 // kxFine and lat = mu x kyFine (both cut to 2^-26 radian first so the product
 // fits 64 bits for a million columns). Between two knots the offsets walk
 // linearly, by (next - this) >> knotShift per pair; over a stretch of at most
-// kMaxKnotPitch the curve departs from its chord by a few millionths of a
-// radian, far less than a source pixel except within a degree or so of a
-// pole, where every column is the same point.
+// kMaxKnotPitch, and less where the picture or the row needs it, the curve
+// departs from its chord by under a quarter pixel.
 // The right sample of pair j is at 16.16 column pan + off, the left one at
 // pan - off, both in the row lat above the middle one.
-
-struct Knot {
-    int64_t off;
-    int64_t lat;
-};
 
 void FineKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knots, int count)
 {
@@ -131,12 +111,12 @@ void FineKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knot
 }
 
 // The longitude atan(X / Q) bends by at most 0.65 / Q^2 per unit of X squared,
-// so a chord of length h strays from it by h^2 x 0.65 / (8 Q^2): knots close
-// enough that this stays within a quarter of a source column.
+// so a chord of length h strays from it by h^2 x 0.65 / (8 Q^2); the latitude
+// bends less. Knots close enough that this stays within a quarter pixel.
 int RowKnotShift(const SphereFrame& f, int32_t q)
 {
     const double rho = std::fabs(q / 65536.0);
-    const double longest = rho * std::sqrt(0.25 * 8 / (0.65 * std::max(f.columnsPerRadian, 1.0)));
+    const double longest = rho * std::sqrt(0.25 * 8 / (0.65 * std::max(f.pixelsPerRadian, 1.0)));
     int shift = f.knotShift;
     while (shift > 0 && (1 << shift) * f.pitch > longest) {
         --shift;
@@ -147,25 +127,6 @@ int RowKnotShift(const SphereFrame& f, int32_t q)
 int KnotCount(int pairs, int knotShift)
 {
     return ((pairs - 1) >> knotShift) + 2;
-}
-
-// Where a 16.16 sample position lands: whole column and row of the picture,
-// wrapped and clamped as the classic rule does, with the fractions.
-struct Cell {
-    int64_t column;
-    int64_t row;  // counted upward from the bottom row
-    int32_t fx;
-    int32_t fy;
-};
-
-inline Cell Locate(const SphereFrame& f, int64_t columnPosition, int64_t rowPosition)
-{
-    Cell c;
-    c.column = WrapColumn(columnPosition >> 16, f.width);
-    c.fx = static_cast<int32_t>(columnPosition & 0xFFFF);
-    c.row = std::clamp<int64_t>(rowPosition >> 16, 0, f.height - 1);
-    c.fy = static_cast<int32_t>(rowPosition & 0xFFFF);
-    return c;
 }
 
 template <int Bpp>
@@ -181,9 +142,10 @@ template <int Bpp, typename Sampler>
 void FineRows(const SphereFrame& f, int begin, int end)
 {
     std::unique_ptr<Knot[]> knots(new (std::nothrow) Knot[KnotCount(f.pairs, 0)]);
-    if (!knots)
-        return;
     const bool wide = f.wide && FineFrameFitsWide(f);
+    std::unique_ptr<int32_t[]> numbers(wide ? new (std::nothrow) int32_t[2 * static_cast<size_t>(f.pairs)] : nullptr);
+    if (!knots || (wide && !numbers))
+        return;
     const int64_t pan = f.panColumn * 65536;
     const int64_t middle = (f.height / 2) * 65536;
     for (int k = begin; k < end; ++k) {
@@ -192,24 +154,24 @@ void FineRows(const SphereFrame& f, int begin, int end)
         const int spacing = 1 << shift;
         const int knotCount = KnotCount(f.pairs, shift);
         FineKnots(f, f.rowP[k], f.rowQ[k], shift, knots.get(), knotCount);
-        for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
-            const Knot& at = knots[m];
-            const Knot& next = knots[m + 1];
-            const int64_t stepOff = (next.off - at.off) >> shift;
-            const int64_t stepLat = (next.lat - at.lat) >> shift;
-            const int count = std::min(spacing, f.pairs - first);
-            if (wide && shift >= 3 && count == spacing) {
-                const WideSpan span{static_cast<int32_t>(at.off), static_cast<int32_t>(stepOff),
-                                    static_cast<int32_t>(at.lat), static_cast<int32_t>(stepLat)};
-                DrawWideSpan(f, span, first, spacing, out);
-                continue;
-            }
-            for (int t = 0; t < count; ++t) {
-                const int64_t off = at.off + t * stepOff;
-                const int64_t row = middle + at.lat + t * stepLat;
-                const int j = first + t;
-                Sampler::Sample(f, Locate(f, pan + off, row), out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp);
-                Sampler::Sample(f, Locate(f, pan - off, row), out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp);
+        if (wide) {
+            DrawWideRow(f, knots.get(), shift, numbers.get(), out);
+        } else {
+            for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
+                const Knot& at = knots[m];
+                const Knot& next = knots[m + 1];
+                const int64_t stepOff = (next.off - at.off) >> shift;
+                const int64_t stepLat = (next.lat - at.lat) >> shift;
+                const int count = std::min(spacing, f.pairs - first);
+                for (int t = 0; t < count; ++t) {
+                    const int64_t off = at.off + t * stepOff;
+                    const int64_t row = middle + at.lat + t * stepLat;
+                    const int j = first + t;
+                    Sampler::Sample(f, Locate(f, pan + off, row),
+                                    out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp);
+                    Sampler::Sample(f, Locate(f, pan - off, row),
+                                    out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp);
+                }
             }
         }
         FillEdgeColumns(out, f.outWidth, Bpp);

@@ -5,6 +5,7 @@
 // the tilt; a ray's longitude picks the source column, its latitude the row.
 // Rows are independent, so any split of them over threads draws the same.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,12 +17,13 @@ constexpr uint32_t kClassicMaxColumns = 1024;
 
 // Fine rows compute their angles exactly at knots 2^knotShift pixel pairs
 // apart and walk linearly between them: as far apart as kMaxKnotShift allows
-// while a stretch spans at most kMaxKnotPitch on the view plane (a sixty-fourth
-// of the distance to it, about a degree), and closer in rows that pass near a
-// pole, where the longitude bends sharply.
-constexpr int kMaxKnotShift = 4;
+// while a stretch spans at most kMaxKnotPitch on the view plane (a sixteenth
+// of the distance to it, under four degrees), and closer where the curves
+// bend more than a quarter pixel away from their chords: in pictures of many
+// pixels per radian and in rows that pass near a pole.
+constexpr int kMaxKnotShift = 5;
 constexpr int kMaxKnotSpacing = 1 << kMaxKnotShift;
-constexpr double kMaxKnotPitch = 1.0 / 64;
+constexpr double kMaxKnotPitch = 1.0 / 16;
 
 // Everything a row needs, fixed once per frame.
 struct SphereFrame {
@@ -53,10 +55,50 @@ struct SphereFrame {
     int64_t kyFine;     // rows per radian x 65536
     int knotShift;      // knots at most 2^knotShift pairs apart
     double pitch;       // X per pixel as a real number
-    double columnsPerRadian;
+    double pixelsPerRadian;  // the larger of columns and rows per radian
     bool bilinear;      // blend the four neighbours (fine rows only)
     bool wide;          // wide kernels allowed (fine rows only)
 };
+
+// A fine row's offsets at one knot, 16.16: columns right of the pan column
+// and rows above the middle one.
+struct Knot {
+    int64_t off;
+    int64_t lat;
+};
+
+// Brings a column into [0, w): one turn added or taken away; what is still
+// outside lands on column 0.
+inline int64_t WrapColumn(int64_t c, int64_t w)
+{
+    if (c >= w) {
+        c -= w;
+    } else if (c < 0) {
+        c += w;
+        if (c < 0)
+            c = 0;
+    }
+    return c >= w ? 0 : c;
+}
+
+// Where a 16.16 sample position lands: whole column and row of the picture,
+// wrapped and clamped, with the fractions.
+struct Cell {
+    int64_t column;
+    int64_t row;  // counted upward from the bottom row
+    int32_t fx;
+    int32_t fy;
+};
+
+inline Cell Locate(const SphereFrame& f, int64_t columnPosition, int64_t rowPosition)
+{
+    Cell c;
+    c.column = WrapColumn(columnPosition >> 16, f.width);
+    c.fx = static_cast<int32_t>(columnPosition & 0xFFFF);
+    c.row = std::clamp<int64_t>(rowPosition >> 16, 0, f.height - 1);
+    c.fy = static_cast<int32_t>(rowPosition & 0xFFFF);
+    return c;
+}
 
 void DrawClassicRows(const SphereFrame& f, int begin, int end);
 void DrawFineRows(const SphereFrame& f, int begin, int end);

@@ -11,6 +11,58 @@
 
 namespace vorlinde::sphere {
 
+namespace {
+
+// The pixel number of one sample, as the vector lanes compute it.
+inline int32_t PixelNumber(const SphereFrame& f, int64_t columnPosition, int64_t rowPosition)
+{
+    const Cell c = Locate(f, columnPosition, rowPosition);
+    return static_cast<int32_t>((f.height - 1 - c.row) * (f.sourceStride / 4) + c.column);
+}
+
+// Pixel numbers of the pairs first .. first + count - 1 of one stretch, one
+// at a time.
+void NumbersOneByOne(const SphereFrame& f, const Knot& at, int64_t stepOff, int64_t stepLat, int first, int count,
+                     int32_t* right, int32_t* left)
+{
+    const int64_t pan = f.panColumn * 65536;
+    const int64_t middle = (f.height / 2) * 65536;
+    for (int t = 0; t < count; ++t) {
+        const int64_t off = at.off + t * stepOff;
+        const int64_t row = middle + at.lat + t * stepLat;
+        right[first + t] = PixelNumber(f, pan + off, row);
+        left[first + t] = PixelNumber(f, pan - off, row);
+    }
+}
+
+// Each output row reads source lines no row before it touched: the lines
+// this many pairs on are requested while these are copied. A line holds
+// sixteen pixels, so every fourth sample is enough.
+constexpr int kPrefetchPairs = 96;
+
+void CopyPixels(const SphereFrame& f, const int32_t* right, const int32_t* left, uint8_t* out)
+{
+    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
+    uint32_t* toRight = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    uint32_t* toLeft = toRight;
+    const int pairs = f.pairs;
+    int j = 0;
+    for (; j + kPrefetchPairs + 4 <= pairs; j += 4) {
+        __builtin_prefetch(source + right[j + kPrefetchPairs]);
+        __builtin_prefetch(source + left[j + kPrefetchPairs]);
+        for (int i = 0; i < 4; ++i) {
+            toRight[j + i] = source[right[j + i]];
+            toLeft[-(j + i)] = source[left[j + i]];
+        }
+    }
+    for (; j < pairs; ++j) {
+        toRight[j] = source[right[j]];
+        toLeft[-j] = source[left[j]];
+    }
+}
+
+} // namespace
+
 #if VORLINDE_SPHERE_WIDE
 
 bool WideSpansAvailable()
@@ -42,71 +94,67 @@ inline __m256i Wrap(__m256i c, __m256i w, __m256i wMinus1)
     return _mm256_andnot_si256(outside, c);
 }
 
-// Each output row reads source lines no row before it touched, and a gather
-// waits for all its lanes: the pixels this many pairs on are requested while
-// these are drawn, on the line the stretch's steps lead to.
-constexpr int kPrefetchPairs = 32;
+struct FrameLanes {
+    __m256i w, wMinus1, hMinus1, halfH, pan, linePixels;
 
-inline void Prefetch(const int* pixels, __m256i index)
+    explicit FrameLanes(const SphereFrame& f)
+        : w(_mm256_set1_epi32(static_cast<int32_t>(f.width))),
+          wMinus1(_mm256_set1_epi32(static_cast<int32_t>(f.width - 1))),
+          hMinus1(_mm256_set1_epi32(static_cast<int32_t>(f.height - 1))),
+          halfH(_mm256_set1_epi32(static_cast<int32_t>(f.height / 2))),
+          pan(_mm256_set1_epi32(static_cast<int32_t>(f.panColumn))),
+          linePixels(_mm256_set1_epi32(static_cast<int32_t>(f.sourceStride / 4)))
+    {
+    }
+};
+
+// Pixel numbers of a stretch of whole groups of eight pairs.
+void NumbersEightByEight(const FrameLanes& v, const Knot& at, int32_t stepOff, int32_t stepLat, int first, int count,
+                         int32_t* right, int32_t* left)
 {
-    alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const char* base = reinterpret_cast<const char*>(pixels);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-        _mm_prefetch(base + static_cast<ptrdiff_t>(at[i]) * 4, _MM_HINT_T0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i offSteps = _mm256_set1_epi32(stepOff);
+    const __m256i latSteps = _mm256_set1_epi32(stepLat);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i off0 = _mm256_set1_epi32(static_cast<int32_t>(at.off));
+    const __m256i lat0 = _mm256_set1_epi32(static_cast<int32_t>(at.lat));
+    for (int group = 0; group < count; group += 8) {
+        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(group), lanes);
+        const __m256i off = _mm256_add_epi32(off0, _mm256_mullo_epi32(t, offSteps));
+        const __m256i lat = _mm256_add_epi32(lat0, _mm256_mullo_epi32(t, latSteps));
+        __m256i up = _mm256_add_epi32(_mm256_srai_epi32(lat, 16), v.halfH);
+        up = _mm256_min_epi32(_mm256_max_epi32(up, zero), v.hMinus1);
+        const __m256i line = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, up), v.linePixels);
+        const __m256i r = Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16)), v.w, v.wMinus1);
+        const __m256i l =
+            Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(_mm256_sub_epi32(zero, off), 16)), v.w, v.wMinus1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + first + group), _mm256_add_epi32(line, r));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + first + group), _mm256_add_epi32(line, l));
+    }
 }
 
 } // namespace
 
-void DrawWideSpan(const SphereFrame& f, const WideSpan& span, int first, int count, uint8_t* out)
+void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out)
 {
-    const __m256i w = _mm256_set1_epi32(static_cast<int32_t>(f.width));
-    const __m256i wMinus1 = _mm256_set1_epi32(static_cast<int32_t>(f.width - 1));
-    const __m256i hMinus1 = _mm256_set1_epi32(static_cast<int32_t>(f.height - 1));
-    const __m256i halfH = _mm256_set1_epi32(static_cast<int32_t>(f.height / 2));
-    const __m256i pan = _mm256_set1_epi32(static_cast<int32_t>(f.panColumn));
-    const __m256i linePixels = _mm256_set1_epi32(static_cast<int32_t>(f.sourceStride / 4));
-    const __m256i stepOff = _mm256_set1_epi32(span.stepOff);
-    const __m256i stepLat = _mm256_set1_epi32(span.stepLat);
-    const int* pixels = reinterpret_cast<const int*>(f.source);
-    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
-    uint32_t* row = reinterpret_cast<uint32_t*>(out);
-    // Right and left pixel numbers of the pairs first + t, t = 0 .. 7 plus a shift.
-    auto pixelNumbers = [&](__m256i t, __m256i* right, __m256i* left) {
-        const __m256i off = _mm256_add_epi32(_mm256_set1_epi32(span.off), _mm256_mullo_epi32(t, stepOff));
-        const __m256i lat = _mm256_add_epi32(_mm256_set1_epi32(span.lat), _mm256_mullo_epi32(t, stepLat));
-        __m256i up = _mm256_add_epi32(_mm256_srai_epi32(lat, 16), halfH);
-        up = _mm256_min_epi32(_mm256_max_epi32(up, _mm256_setzero_si256()), hMinus1);
-        const __m256i line = _mm256_mullo_epi32(_mm256_sub_epi32(hMinus1, up), linePixels);
-        *right = _mm256_add_epi32(line, Wrap(_mm256_add_epi32(pan, _mm256_srai_epi32(off, 16)), w, wMinus1));
-        *left = _mm256_add_epi32(
-            line, Wrap(_mm256_add_epi32(pan, _mm256_srai_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), off), 16)),
-                       w, wMinus1));
-    };
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int group = 0; group < count; group += 8) {
-        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(group), lanes);
-        __m256i right, left;
-        // Past the row's end the steps lead outside it; the clamps keep
-        // those requests inside the picture.
-        pixelNumbers(_mm256_add_epi32(t, _mm256_set1_epi32(kPrefetchPairs)), &right, &left);
-        Prefetch(pixels, right);
-        Prefetch(pixels, left);
-        pixelNumbers(t, &right, &left);
-        // Plain loads beat the gather instruction on processors whose
-        // microcode slows it down, and are as quick elsewhere.
-        alignas(32) int32_t at[16];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), right);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), left);
-        uint32_t* toRight = row + f.halfWidth + first + group;
-        uint32_t* toLeft = row + f.halfWidth - first - group;
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            toRight[i] = source[at[i]];
-            toLeft[-i] = source[at[8 + i]];
+    const FrameLanes v(f);
+    int32_t* right = numbers;
+    int32_t* left = numbers + f.pairs;
+    const int spacing = 1 << shift;
+    for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
+        const Knot& at = knots[m];
+        const int64_t stepOff = (knots[m + 1].off - at.off) >> shift;
+        const int64_t stepLat = (knots[m + 1].lat - at.lat) >> shift;
+        const int count = std::min(spacing, f.pairs - first);
+        const int whole = count & ~7;
+        NumbersEightByEight(v, at, static_cast<int32_t>(stepOff), static_cast<int32_t>(stepLat), first, whole, right,
+                            left);
+        if (whole < count) {
+            const Knot rest{at.off + whole * stepOff, at.lat + whole * stepLat};
+            NumbersOneByOne(f, rest, stepOff, stepLat, first + whole, count - whole, right, left);
         }
     }
+    CopyPixels(f, right, left, out);
 }
 
 #if defined(__clang__)
@@ -118,7 +166,19 @@ void DrawWideSpan(const SphereFrame& f, const WideSpan& span, int first, int cou
 #else
 
 bool WideSpansAvailable() { return false; }
-void DrawWideSpan(const SphereFrame&, const WideSpan&, int, int, uint8_t*) {}
+
+void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out)
+{
+    int32_t* right = numbers;
+    int32_t* left = numbers + f.pairs;
+    const int spacing = 1 << shift;
+    for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
+        const int64_t stepOff = (knots[m + 1].off - knots[m].off) >> shift;
+        const int64_t stepLat = (knots[m + 1].lat - knots[m].lat) >> shift;
+        NumbersOneByOne(f, knots[m], stepOff, stepLat, first, std::min(spacing, f.pairs - first), right, left);
+    }
+    CopyPixels(f, right, left, out);
+}
 
 #endif
 
