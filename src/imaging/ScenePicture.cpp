@@ -109,6 +109,21 @@ void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progres
 
 namespace {
 
+// Keeps the first 8 pixels of the rows the band test reads (height - 9 ..
+// height - 2) as they pass by, so the test can run after the decode.
+class CBandWatch {
+public:
+    void Row(uint32_t index, uint32_t width, uint32_t height, const uint8_t* bgr)
+    {
+        if (height >= 9 && index >= height - 9 && index <= height - 2 && width >= 8)
+            std::memcpy(rows[index - (height - 9)], bgr, 24);
+    }
+    bool Found(uint32_t width, uint32_t height) const { return width >= 8 && height > 24 && IsGreyBand(rows[0], 24); }
+
+private:
+    uint8_t rows[8][24] = {};
+};
+
 // Decodes a JPEG straight into the cylinder's column-major layout at the
 // screen's depth. The decoder writes kBlock rows at a time into one of two
 // blocks; while it fills the next, a helper converts the full one and turns it
@@ -152,9 +167,7 @@ public:
 
     void Row(uint32_t index, const uint8_t* bgr) override
     {
-        // The band test reads the first 8 pixels of rows height - 9 .. height - 2.
-        if (height >= 9 && index >= height - 9 && index <= height - 2 && width >= 8)
-            std::memcpy(bandRows[index - (height - 9)], bgr, 24);
+        band.Row(index, width, height, bgr);
         if (bgr != RowTarget(index))
             std::memcpy(RowTarget(index), bgr, size_t(width) * 3);
         if (index % kBlock == kBlock - 1 || index == height - 1) {
@@ -176,7 +189,7 @@ public:
         if (pending.valid())
             pending.get();
         uint32_t kept = height;
-        if (BandFound()) {
+        if (band.Found(width, height)) {
             kept = height - 24;
             // Rows height - 24 .. height - 1 sit at positions 0 .. 23 of each column.
             for (uint32_t j = 0; j < width; ++j)
@@ -187,8 +200,6 @@ public:
     }
 
 private:
-    bool BandFound() const { return width >= 8 && height > 24 && IsGreyBand(bandRows[0], 24); }
-
     // Rows first .. first + count - 1 go to positions height - 1 - row of
     // every column: count pixels in a run, downwards.
     void FlushBlock(const uint8_t* block, uint32_t first, uint32_t count)
@@ -226,19 +237,77 @@ private:
     std::unique_ptr<uint8_t[]> blocks[2];
     std::unique_ptr<uint8_t[]> converted;
     RowConversion<24, To == 16 ? 16 : 24> convert;
-    uint8_t bandRows[8][24] = {};
+    CBandWatch band;
     std::future<void> pending; // last, so a running flush ends before the buffers go
 };
 
+// Decodes a JPEG in its own row order straight into the screen's depth: each
+// row is converted as it arrives (the 16-bit dithering runs top to bottom as
+// the conversion of a whole picture does), so the 24-bit picture is never
+// held beside the converted one. Bit for bit what decoding, trimming and
+// converting one after the other gives.
 template <uint32_t To>
-int ReadJpegColumnMajor(CMemoryImage& image, const std::string& path, IProgress* progress)
+class CRowMajorSink final : public IJpegRowSink {
+public:
+    static constexpr uint32_t kBytes = To / 8;
+
+    int Begin(uint32_t w, uint32_t h) override
+    {
+        width = w;
+        height = h;
+        size_t total = 0;
+        if (!pixel_geometry::PackedBufferBytes(w, h, kBytes, &stride, &total))
+            return kImageOutOfMemory;
+        pixels = AllocatePixels(total);
+        if (To != 24)
+            scratch.reset(new (std::nothrow) uint8_t[size_t(w) * 3]);
+        if (!pixels || (To != 24 && !scratch) || !convert.Prepare(w))
+            return kImageOutOfMemory;
+        platform::AdviseLargeBuffer(pixels.get(), total);
+        return kImageOk;
+    }
+
+    uint8_t* RowTarget(uint32_t index) override
+    {
+        return To == 24 ? pixels.get() + size_t(index) * stride : scratch.get();
+    }
+
+    void Row(uint32_t index, const uint8_t* bgr) override
+    {
+        band.Row(index, width, height, bgr);
+        uint8_t* target = pixels.get() + size_t(index) * stride;
+        if (To != 24)
+            convert(bgr, target, width);
+        else if (bgr != target)
+            std::memcpy(target, bgr, size_t(width) * 3);
+    }
+
+    // Moves the picture into `image`; a grey band's rows stay allocated but
+    // fall outside its height, as trimming leaves them.
+    void Finish(CMemoryImage& image)
+    {
+        image.Adopt(std::move(pixels), width, band.Found(width, height) ? height - 24 : height, stride, To);
+    }
+
+private:
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;
+    std::unique_ptr<uint8_t[]> pixels;
+    std::unique_ptr<uint8_t[]> scratch;
+    RowConversion<24, To> convert;
+    CBandWatch band;
+};
+
+template <typename Sink>
+int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         image.Free();
         return kImageFailed;
     }
-    CColumnMajorSink<To> sink;
+    Sink sink;
     const int status = DecodeJpeg(file, sink, progress);
     std::fclose(file);
     if (status != kImageOk) {
@@ -250,27 +319,36 @@ int ReadJpegColumnMajor(CMemoryImage& image, const std::string& path, IProgress*
     return kImageOk;
 }
 
+template <template <uint32_t> class Sink>
+int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress)
+{
+    switch (screenDepth) {
+    case 8:
+    case 16: return ReadJpegInto<Sink<16>>(image, path, progress);
+    case 24: return ReadJpegInto<Sink<24>>(image, path, progress);
+    case 32: return ReadJpegInto<Sink<32>>(image, path, progress);
+    default: return kImageUnsupported;
+    }
+}
+
 } // namespace
 
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress)
 {
-    // Cylinder pictures from JPEG files take the one-pass route; everything
-    // else is read whole and then prepared step by step.
-    if (setup.projection == 0 && !path.empty() && ImageFileKindOf(path) == ImageFileKind::Jpeg) {
-        int status = kImageUnsupported;
-        switch (setup.screenDepth) {
-        case 8:
-        case 16: status = ReadJpegColumnMajor<16>(image, path, progress); break;
-        case 24: status = ReadJpegColumnMajor<24>(image, path, progress); break;
-        case 32: status = ReadJpegColumnMajor<32>(image, path, progress); break;
-        default: break;
-        }
+    // JPEG files take a one-pass route, column-major for the cylinder and
+    // in row order for the others; everything else is read whole and then
+    // prepared step by step.
+    if (!path.empty() && ImageFileKindOf(path) == ImageFileKind::Jpeg) {
+        const int status = setup.projection == 0
+            ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress)
+            : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress);
         if (status != kImageUnsupported) {
             if (status != kImageOk)
                 return status;
             if (setup.needsPalette)
                 image.BuildPalette(progress);
-            FinishCylinder(image, setup);
+            if (setup.projection == 0)
+                FinishCylinder(image, setup);
             return kImageOk;
         }
     }

@@ -1,5 +1,5 @@
-// The one-pass JPEG route for cylinder pictures must give exactly what the
-// step-by-step preparation gives.
+// The one-pass JPEG routes (column-major for cylinder pictures, row order for
+// the others) must give exactly what the step-by-step preparation gives.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +49,7 @@ std::string WriteJpeg(const testing::TempDir& dir, const std::string& name, cons
 struct PipelineCase {
     int width, height, depth;
     bool band;
+    int projection = 0;
 };
 
 class PicturePipeline : public ::testing::TestWithParam<PipelineCase> {};
@@ -63,11 +64,13 @@ TEST_P(PicturePipeline, OnePassEqualsStepByStep)
     ASSERT_EQ(stepwise.LoadFile(path.c_str(), nullptr), kImageOk);
     PictureSetup stepSetup;
     stepSetup.screenDepth = c.depth;
+    stepSetup.projection = c.projection;
     PreparePicture(stepwise, stepSetup, nullptr);
 
     CMemoryImage fused;
     PictureSetup fusedSetup;
     fusedSetup.screenDepth = c.depth;
+    fusedSetup.projection = c.projection;
     ASSERT_EQ(ReadPreparedPicture(fused, path, fusedSetup, nullptr), kImageOk);
 
     EXPECT_EQ(fused.width, stepwise.width);
@@ -79,7 +82,7 @@ TEST_P(PicturePipeline, OnePassEqualsStepByStep)
     ASSERT_TRUE(fused.HasPixels());
     EXPECT_EQ(0, std::memcmp(fused.Pixels(), stepwise.Pixels(), size_t(fused.stride) * fused.height));
     if (c.band) {
-        EXPECT_EQ(fused.width, uint32_t(c.height - 24)) << "the band is trimmed";
+        EXPECT_EQ(c.projection == 0 ? fused.width : fused.height, uint32_t(c.height - 24)) << "the band is trimmed";
     }
 }
 
@@ -89,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(Depths, PicturePipeline,
                                            PipelineCase{64, 50, 16, true}, PipelineCase{33, 16, 32, false},
                                            PipelineCase{400, 60, 24, true}, PipelineCase{5, 3, 32, false},
                                            PipelineCase{40, 600, 16, true}, PipelineCase{41, 530, 32, false},
-                                           PipelineCase{24, 512, 24, false}));
+                                           PipelineCase{24, 512, 24, false}, PipelineCase{97, 41, 32, false, 3},
+                                           PipelineCase{97, 41, 24, false, 3}, PipelineCase{97, 41, 16, false, 3},
+                                           PipelineCase{64, 50, 32, true, 3}, PipelineCase{64, 50, 16, true, 1},
+                                           PipelineCase{40, 600, 24, true, 2}, PipelineCase{5, 3, 32, false, 3},
+                                           PipelineCase{8, 25, 16, true, 3}));
 
 TEST(PicturePipelineErrors, MissingAndBrokenFilesFailLikeLoadFile)
 {
