@@ -53,13 +53,14 @@ const CMemoryImage& Source()
     return *image;
 }
 
-void SphereDraw(benchmark::State& state, int threads)
+void SphereDraw(benchmark::State& state, int threads, bool bilinear)
 {
     const CMemoryImage& source = Source();
     CSphereRenderer renderer;
     renderer.Attach(&source, 360, 32);
     renderer.SetOutputSize(kOutWidth, kOutHeight);
     renderer.SetParameter(CSphereRenderer::kParamThreads, threads);
+    renderer.SetParameter(CSphereRenderer::kParamBilinear, bilinear ? 1 : 0);
     std::vector<uint8_t> frame(size_t{kOutWidth} * kOutHeight * 4);
     double pan = 0;
     for (auto _ : state) {
@@ -79,9 +80,14 @@ const bool registered = [] {
     if (cores > 1) {
         counts.push_back(cores);
     }
-    for (int n : counts) {
-        const std::string name = "SphereDraw/1920x1080/bpp32/threads" + std::to_string(n);
-        benchmark::RegisterBenchmark(name.c_str(), SphereDraw, n)->Unit(benchmark::kMillisecond);
+    for (bool bilinear : {false, true}) {
+        for (int n : counts) {
+            const std::string name = std::string("SphereDraw/1920x1080/bpp32/") + (bilinear ? "bilinear/" : "") +
+                                     "threads" + std::to_string(n);
+            benchmark::RegisterBenchmark(name.c_str(), SphereDraw, n, bilinear)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     return true;
 }();

@@ -138,6 +138,52 @@ struct NearestSampler {
     }
 };
 
+// Bilinear: the four pixels around the sample, columns wrapping across the
+// seam and rows stopping at the top. With u and v the top 8 bits of the
+// fractions, every 8-bit channel (5-bit field of a 16-bit pixel) is
+//   top = (A (256 - u) + C u) >> 8, bottom = (B (256 - u) + D u) >> 8,
+//   result = (top (256 - v) + bottom v + 128) >> 8,
+// where A and C lie in the sample's row and B and D in the one above. A
+// uniform area keeps its value exactly.
+inline unsigned Blend(unsigned a, unsigned b, unsigned c, unsigned d, unsigned u, unsigned v)
+{
+    const unsigned top = (a * (256 - u) + c * u) >> 8;
+    const unsigned bottom = (b * (256 - u) + d * u) >> 8;
+    return (top * (256 - v) + bottom * v + 128) >> 8;
+}
+
+template <int Bpp>
+struct BilinearSampler {
+    static void Sample(const SphereFrame& f, const Cell& c, uint8_t* out)
+    {
+        const int64_t next = c.column + 1 == f.width ? 0 : c.column + 1;
+        const int64_t above = std::min(c.row + 1, f.height - 1);
+        const uint8_t* low = f.source + (f.height - 1 - c.row) * f.sourceStride;
+        const uint8_t* high = f.source + (f.height - 1 - above) * f.sourceStride;
+        const uint8_t* a = low + c.column * Bpp;
+        const uint8_t* cc = low + next * Bpp;
+        const uint8_t* b = high + c.column * Bpp;
+        const uint8_t* d = high + next * Bpp;
+        const unsigned u = static_cast<unsigned>(c.fx) >> 8;
+        const unsigned v = static_cast<unsigned>(c.fy) >> 8;
+        if constexpr (Bpp == 2) {
+            const unsigned pa = a[0] | a[1] << 8, pb = b[0] | b[1] << 8;
+            const unsigned pc = cc[0] | cc[1] << 8, pd = d[0] | d[1] << 8;
+            unsigned word = 0;
+            for (int shift = 0; shift <= 10; shift += 5) {
+                word |= Blend((pa >> shift) & 31, (pb >> shift) & 31, (pc >> shift) & 31, (pd >> shift) & 31, u, v)
+                        << shift;
+            }
+            out[0] = static_cast<uint8_t>(word);
+            out[1] = static_cast<uint8_t>(word >> 8);
+        } else {
+            for (int i = 0; i < Bpp; ++i) {
+                out[i] = static_cast<uint8_t>(Blend(a[i], b[i], cc[i], d[i], u, v));
+            }
+        }
+    }
+};
+
 template <int Bpp, typename Sampler>
 void FineRows(const SphereFrame& f, int begin, int end)
 {
@@ -180,6 +226,11 @@ void FineRows(const SphereFrame& f, int begin, int end)
 
 } // namespace
 
+void SampleBilinear32(const SphereFrame& f, const Cell& c, uint8_t* out)
+{
+    BilinearSampler<4>::Sample(f, c, out);
+}
+
 void DrawClassicRows(const SphereFrame& f, int begin, int end)
 {
     switch (f.bytesPerPixel) {
@@ -191,6 +242,14 @@ void DrawClassicRows(const SphereFrame& f, int begin, int end)
 
 void DrawFineRows(const SphereFrame& f, int begin, int end)
 {
+    if (f.bilinear) {
+        switch (f.bytesPerPixel) {
+        case 2: FineRows<2, BilinearSampler<2>>(f, begin, end); break;
+        case 3: FineRows<3, BilinearSampler<3>>(f, begin, end); break;
+        default: FineRows<4, BilinearSampler<4>>(f, begin, end); break;
+        }
+        return;
+    }
     switch (f.bytesPerPixel) {
     case 2: FineRows<2, NearestSampler<2>>(f, begin, end); break;
     case 3: FineRows<3, NearestSampler<3>>(f, begin, end); break;
@@ -201,7 +260,7 @@ void DrawFineRows(const SphereFrame& f, int begin, int end)
 bool FineFrameFitsWide(const SphereFrame& f)
 {
     // 32-bit lanes: offsets, rows and pixel numbers must all stay below 2^31.
-    return f.bytesPerPixel == 4 && !f.bilinear && f.width <= 32768 && f.height <= 32768 &&
+    return f.bytesPerPixel == 4 && f.width <= 32768 && f.height <= 32768 &&
            f.sourceStride % 4 == 0 && f.height * (f.sourceStride / 4) < (int64_t{1} << 31) &&
            std::llabs(f.panColumn) < (int64_t{1} << 29) && WideSpansAvailable();
 }

@@ -100,6 +100,9 @@ inline Cell Locate(const SphereFrame& f, int64_t columnPosition, int64_t rowPosi
     return c;
 }
 
+// The bilinear sample of a 32-bit picture at c, as the fine rows take it.
+void SampleBilinear32(const SphereFrame& f, const Cell& c, uint8_t* out);
+
 void DrawClassicRows(const SphereFrame& f, int begin, int end);
 void DrawFineRows(const SphereFrame& f, int begin, int end);
 

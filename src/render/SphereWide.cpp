@@ -35,6 +35,21 @@ void NumbersOneByOne(const SphereFrame& f, const Knot& at, int64_t stepOff, int6
     }
 }
 
+// The bilinear samples of pairs first .. first + count - 1, one at a time.
+void BilinearOneByOne(const SphereFrame& f, const Knot& at, int64_t stepOff, int64_t stepLat, int first, int count,
+                      uint8_t* out)
+{
+    const int64_t pan = f.panColumn * 65536;
+    const int64_t middle = (f.height / 2) * 65536;
+    for (int t = 0; t < count; ++t) {
+        const int64_t off = at.off + t * stepOff;
+        const int64_t row = middle + at.lat + t * stepLat;
+        const int j = first + t;
+        SampleBilinear32(f, Locate(f, pan + off, row), out + static_cast<ptrdiff_t>(f.halfWidth + j) * 4);
+        SampleBilinear32(f, Locate(f, pan - off, row), out + static_cast<ptrdiff_t>(f.halfWidth - j) * 4);
+    }
+}
+
 // Each output row reads source lines no row before it touched: the lines
 // this many pairs on are requested while these are copied. A line holds
 // sixteen pixels, so every fourth sample is enough.
@@ -108,6 +123,8 @@ struct FrameLanes {
     }
 };
 
+void DrawWideBilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out);
+
 // Pixel numbers of a stretch of whole groups of eight pairs.
 void NumbersEightByEight(const FrameLanes& v, const Knot& at, int32_t stepOff, int32_t stepLat, int first, int count,
                          int32_t* right, int32_t* left)
@@ -133,11 +150,97 @@ void NumbersEightByEight(const FrameLanes& v, const Knot& at, int32_t stepOff, i
     }
 }
 
+// Blends eight pixels per vector, 16-bit lanes per channel, as the scalar
+// bilinear sampler does; every intermediate fits 16 bits unsigned.
+inline __m256i Blend8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i u, __m256i v)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i round = _mm256_set1_epi16(128);
+    // Each pixel's weight in the low word of its lane, copied to its four channels.
+    const __m256i uw = _mm256_or_si256(u, _mm256_slli_epi32(u, 16));
+    const __m256i vw = _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+    auto half = [&](__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i us, __m256i vs) {
+        const __m256i nu = _mm256_sub_epi16(full, us), nv = _mm256_sub_epi16(full, vs);
+        const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(pa, nu), _mm256_mullo_epi16(pc, us)), 8);
+        const __m256i bottom =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(pb, nu), _mm256_mullo_epi16(pd, us)), 8);
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, nv), _mm256_mullo_epi16(bottom, vs)), round), 8);
+    };
+    const __m256i lo = half(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(c, zero),
+                            _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(uw, uw),
+                            _mm256_unpacklo_epi32(vw, vw));
+    const __m256i hi = half(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(c, zero),
+                            _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(uw, uw),
+                            _mm256_unpackhi_epi32(vw, vw));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+inline __m256i Load8(const uint32_t* source, const int32_t* at)
+{
+    return _mm256_setr_epi32(static_cast<int32_t>(source[at[0]]), static_cast<int32_t>(source[at[1]]),
+                             static_cast<int32_t>(source[at[2]]), static_cast<int32_t>(source[at[3]]),
+                             static_cast<int32_t>(source[at[4]]), static_cast<int32_t>(source[at[5]]),
+                             static_cast<int32_t>(source[at[6]]), static_cast<int32_t>(source[at[7]]));
+}
+
+// The four neighbours' pixel numbers and the weights of eight samples at
+// 16.16 offsets `off` (columns from the pan column) and `lat` (rows above
+// the middle), then their blend.
+inline __m256i BilinearEight(const FrameLanes& v, const uint32_t* source, __m256i off, __m256i lat)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    __m256i up = _mm256_add_epi32(_mm256_srai_epi32(lat, 16), v.halfH);
+    up = _mm256_min_epi32(_mm256_max_epi32(up, zero), v.hMinus1);
+    const __m256i above = _mm256_min_epi32(_mm256_add_epi32(up, one), v.hMinus1);
+    const __m256i lineA = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, up), v.linePixels);
+    const __m256i lineB = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, above), v.linePixels);
+    const __m256i column = Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16)), v.w, v.wMinus1);
+    const __m256i next = _mm256_andnot_si256(_mm256_cmpeq_epi32(column, v.wMinus1), _mm256_add_epi32(column, one));
+    alignas(32) int32_t at[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(lineA, column));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), _mm256_add_epi32(lineB, column));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 16), _mm256_add_epi32(lineA, next));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 24), _mm256_add_epi32(lineB, next));
+    const __m256i u = _mm256_and_si256(_mm256_srai_epi32(off, 8), low8);
+    const __m256i w = _mm256_and_si256(_mm256_srai_epi32(lat, 8), low8);
+    return Blend8(Load8(source, at), Load8(source, at + 8), Load8(source, at + 16), Load8(source, at + 24), u, w);
+}
+
+// One stretch of whole groups of eight pairs, bilinear, straight to the row.
+void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Knot& at, int32_t stepOff, int32_t stepLat,
+                     int first, int count, uint32_t* row)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
+    for (int group = 0; group < count; group += 8) {
+        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(group), lanes);
+        const __m256i off =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(at.off)), _mm256_mullo_epi32(t, _mm256_set1_epi32(stepOff)));
+        const __m256i lat =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(at.lat)), _mm256_mullo_epi32(t, _mm256_set1_epi32(stepLat)));
+        const int j = first + group;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + f.halfWidth + j), BilinearEight(v, source, off, lat));
+        const __m256i left = BilinearEight(v, source, _mm256_sub_epi32(zero, off), lat);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + f.halfWidth - j - 7),
+                            _mm256_permutevar8x32_epi32(left, reverse));
+    }
+}
+
 } // namespace
 
 void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out)
 {
     const FrameLanes v(f);
+    if (f.bilinear) {
+        DrawWideBilinearRow(v, f, knots, shift, out);
+        return;
+    }
     int32_t* right = numbers;
     int32_t* left = numbers + f.pairs;
     const int spacing = 1 << shift;
@@ -157,6 +260,28 @@ void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* nu
     CopyPixels(f, right, left, out);
 }
 
+namespace {
+
+void DrawWideBilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
+{
+    uint32_t* row = reinterpret_cast<uint32_t*>(out);
+    const int spacing = 1 << shift;
+    for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
+        const Knot& at = knots[m];
+        const int64_t stepOff = (knots[m + 1].off - at.off) >> shift;
+        const int64_t stepLat = (knots[m + 1].lat - at.lat) >> shift;
+        const int count = std::min(spacing, f.pairs - first);
+        const int whole = count & ~7;
+        BilinearStretch(v, f, at, static_cast<int32_t>(stepOff), static_cast<int32_t>(stepLat), first, whole, row);
+        if (whole < count) {
+            const Knot rest{at.off + whole * stepOff, at.lat + whole * stepLat};
+            BilinearOneByOne(f, rest, stepOff, stepLat, first + whole, count - whole, out);
+        }
+    }
+}
+
+} // namespace
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -169,6 +294,15 @@ bool WideSpansAvailable() { return false; }
 
 void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out)
 {
+    if (f.bilinear) {
+        const int spacing = 1 << shift;
+        for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
+            const int64_t stepOff = (knots[m + 1].off - knots[m].off) >> shift;
+            const int64_t stepLat = (knots[m + 1].lat - knots[m].lat) >> shift;
+            BilinearOneByOne(f, knots[m], stepOff, stepLat, first, std::min(spacing, f.pairs - first), out);
+        }
+        return;
+    }
     int32_t* right = numbers;
     int32_t* left = numbers + f.pairs;
     const int spacing = 1 << shift;

@@ -26,6 +26,7 @@ using test::ReferenceSample;
 struct DrawOptions {
     int threads = 1;
     bool wide = true;
+    bool bilinear = false;
 };
 
 Raster DrawView(const CMemoryImage& image, int outWidth, int outHeight, double pan, double tilt, double fov,
@@ -36,6 +37,7 @@ Raster DrawView(const CMemoryImage& image, int outWidth, int outHeight, double p
     renderer.SetOutputSize(outWidth, outHeight);
     renderer.SetParameter(CSphereRenderer::kParamThreads, options.threads);
     renderer.SetParameter(CSphereRenderer::kParamWide, options.wide ? 1 : 0);
+    renderer.SetParameter(CSphereRenderer::kParamBilinear, options.bilinear ? 1 : 0);
     Raster out(outWidth, outHeight, static_cast<int>(image.depth));
     renderer.Draw(out.Data(), out.stride, pan, tilt, fov);
     return out;
@@ -225,9 +227,65 @@ TEST(SphereFastPaths, WideKernelsAndThreadsMatchThePlainLoopBitForBit)
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.outWidth << "x" << c.outHeight
                                         << " view " << c.pan << " " << c.tilt << " " << c.fov);
         const auto image = MakeHashedImage(c.width, c.height, 32);
-        const Raster plain = DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {1, false});
-        EXPECT_EQ(DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {1, true}).bytes, plain.bytes);
-        EXPECT_EQ(DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {many, true}).bytes, plain.bytes);
+        for (bool bilinear : {false, true}) {
+            const Raster plain =
+                DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {1, false, bilinear});
+            EXPECT_EQ(DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {1, true, bilinear}).bytes,
+                      plain.bytes)
+                << "bilinear " << bilinear;
+            EXPECT_EQ(DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {many, true, bilinear}).bytes,
+                      plain.bytes)
+                << "bilinear " << bilinear;
+        }
+    }
+}
+
+// ---- Bilinear sampling --------------------------------------------------------
+
+TEST(SphereBilinear, BlendsBetweenTheNeighboursOfTheNearestSampleAndKeepsUniformAreas)
+{
+    const uint32_t width = 2400;
+    const uint32_t height = 1200;
+    const auto coordinates = MakeCoordinateImage(width, height);
+    for (int depth : {16, 24, 32}) {
+        SCOPED_TRACE(testing::Message() << depth << " bits");
+        // Smooth ramps per channel, so that a blend lies between its corners.
+        const uint32_t fieldMax = depth == 16 ? 31 : 255;
+        auto channel = [&](uint32_t c, uint32_t r, int i) {
+            const uint32_t v = i == 0 ? c / 3 : i == 1 ? r / 2 : (c + r) / 4;
+            return v % (2 * fieldMax) > fieldMax ? 2 * fieldMax - v % (2 * fieldMax) : v % (2 * fieldMax);
+        };
+        auto pack = [&](uint32_t c, uint32_t r) {
+            return depth == 16 ? channel(c, r, 0) | channel(c, r, 1) << 5 | channel(c, r, 2) << 10
+                               : channel(c, r, 0) | channel(c, r, 1) << 8 | channel(c, r, 2) << 16 |
+                                     (depth == 32 ? 255u << 24 : 0u);
+        };
+        const auto ramps = test::MakeImage(width, height, depth, pack);
+        const auto flat = test::MakeImage(width, height, depth, [&](uint32_t, uint32_t) { return pack(600, 900); });
+        for (double tilt : {-50.0, 0.0, 30.0}) {
+            const Raster where = DrawView(*coordinates, 45, 30, 10, tilt, 70);
+            const Raster out = DrawView(*ramps, 45, 30, 10, tilt, 70, {1, true, true});
+            const Raster uniform = DrawView(*flat, 45, 30, 10, tilt, 70, {1, true, true});
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 45; ++x) {
+                    ASSERT_EQ(uniform.At(x, y), pack(600, 900)) << x << "," << y;
+                    const Coordinate a = where.CoordinateAt(x, y);  // memory row
+                    const uint32_t c = a.column;
+                    const uint32_t r = a.row;
+                    const uint32_t next = c + 1 == width ? 0 : c + 1;
+                    const uint32_t above = r == 0 ? 0 : r - 1;
+                    const uint32_t got = out.At(x, y);
+                    for (int i = 0; i < 3; ++i) {
+                        const int bits = depth == 16 ? 5 : 8;
+                        const uint32_t v = (got >> (i * bits)) & fieldMax;
+                        const uint32_t corners[] = {channel(c, r, i), channel(next, r, i), channel(c, above, i),
+                                                    channel(next, above, i)};
+                        ASSERT_GE(v, *std::min_element(corners, corners + 4)) << "channel " << i << " at " << x << "," << y;
+                        ASSERT_LE(v, *std::max_element(corners, corners + 4)) << "channel " << i << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
     }
 }
 
