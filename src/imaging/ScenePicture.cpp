@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <cstring>
 
 #include "imaging/DepthExpansion.h"
@@ -124,6 +126,20 @@ private:
     uint8_t rows[8][24] = {};
 };
 
+class CPreviewDecode;
+
+// What the one-pass sinks share: once the picture's size is known the
+// preview, if one was asked for, starts decoding on the side, and between
+// rows the sink looks whether it is ready to be shown.
+class CPreviewedSink : public IJpegRowSink {
+public:
+    CPreviewDecode* preview = nullptr;
+
+protected:
+    void SizeKnown(uint32_t width, uint32_t height);
+    void RowDone(uint32_t index);
+};
+
 // Decodes a JPEG straight into the cylinder's column-major layout at the
 // screen's depth. The decoder writes kBlock rows at a time into one of two
 // blocks; while it fills the next, a helper converts the full one and turns it
@@ -135,13 +151,14 @@ private:
 // for bit what decoding, trimming, converting and transposing one after the
 // other gives, without ever holding the picture twice.
 template <uint32_t To>
-class CColumnMajorSink final : public IJpegRowSink {
+class CColumnMajorSink final : public CPreviewedSink {
 public:
     static constexpr uint32_t kBytes = To / 8;
     static constexpr uint32_t kBlock = 256;
 
     int Begin(uint32_t w, uint32_t h) override
     {
+        SizeKnown(w, h);
         width = w;
         height = h;
         uint32_t stride = 0;
@@ -180,6 +197,7 @@ public:
                 FlushBlock(full, first, count);
             });
         }
+        RowDone(index);
     }
 
     // Moves the finished picture into `image`, dropping the grey band's rows
@@ -247,12 +265,13 @@ private:
 // held beside the converted one. Bit for bit what decoding, trimming and
 // converting one after the other gives.
 template <uint32_t To>
-class CRowMajorSink final : public IJpegRowSink {
+class CRowMajorSink final : public CPreviewedSink {
 public:
     static constexpr uint32_t kBytes = To / 8;
 
     int Begin(uint32_t w, uint32_t h) override
     {
+        SizeKnown(w, h);
         width = w;
         height = h;
         size_t total = 0;
@@ -280,6 +299,7 @@ public:
             convert(bgr, target, width);
         else if (bgr != target)
             std::memcpy(target, bgr, size_t(width) * 3);
+        RowDone(index);
     }
 
     // Moves the picture into `image`; a grey band's rows stay allocated but
@@ -300,7 +320,8 @@ private:
 };
 
 template <typename Sink>
-int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress)
+int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress,
+                 const CJpegDecodeOptions& options, CPreviewDecode* preview)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
@@ -308,7 +329,8 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
         return kImageFailed;
     }
     Sink sink;
-    const int status = DecodeJpeg(file, sink, progress);
+    sink.preview = preview;
+    const int status = DecodeJpeg(file, sink, progress, CImageLimits{}, options);
     std::fclose(file);
     if (status != kImageOk) {
         image.Free();
@@ -320,37 +342,120 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
 }
 
 template <template <uint32_t> class Sink>
-int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress)
+int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress,
+                          const CJpegDecodeOptions& options, CPreviewDecode* preview)
 {
     switch (screenDepth) {
     case 8:
-    case 16: return ReadJpegInto<Sink<16>>(image, path, progress);
-    case 24: return ReadJpegInto<Sink<24>>(image, path, progress);
-    case 32: return ReadJpegInto<Sink<32>>(image, path, progress);
+    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview);
+    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview);
+    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview);
     default: return kImageUnsupported;
     }
 }
 
+// A JPEG read in one pass and made ready for its scene: the palette, and for
+// the cylinder the pan range. kImageUnsupported for a depth no sink makes.
+int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
+                     const CJpegDecodeOptions& options, CPreviewDecode* preview)
+{
+    const int status = setup.projection == 0
+        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview)
+        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview);
+    if (status != kImageOk)
+        return status;
+    if (setup.needsPalette)
+        image.BuildPalette(progress);
+    if (setup.projection == 0)
+        FinishCylinder(image, setup);
+    return kImageOk;
+}
+
+// The preview's decode on a thread of its own, started when the full
+// picture turns out large enough, shown at most once on the reading thread.
+class CPreviewDecode {
+public:
+    CPreviewDecode(const std::string& picturePath, const PictureSetup& pictureSetup, const PreviewRequest& previewRequest)
+        : path(picturePath), setup(pictureSetup), request(previewRequest)
+    {
+    }
+    // The thread refers to this object: it must end first.
+    ~CPreviewDecode()
+    {
+        if (task.valid())
+            task.wait();
+    }
+
+    void Start(uint32_t width, uint32_t height)
+    {
+        if (task.valid() || uint64_t{width} * height < request.minPixels)
+            return;
+        task = std::async(std::launch::async, [this] {
+            return ReadPreparedPreview(picture, path, setup, request.scaleDenominator);
+        });
+    }
+
+    void Poll()
+    {
+        if (shown || !task.valid() || task.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        shown = true;
+        if (task.get() == kImageOk)
+            request.sink->ShowPreview(picture, setup);
+        picture.Free();
+    }
+
+private:
+    std::string path;
+    PictureSetup setup;
+    PreviewRequest request;
+    CMemoryImage picture;
+    bool shown = false;
+    std::future<int> task;
+};
+
+void CPreviewedSink::SizeKnown(uint32_t width, uint32_t height)
+{
+    if (preview)
+        preview->Start(width, height);
+}
+
+void CPreviewedSink::RowDone(uint32_t index)
+{
+    if (preview && index % 16 == 0)
+        preview->Poll();
+}
+
 } // namespace
 
+int ReadPreparedPreview(CMemoryImage& image, const std::string& path, PictureSetup& setup, int scaleDenominator)
+{
+    if (path.empty() || ImageFileKindOf(path) != ImageFileKind::Jpeg)
+        return kImageUnsupported;
+    CJpegDecodeOptions options;
+    options.scaleDenominator = scaleDenominator;
+    options.quiet = true;
+    return ReadJpegPrepared(image, path, setup, nullptr, options, nullptr);
+}
+
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress)
+{
+    return ReadPreparedPicture(image, path, setup, progress, PreviewRequest{});
+}
+
+int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
+                        const PreviewRequest& preview)
 {
     // JPEG files take a one-pass route, column-major for the cylinder and
     // in row order for the others; everything else is read whole and then
     // prepared step by step.
     if (!path.empty() && ImageFileKindOf(path) == ImageFileKind::Jpeg) {
-        const int status = setup.projection == 0
-            ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress)
-            : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress);
-        if (status != kImageUnsupported) {
-            if (status != kImageOk)
-                return status;
-            if (setup.needsPalette)
-                image.BuildPalette(progress);
-            if (setup.projection == 0)
-                FinishCylinder(image, setup);
-            return kImageOk;
-        }
+        std::unique_ptr<CPreviewDecode> side;
+        if (preview.sink)
+            side = std::make_unique<CPreviewDecode>(path, setup, preview);
+        const int status = ReadJpegPrepared(image, path, setup, progress, CJpegDecodeOptions{}, side.get());
+        if (status != kImageUnsupported)
+            return status;
     }
     int status = image.LoadFile(path.c_str(), progress);
     if (status != kImageOk)

@@ -2,13 +2,16 @@
 // the others) must give exactly what the step-by-step preparation gives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/MemoryImage.h"
 #include "imaging/ScenePicture.h"
+#include "render/SphereRenderer.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
@@ -97,6 +100,120 @@ INSTANTIATE_TEST_SUITE_P(Depths, PicturePipeline,
                                            PipelineCase{64, 50, 32, true, 3}, PipelineCase{64, 50, 16, true, 1},
                                            PipelineCase{40, 600, 24, true, 2}, PipelineCase{5, 3, 32, false, 3},
                                            PipelineCase{8, 25, 16, true, 3}));
+
+// ---- The preview beside the full decode ----------------------------------------
+
+// Keeps a copy of every preview it is shown.
+class CapturingPreview : public IPicturePreview {
+public:
+    void ShowPreview(const CMemoryImage& preview, const PictureSetup& setup) override
+    {
+        ++shown;
+        copy.width = preview.width;
+        copy.height = preview.height;
+        copy.depth = preview.depth;
+        copy.stride = preview.stride;
+        copy.pixels = std::make_unique<uint8_t[]>(size_t(preview.stride) * preview.height);
+        std::memcpy(copy.pixels.get(), preview.Pixels(), size_t(preview.stride) * preview.height);
+        panRange = setup.panRange;
+    }
+    int shown = 0;
+    CMemoryImage copy;
+    double panRange = -1;
+};
+
+// Holds the full decode back at every step, so that the preview is surely
+// ready while rows are still coming.
+class SlowProgress : public IProgress {
+public:
+    void Begin(int) override {}
+    void Step(int) override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+    void End() override {}
+};
+
+bool SamePixels(const CMemoryImage& a, const CMemoryImage& b)
+{
+    return a.width == b.width && a.height == b.height && a.stride == b.stride && a.depth == b.depth &&
+           std::memcmp(a.Pixels(), b.Pixels(), size_t(a.stride) * a.height) == 0;
+}
+
+TEST(PicturePreview, ShownOnceWhileDecodingAsTheScaledReadAndTheFullPictureUnchanged)
+{
+    testing::TempDir dir;
+    const int w = 1024, h = 512;
+    const std::string path = WriteJpeg(dir, "pano.jpg", Picture(w, h, false), w, h);
+    struct Case {
+        int projection, depth, denominator;
+        uint32_t previewWidth, previewHeight;  // as the picture holds them
+    };
+    const Case cases[] = {
+        {3, 32, 8, 128, 64}, {3, 16, 4, 256, 128}, {0, 32, 8, 64, 128}, {0, 24, 8, 64, 128}, {1, 24, 2, 512, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "projection " << c.projection << ", " << c.depth << " bits, 1/"
+                                        << c.denominator);
+        CapturingPreview preview;
+        SlowProgress slow;
+        PreviewRequest request;
+        request.sink = &preview;
+        request.scaleDenominator = c.denominator;
+        request.minPixels = 0;
+        PictureSetup setup;
+        setup.screenDepth = c.depth;
+        setup.projection = c.projection;
+        CMemoryImage full;
+        ASSERT_EQ(ReadPreparedPicture(full, path, setup, &slow, request), kImageOk);
+        ASSERT_EQ(preview.shown, 1);
+        EXPECT_EQ(preview.copy.width, c.previewWidth);
+        EXPECT_EQ(preview.copy.height, c.previewHeight);
+
+        PictureSetup directSetup;
+        directSetup.screenDepth = c.depth;
+        directSetup.projection = c.projection;
+        CMemoryImage direct;
+        ASSERT_EQ(ReadPreparedPreview(direct, path, directSetup, c.denominator), kImageOk);
+        EXPECT_TRUE(SamePixels(preview.copy, direct));
+        EXPECT_DOUBLE_EQ(preview.panRange, directSetup.panRange);
+
+        PictureSetup plainSetup;
+        plainSetup.screenDepth = c.depth;
+        plainSetup.projection = c.projection;
+        CMemoryImage plain;
+        ASSERT_EQ(ReadPreparedPicture(plain, path, plainSetup, nullptr), kImageOk);
+        EXPECT_TRUE(SamePixels(full, plain));
+        EXPECT_DOUBLE_EQ(setup.panRange, plainSetup.panRange);
+
+        if (c.projection == 3) {
+            // The renderer draws the preview as it draws the scaled picture.
+            auto draw = [&](const CMemoryImage& picture) {
+                CSphereRenderer renderer;
+                renderer.Attach(&picture, 360, c.depth);
+                renderer.SetOutputSize(64, 40);
+                std::vector<uint8_t> frame(size_t(64) * 40 * (c.depth / 8));
+                renderer.Draw(frame.data(), 64 * (c.depth / 8), 40, 10, 80);
+                return frame;
+            };
+            EXPECT_EQ(draw(preview.copy), draw(direct));
+        }
+    }
+}
+
+TEST(PicturePreview, SmallPicturesAndOtherFilesGetNone)
+{
+    testing::TempDir dir;
+    const std::string path = WriteJpeg(dir, "small.jpg", Picture(64, 32, false), 64, 32);
+    CapturingPreview preview;
+    PreviewRequest request;
+    request.sink = &preview;
+    request.minPixels = 64 * 32 + 1;
+    PictureSetup setup;
+    setup.projection = 3;
+    CMemoryImage full;
+    ASSERT_EQ(ReadPreparedPicture(full, path, setup, nullptr, request), kImageOk);
+    EXPECT_EQ(preview.shown, 0);
+    CMemoryImage none;
+    EXPECT_EQ(ReadPreparedPreview(none, (dir.Root() / "pano.bmp").string(), setup, 8), kImageUnsupported);
+}
 
 TEST(PicturePipelineErrors, MissingAndBrokenFilesFailLikeLoadFile)
 {
