@@ -190,6 +190,10 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
 #endif
     cinfo->scale_num = 1;
     cinfo->scale_denom = static_cast<unsigned>(options.scaleDenominator);
+    if (options.quick) {
+        cinfo->dct_method = JDCT_IFAST;
+        cinfo->do_fancy_upsampling = FALSE;
+    }
     jpeg_calc_output_dimensions(cinfo);
     const uint32_t width = cinfo->output_width;
     const uint32_t height = cinfo->output_height;

@@ -30,11 +30,14 @@ public:
 inline constexpr const char* kJpegMessageCaption = "JPEG Library Error";
 
 // How a stream is decoded: at 1/scaleDenominator of its size (1, 2, 4 or 8,
-// by the library's own DCT scaling), and whether problems are shown to the
-// user or only reported by the status (a preview decoded on the side).
+// by the library's own DCT scaling), whether problems are shown to the user
+// or only reported by the status, and whether speed may cost a little
+// accuracy (the quick integer transform, plain chroma upsampling) - both
+// for a preview decoded on the side.
 struct CJpegDecodeOptions {
     int scaleDenominator = 1;
     bool quiet = false;
+    bool quick = false;
 };
 
 // Decodes the JPEG stream that starts at the file's current position. Errors

@@ -435,6 +435,7 @@ int ReadPreparedPreview(CMemoryImage& image, const std::string& path, PictureSet
     CJpegDecodeOptions options;
     options.scaleDenominator = scaleDenominator;
     options.quiet = true;
+    options.quick = true;
     return ReadJpegPrepared(image, path, setup, nullptr, options, nullptr);
 }
 

@@ -61,9 +61,9 @@ struct PreviewRequest {
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
                         const PreviewRequest& preview);
 
-// The preview alone: a JPEG file decoded at 1/scaleDenominator of its size
-// and prepared for its scene, without messages (kImageUnsupported for other
-// files). The grey band is looked for at that size.
+// The preview alone: a JPEG file decoded quickly at 1/scaleDenominator of its
+// size and prepared for its scene, without messages (kImageUnsupported for
+// other files). The grey band is looked for at that size.
 int ReadPreparedPreview(CMemoryImage& image, const std::string& path, PictureSetup& setup, int scaleDenominator);
 
 } // namespace vorlinde

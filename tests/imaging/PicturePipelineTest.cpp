@@ -122,13 +122,19 @@ public:
     double panRange = -1;
 };
 
-// Holds the full decode back at every step, so that the preview is surely
-// ready while rows are still coming.
+// Holds the full decode back at every step until the preview has been shown,
+// so that it is surely ready while rows are still coming, on a busy machine too.
 class SlowProgress : public IProgress {
 public:
+    explicit SlowProgress(const CapturingPreview& shown) : preview(shown) {}
     void Begin(int) override {}
-    void Step(int) override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+    void Step(int) override
+    {
+        if (preview.shown == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     void End() override {}
+    const CapturingPreview& preview;
 };
 
 bool SamePixels(const CMemoryImage& a, const CMemoryImage& b)
@@ -153,7 +159,7 @@ TEST(PicturePreview, ShownOnceWhileDecodingAsTheScaledReadAndTheFullPictureUncha
         SCOPED_TRACE(::testing::Message() << "projection " << c.projection << ", " << c.depth << " bits, 1/"
                                         << c.denominator);
         CapturingPreview preview;
-        SlowProgress slow;
+        SlowProgress slow(preview);
         PreviewRequest request;
         request.sink = &preview;
         request.scaleDenominator = c.denominator;
