@@ -197,28 +197,22 @@ void FineRows(const SphereFrame& f, int begin, int end)
     for (int k = begin; k < end; ++k) {
         uint8_t* out = f.buffer + static_cast<ptrdiff_t>(k) * f.stride;
         const int shift = RowKnotShift(f, f.rowQ[k]);
-        const int spacing = 1 << shift;
         const int knotCount = KnotCount(f.pairs, shift);
         FineKnots(f, f.rowP[k], f.rowQ[k], shift, knots.get(), knotCount);
         if (wide) {
             DrawWideRow(f, knots.get(), shift, numbers.get(), out);
         } else {
-            for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
-                const Knot& at = knots[m];
-                const Knot& next = knots[m + 1];
-                const int64_t stepOff = (next.off - at.off) >> shift;
-                const int64_t stepLat = (next.lat - at.lat) >> shift;
-                const int count = std::min(spacing, f.pairs - first);
-                for (int t = 0; t < count; ++t) {
-                    const int64_t off = at.off + t * stepOff;
-                    const int64_t row = middle + at.lat + t * stepLat;
-                    const int j = first + t;
+            ForEachStretch(f, knots.get(), shift, [&](const Stretch& s) {
+                for (int t = 0; t < s.count; ++t) {
+                    const int64_t off = s.at.off + t * s.stepOff;
+                    const int64_t row = middle + s.at.lat + t * s.stepLat;
+                    const int j = s.first + t;
                     Sampler::Sample(f, Locate(f, pan + off, row),
                                     out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp);
                     Sampler::Sample(f, Locate(f, pan - off, row),
                                     out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp);
                 }
-            }
+            });
         }
         FillEdgeColumns(out, f.outWidth, Bpp);
     }

@@ -67,6 +67,27 @@ struct Knot {
     int64_t lat;
 };
 
+// The pairs between two knots of a fine row: the first one, how many, and
+// the offsets' steps per pair.
+struct Stretch {
+    Knot at;
+    int64_t stepOff;
+    int64_t stepLat;
+    int first;
+    int count;
+};
+
+// Calls fn(stretch) for every stretch of a row whose knots lie 2^shift pairs apart.
+template <typename Fn>
+void ForEachStretch(const SphereFrame& f, const Knot* knots, int shift, Fn fn)
+{
+    const int spacing = 1 << shift;
+    for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
+        fn(Stretch{knots[m], (knots[m + 1].off - knots[m].off) >> shift, (knots[m + 1].lat - knots[m].lat) >> shift,
+                   first, std::min(spacing, f.pairs - first)});
+    }
+}
+
 // Brings a column into [0, w): one turn added or taken away; what is still
 // outside lands on column 0.
 inline int64_t WrapColumn(int64_t c, int64_t w)

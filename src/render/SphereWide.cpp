@@ -20,31 +20,35 @@ inline int32_t PixelNumber(const SphereFrame& f, int64_t columnPosition, int64_t
     return static_cast<int32_t>((f.height - 1 - c.row) * (f.sourceStride / 4) + c.column);
 }
 
-// Pixel numbers of the pairs first .. first + count - 1 of one stretch, one
-// at a time.
-void NumbersOneByOne(const SphereFrame& f, const Knot& at, int64_t stepOff, int64_t stepLat, int first, int count,
-                     int32_t* right, int32_t* left)
+// What is left of a stretch after its first `done` pairs.
+inline Stretch Rest(const Stretch& s, int done)
+{
+    return {{s.at.off + done * s.stepOff, s.at.lat + done * s.stepLat}, s.stepOff, s.stepLat, s.first + done,
+            s.count - done};
+}
+
+// Pixel numbers of a stretch's pairs, one at a time.
+void NumbersOneByOne(const SphereFrame& f, const Stretch& s, int32_t* right, int32_t* left)
 {
     const int64_t pan = f.panColumn * 65536;
     const int64_t middle = (f.height / 2) * 65536;
-    for (int t = 0; t < count; ++t) {
-        const int64_t off = at.off + t * stepOff;
-        const int64_t row = middle + at.lat + t * stepLat;
-        right[first + t] = PixelNumber(f, pan + off, row);
-        left[first + t] = PixelNumber(f, pan - off, row);
+    for (int t = 0; t < s.count; ++t) {
+        const int64_t off = s.at.off + t * s.stepOff;
+        const int64_t row = middle + s.at.lat + t * s.stepLat;
+        right[s.first + t] = PixelNumber(f, pan + off, row);
+        left[s.first + t] = PixelNumber(f, pan - off, row);
     }
 }
 
-// The bilinear samples of pairs first .. first + count - 1, one at a time.
-void BilinearOneByOne(const SphereFrame& f, const Knot& at, int64_t stepOff, int64_t stepLat, int first, int count,
-                      uint8_t* out)
+// The bilinear samples of a stretch's pairs, one at a time.
+void BilinearOneByOne(const SphereFrame& f, const Stretch& s, uint8_t* out)
 {
     const int64_t pan = f.panColumn * 65536;
     const int64_t middle = (f.height / 2) * 65536;
-    for (int t = 0; t < count; ++t) {
-        const int64_t off = at.off + t * stepOff;
-        const int64_t row = middle + at.lat + t * stepLat;
-        const int j = first + t;
+    for (int t = 0; t < s.count; ++t) {
+        const int64_t off = s.at.off + t * s.stepOff;
+        const int64_t row = middle + s.at.lat + t * s.stepLat;
+        const int j = s.first + t;
         SampleBilinear32(f, Locate(f, pan + off, row), out + static_cast<ptrdiff_t>(f.halfWidth + j) * 4);
         SampleBilinear32(f, Locate(f, pan - off, row), out + static_cast<ptrdiff_t>(f.halfWidth - j) * 4);
     }
@@ -243,20 +247,12 @@ void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* nu
     }
     int32_t* right = numbers;
     int32_t* left = numbers + f.pairs;
-    const int spacing = 1 << shift;
-    for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
-        const Knot& at = knots[m];
-        const int64_t stepOff = (knots[m + 1].off - at.off) >> shift;
-        const int64_t stepLat = (knots[m + 1].lat - at.lat) >> shift;
-        const int count = std::min(spacing, f.pairs - first);
-        const int whole = count & ~7;
-        NumbersEightByEight(v, at, static_cast<int32_t>(stepOff), static_cast<int32_t>(stepLat), first, whole, right,
-                            left);
-        if (whole < count) {
-            const Knot rest{at.off + whole * stepOff, at.lat + whole * stepLat};
-            NumbersOneByOne(f, rest, stepOff, stepLat, first + whole, count - whole, right, left);
-        }
-    }
+    ForEachStretch(f, knots, shift, [&](const Stretch& s) {
+        const int whole = s.count & ~7;
+        NumbersEightByEight(v, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat), s.first, whole,
+                            right, left);
+        NumbersOneByOne(f, Rest(s, whole), right, left);
+    });
     CopyPixels(f, right, left, out);
 }
 
@@ -265,19 +261,12 @@ namespace {
 void DrawWideBilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
 {
     uint32_t* row = reinterpret_cast<uint32_t*>(out);
-    const int spacing = 1 << shift;
-    for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
-        const Knot& at = knots[m];
-        const int64_t stepOff = (knots[m + 1].off - at.off) >> shift;
-        const int64_t stepLat = (knots[m + 1].lat - at.lat) >> shift;
-        const int count = std::min(spacing, f.pairs - first);
-        const int whole = count & ~7;
-        BilinearStretch(v, f, at, static_cast<int32_t>(stepOff), static_cast<int32_t>(stepLat), first, whole, row);
-        if (whole < count) {
-            const Knot rest{at.off + whole * stepOff, at.lat + whole * stepLat};
-            BilinearOneByOne(f, rest, stepOff, stepLat, first + whole, count - whole, out);
-        }
-    }
+    ForEachStretch(f, knots, shift, [&](const Stretch& s) {
+        const int whole = s.count & ~7;
+        BilinearStretch(v, f, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat), s.first, whole,
+                        row);
+        BilinearOneByOne(f, Rest(s, whole), out);
+    });
 }
 
 } // namespace
@@ -295,23 +284,11 @@ bool WideSpansAvailable() { return false; }
 void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out)
 {
     if (f.bilinear) {
-        const int spacing = 1 << shift;
-        for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
-            const int64_t stepOff = (knots[m + 1].off - knots[m].off) >> shift;
-            const int64_t stepLat = (knots[m + 1].lat - knots[m].lat) >> shift;
-            BilinearOneByOne(f, knots[m], stepOff, stepLat, first, std::min(spacing, f.pairs - first), out);
-        }
+        ForEachStretch(f, knots, shift, [&](const Stretch& s) { BilinearOneByOne(f, s, out); });
         return;
     }
-    int32_t* right = numbers;
-    int32_t* left = numbers + f.pairs;
-    const int spacing = 1 << shift;
-    for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {
-        const int64_t stepOff = (knots[m + 1].off - knots[m].off) >> shift;
-        const int64_t stepLat = (knots[m + 1].lat - knots[m].lat) >> shift;
-        NumbersOneByOne(f, knots[m], stepOff, stepLat, first, std::min(spacing, f.pairs - first), right, left);
-    }
-    CopyPixels(f, right, left, out);
+    ForEachStretch(f, knots, shift, [&](const Stretch& s) { NumbersOneByOne(f, s, numbers, numbers + f.pairs); });
+    CopyPixels(f, numbers, numbers + f.pairs, out);
 }
 
 #endif

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include <gtest/gtest.h>
+
+#include "render/RowMajorFixtures.h"
+
 namespace vorlinde::test {
 
 inline constexpr double kPi = 3.14159265358979323846;
@@ -44,6 +48,39 @@ inline ReferenceSample Reference(uint32_t width, uint32_t height, int outWidth, 
     int64_t row = static_cast<int64_t>(std::floor(latitude * (h - 1) / kPi)) + height / 2;
     row = std::clamp<int64_t>(row, 0, height - 1);
     return {column, height - 1 - row, horizontal};
+}
+
+// Every output pixel with a ray of its own (columns 1 .. 2 x halfWidth - 1)
+// against the reference: the row within one, the column within one where the
+// ray's horizontal part is at least poleLimit (nearer a pole every column is
+// the same point of the sphere). Counts the columns compared and skipped.
+inline ::testing::AssertionResult WithinOnePixel(const Raster& out, uint32_t width, uint32_t height, double pan,
+                                                 double tilt, double fov, double poleLimit, int& compared,
+                                                 int& nearPole)
+{
+    const int lastRayColumn = 2 * (out.width / 2) - 1;
+    for (int k = 0; k < out.height; ++k) {
+        for (int i = 1; i <= lastRayColumn; ++i) {
+            const ReferenceSample ref = Reference(width, height, out.width, out.height, pan, tilt, fov, i, k);
+            const Coordinate got = out.CoordinateAt(i, k);
+            const int64_t rowError = std::llabs(static_cast<int64_t>(got.row) - ref.memoryRow);
+            int64_t columnError = std::llabs(static_cast<int64_t>(got.column) - ref.column);
+            columnError = std::min<int64_t>(columnError, width - columnError);
+            if (rowError > 1) {
+                return ::testing::AssertionFailure() << "row off by " << rowError << " at pixel " << i << "," << k;
+            }
+            if (ref.horizontal < poleLimit) {
+                ++nearPole;
+                continue;
+            }
+            if (columnError > 1) {
+                return ::testing::AssertionFailure() << "column off by " << columnError << " at pixel " << i << ","
+                                                     << k;
+            }
+            ++compared;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace vorlinde::test

@@ -19,8 +19,6 @@ namespace {
 using test::Coordinate;
 using test::MakeCoordinateImage;
 using test::Raster;
-using test::Reference;
-using test::ReferenceSample;
 
 // Draws one view of `image` into a fresh raster preset to the marker.
 Raster DrawSphere(const CMemoryImage& image, int outWidth, int outHeight, double pan, double tilt, double fov,
@@ -249,29 +247,9 @@ TEST(SphereDraw, AgreesWithFloatingPointReferenceWithinOnePixel)
                 for (double fov : {5.0, 30.0, 60.0, 100.0}) {
                     for (const Size& size : sizes) {
                         const Raster out = DrawSphere(*image, size.w, size.h, pan, tilt, fov);
-                        // Columns 1 .. 2 * halfWidth - 1 carry rays of their own.
-                        const int lastRayColumn = 2 * (size.w / 2) - 1;
-                        for (int k = 0; k < size.h; ++k) {
-                            for (int i = 1; i <= lastRayColumn; ++i) {
-                                const ReferenceSample ref =
-                                    Reference(width, height, size.w, size.h, pan, tilt, fov, i, k);
-                                const Coordinate got = out.CoordinateAt(i, k);
-                                const int64_t rowError = std::llabs(static_cast<int64_t>(got.row) - ref.memoryRow);
-                                int64_t columnError = std::llabs(static_cast<int64_t>(got.column) - ref.column);
-                                columnError = std::min<int64_t>(columnError, width - columnError);
-                                ASSERT_LE(rowError, 1) << "view pan " << pan << " tilt " << tilt << " fov " << fov
-                                                       << " pixel " << i << "," << k;
-                                // Within about a degree of a pole every column is the same
-                                // point of the sphere and the longitude is noise.
-                                if (ref.horizontal < 0.02) {
-                                    ++nearPole;
-                                    continue;
-                                }
-                                ASSERT_LE(columnError, 1) << "view pan " << pan << " tilt " << tilt << " fov " << fov
-                                                          << " pixel " << i << "," << k;
-                                ++compared;
-                            }
-                        }
+                        // Within about a degree of a pole the longitude is noise.
+                        ASSERT_TRUE(test::WithinOnePixel(out, width, height, pan, tilt, fov, 0.02, compared, nearPole))
+                            << "view pan " << pan << " tilt " << tilt << " fov " << fov;
                     }
                 }
             }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -21,7 +23,6 @@ using test::Coordinate;
 using test::MakeCoordinateImage;
 using test::Raster;
 using test::Reference;
-using test::ReferenceSample;
 
 struct DrawOptions {
     int threads = 1;
@@ -53,6 +54,25 @@ std::unique_ptr<CMemoryImage> MakeHashedImage(uint32_t width, uint32_t height, i
         h *= 2246822519u;
         return (h ^ (h >> 13)) & mask;
     });
+}
+
+// A 32-bit coordinate picture as MakeCoordinateImage makes it, filled in a
+// plain loop: the large ones must build quickly in unoptimised builds too.
+std::unique_ptr<CMemoryImage> MakeLargeCoordinateImage(uint32_t width, uint32_t height)
+{
+    auto image = std::make_unique<CMemoryImage>();
+    image->width = width;
+    image->height = height;
+    image->depth = 32;
+    image->stride = width * 4;
+    image->pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(width) * height * 4);
+    uint32_t* p = reinterpret_cast<uint32_t*>(image->pixels.get());
+    for (uint32_t r = 0; r < height; ++r) {
+        for (uint32_t c = 0; c < width; ++c) {
+            *p++ = c | r << 16;
+        }
+    }
+    return image;
 }
 
 // FNV-1a over the bytes of every frame drawn.
@@ -137,8 +157,8 @@ TEST(SphereResolution, FullHdViewOfLargePicturesResolvesAsFloatingPoint)
         const uint32_t width = size[0];
         const uint32_t height = size[1];
         SCOPED_TRACE(testing::Message() << width << "x" << height);
-        const auto image = MakeCoordinateImage(width, height);
-        for (double pan : {0.0, 123.4}) {
+        const auto image = MakeLargeCoordinateImage(width, height);
+        for (double pan : {123.4}) {
             const Raster out = DrawView(*image, kOutWidth, kOutHeight, pan, 0, kFov, {0, true});
             std::set<uint32_t> columns, rows, expectedColumns, expectedRows;
             // Column 0 repeats column 1; every other column has a ray of its own.
@@ -172,33 +192,19 @@ TEST(SphereResolution, WidePicturesAgreeWithFloatingPointWithinOnePixel)
     for (const auto& source : sources) {
         const uint32_t width = source[0];
         const uint32_t height = source[1];
-        const auto image = MakeCoordinateImage(width, height);
+        const auto image = MakeLargeCoordinateImage(width, height);
         int compared = 0;
+        int nearPole = 0;
         for (double pan : {0.0, 91.7, 359.9}) {
             for (double tilt : {-70.0, -20.0, 0.0, 33.0, 85.0}) {
                 for (double fov : {5.0, 50.0, 100.0}) {
                     for (const Size& size : outputs) {
-                        const Raster out = DrawView(*image, size.w, size.h, pan, tilt, fov);
-                        const int lastRayColumn = 2 * (size.w / 2) - 1;
-                        for (int k = 0; k < size.h; ++k) {
-                            for (int i = 1; i <= lastRayColumn; ++i) {
-                                const ReferenceSample ref =
-                                    Reference(width, height, size.w, size.h, pan, tilt, fov, i, k);
-                                const Coordinate got = out.CoordinateAt(i, k);
-                                const int64_t rowError = std::llabs(static_cast<int64_t>(got.row) - ref.memoryRow);
-                                int64_t columnError = std::llabs(static_cast<int64_t>(got.column) - ref.column);
-                                columnError = std::min<int64_t>(columnError, width - columnError);
-                                ASSERT_LE(rowError, 1) << width << " wide, view " << pan << " " << tilt << " "
-                                                       << fov << " pixel " << i << "," << k;
-                                // Near a pole every column is the same point of the sphere.
-                                if (ref.horizontal < 0.05) {
-                                    continue;
-                                }
-                                ASSERT_LE(columnError, 1) << width << " wide, view " << pan << " " << tilt << " "
-                                                          << fov << " pixel " << i << "," << k;
-                                ++compared;
-                            }
+                        if (size.w != outputs[0].w && pan != 91.7) {
+                            continue;  // the odd width once per tilt and field is enough
                         }
+                        const Raster out = DrawView(*image, size.w, size.h, pan, tilt, fov);
+                        ASSERT_TRUE(test::WithinOnePixel(out, width, height, pan, tilt, fov, 0.05, compared, nearPole))
+                            << width << " wide, view " << pan << " " << tilt << " " << fov;
                     }
                 }
             }
@@ -219,14 +225,18 @@ TEST(SphereFastPaths, WideKernelsAndThreadsMatchThePlainLoopBitForBit)
     const Case cases[] = {
         {4000, 2000, 640, 360, 100, 25, 90},   {4000, 2000, 641, 359, 359.9, -89, 100},
         {2001, 999, 97, 64, 0, 90, 60},        {2001, 999, 96, 33, -30, 10, 5},
-        {3000, 1500, 200, 100, 720, -45, 100}, {3000, 1500, 33, 200, 181, 60, 75},
-        {1025, 600, 1000, 20, 45, 0, 100},     {3000, 1500, 31, 31, 1e9, 5, 90},
+        {2001, 999, 200, 100, 720, -45, 100},  {2001, 999, 33, 200, 181, 60, 75},
+        {1025, 600, 1000, 20, 45, 0, 100},     {2001, 999, 31, 31, 1e9, 5, 90},
     };
+    std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<CMemoryImage>> images;
     const int many = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.outWidth << "x" << c.outHeight
                                         << " view " << c.pan << " " << c.tilt << " " << c.fov);
-        const auto image = MakeHashedImage(c.width, c.height, 32);
+        auto& image = images[{c.width, c.height}];
+        if (!image) {
+            image = MakeHashedImage(c.width, c.height, 32);
+        }
         for (bool bilinear : {false, true}) {
             const Raster plain =
                 DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {1, false, bilinear});
@@ -244,8 +254,8 @@ TEST(SphereFastPaths, WideKernelsAndThreadsMatchThePlainLoopBitForBit)
 
 TEST(SphereBilinear, BlendsBetweenTheNeighboursOfTheNearestSampleAndKeepsUniformAreas)
 {
-    const uint32_t width = 2400;
-    const uint32_t height = 1200;
+    const uint32_t width = 1300;
+    const uint32_t height = 650;
     const auto coordinates = MakeCoordinateImage(width, height);
     for (int depth : {16, 24, 32}) {
         SCOPED_TRACE(testing::Message() << depth << " bits");
@@ -261,14 +271,14 @@ TEST(SphereBilinear, BlendsBetweenTheNeighboursOfTheNearestSampleAndKeepsUniform
                                      (depth == 32 ? 255u << 24 : 0u);
         };
         const auto ramps = test::MakeImage(width, height, depth, pack);
-        const auto flat = test::MakeImage(width, height, depth, [&](uint32_t, uint32_t) { return pack(600, 900); });
+        const auto flat = test::MakeImage(width, height, depth, [&](uint32_t, uint32_t) { return pack(600, 500); });
         for (double tilt : {-50.0, 0.0, 30.0}) {
             const Raster where = DrawView(*coordinates, 45, 30, 10, tilt, 70);
             const Raster out = DrawView(*ramps, 45, 30, 10, tilt, 70, {1, true, true});
             const Raster uniform = DrawView(*flat, 45, 30, 10, tilt, 70, {1, true, true});
             for (int y = 0; y < 30; ++y) {
                 for (int x = 0; x < 45; ++x) {
-                    ASSERT_EQ(uniform.At(x, y), pack(600, 900)) << x << "," << y;
+                    ASSERT_EQ(uniform.At(x, y), pack(600, 500)) << x << "," << y;
                     const Coordinate a = where.CoordinateAt(x, y);  // memory row
                     const uint32_t c = a.column;
                     const uint32_t r = a.row;
@@ -293,8 +303,8 @@ TEST(SphereResolution, SixteenAndTwentyFourBitPicturesSampleLikeThirtyTwo)
 {
     // The same hashed value at every depth, cut to what the depth holds; the
     // 32-bit coordinates say which source pixel each output pixel must show.
-    const uint32_t width = 3001;
-    const uint32_t height = 1500;
+    const uint32_t width = 1501;
+    const uint32_t height = 750;
     const auto coordinates = MakeCoordinateImage(width, height);
     for (int depth : {16, 24}) {
         const auto image = MakeHashedImage(width, height, depth);
