@@ -1,6 +1,7 @@
 #include "render/SphereWide.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/CpuFeatures.h"
 
@@ -189,6 +190,29 @@ inline __m256i Load8(const uint32_t* source, const int32_t* at)
                              static_cast<int32_t>(source[at[6]]), static_cast<int32_t>(source[at[7]]));
 }
 
+// Four pairs of neighbouring pixels, each pair at source + at[i].
+inline __m256i Load4Pairs(const uint32_t* source, const int32_t* at)
+{
+    long long v[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(&v[i], source + at[i], 8);
+    return _mm256_setr_epi64x(v[0], v[1], v[2], v[3]);
+}
+
+// The first (Evens) or second (Odds) pixels of eight pairs, in order.
+inline __m256i Evens(__m256i p03, __m256i p47)
+{
+    const __m256 e = _mm256_shuffle_ps(_mm256_castsi256_ps(p03), _mm256_castsi256_ps(p47), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(e), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+inline __m256i Odds(__m256i p03, __m256i p47)
+{
+    const __m256 o = _mm256_shuffle_ps(_mm256_castsi256_ps(p03), _mm256_castsi256_ps(p47), _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(o), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // The four neighbours' pixel numbers and the weights of eight samples at
 // 16.16 offsets `off` (columns from the pan column) and `lat` (rows above
 // the middle), then their blend.
@@ -204,13 +228,21 @@ inline __m256i BilinearEight(const FrameLanes& v, const uint32_t* source, __m256
     const __m256i lineB = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, above), v.linePixels);
     const __m256i column = Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16)), v.w, v.wMinus1);
     const __m256i next = _mm256_andnot_si256(_mm256_cmpeq_epi32(column, v.wMinus1), _mm256_add_epi32(column, one));
+    const __m256i u = _mm256_and_si256(_mm256_srai_epi32(off, 8), low8);
+    const __m256i w = _mm256_and_si256(_mm256_srai_epi32(lat, 8), low8);
     alignas(32) int32_t at[32];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(lineA, column));
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), _mm256_add_epi32(lineB, column));
+    const __m256i seam = _mm256_cmpeq_epi32(column, v.wMinus1);
+    if (_mm256_testz_si256(seam, seam)) {
+        // No sample at the seam: C and D follow A and B in memory, one
+        // 64-bit load per pair of neighbours.
+        const __m256i ac03 = Load4Pairs(source, at), ac47 = Load4Pairs(source, at + 4);
+        const __m256i bd03 = Load4Pairs(source, at + 8), bd47 = Load4Pairs(source, at + 12);
+        return Blend8(Evens(ac03, ac47), Evens(bd03, bd47), Odds(ac03, ac47), Odds(bd03, bd47), u, w);
+    }
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 16), _mm256_add_epi32(lineA, next));
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 24), _mm256_add_epi32(lineB, next));
-    const __m256i u = _mm256_and_si256(_mm256_srai_epi32(off, 8), low8);
-    const __m256i w = _mm256_and_si256(_mm256_srai_epi32(lat, 8), low8);
     return Blend8(Load8(source, at), Load8(source, at + 8), Load8(source, at + 16), Load8(source, at + 24), u, w);
 }
 
