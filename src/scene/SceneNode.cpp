@@ -233,7 +233,9 @@ int CSceneNode::ReadPicture(const std::string& path, IProgress* progress)
     }
 
     PictureSetup setup{screenDepth, needsPalette, projection, panRange};
-    if (ReadPreparedPicture(image, source, setup, progress) != kImageOk)
+    PreviewRequest preview;
+    preview.sink = picturePreview;
+    if (ReadPreparedPicture(image, source, setup, progress, preview) != kImageOk)
         return 0;
     panRange = setup.panRange;
     SetProjection(projection);

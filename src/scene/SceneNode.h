@@ -18,6 +18,7 @@ namespace vorlinde {
 
 class CJumpHotspot;
 class CLinkHotspot;
+class IPicturePreview;
 class IProgress;
 class ISceneOwner;
 
@@ -61,6 +62,9 @@ public:
     // The picture cycle.
     // Reads the picture (file, package entry or memory image) and prepares it. 1 or 0.
     int ReadPicture(const std::string& path, IProgress* progress);
+    // Where a small version of a large JPEG picture goes while the picture
+    // itself is still being read (not owned; none by default).
+    void SetPicturePreview(IPicturePreview* sink) { picturePreview = sink; }
     // Trim, depth, palette, turn and pan range, then re-attaches the renderer.
     void PreparePicture(IProgress* progress);
     // Drops the grey band some cameras leave at the picture's end; true when found.
@@ -164,6 +168,7 @@ private:
     CObjectRenderer objectRenderer;
     CSphereRenderer sphereRenderer;
     int projection = kProjectionNone;
+    IPicturePreview* picturePreview = nullptr;
 };
 
 } // namespace vorlinde
