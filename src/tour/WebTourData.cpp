@@ -1,0 +1,287 @@
+#include "tour/WebTourData.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "imaging/MemoryImage.h"
+#include "imaging/ScenePicture.h"
+
+namespace vorlinde {
+
+namespace {
+
+// Length of the UTF-8 sequence at text[i], or 0 when it is not one.
+size_t Utf8Length(std::string_view text, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n;
+    uint32_t code;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF) { n = 2; code = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 3; code = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 4; code = c & 0x07; }
+    else return 0;
+    if (i + n > text.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned char t = static_cast<unsigned char>(text[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (t & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are no characters.
+    if ((n == 3 && code < 0x800) || (n == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+void AppendEscape(unsigned code, std::string& out)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
+    out += buffer;
+}
+
+class CJsonWriter {
+public:
+    std::string text;
+
+    void Key(const char* name)
+    {
+        Comma();
+        text += '"';
+        text += name;
+        text += "\":";
+        pendingComma = false;
+    }
+    void String(std::string_view s)
+    {
+        Comma();
+        text += '"';
+        AppendJsonString(s, text);
+        text += '"';
+    }
+    void Number(double v)
+    {
+        Comma();
+        if (!std::isfinite(v))
+            v = 0;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.10g", v);
+        text += buffer;
+    }
+    void Open(char c)
+    {
+        Comma();
+        text += c;
+        pendingComma = false;
+    }
+    void Close(char c)
+    {
+        text += c;
+        pendingComma = true;
+    }
+    void Triple(double a, double b, double c)
+    {
+        Open('[');
+        Number(a);
+        Number(b);
+        Number(c);
+        Close(']');
+    }
+
+private:
+    void Comma()
+    {
+        if (pendingComma)
+            text += ',';
+        pendingComma = true;
+    }
+    bool pendingComma = false;
+};
+
+int SceneIndex(const TourDescription& tour, const std::string& key)
+{
+    for (size_t i = 0; i < tour.scenes.size(); ++i)
+        if (tour.scenes[i].picture == key)
+            return int(i);
+    return -1;
+}
+
+void WriteHotspot(CJsonWriter& json, const TourDescription& tour, const HotspotDescription& spot)
+{
+    json.Open('{');
+    const bool jump = spot.kind == HotspotDescription::Kind::Jump;
+    json.Key("kind");
+    json.String(jump ? "jump" : "link");
+    json.Key("name");
+    json.String(spot.name);
+    json.Key("hint");
+    json.String(spot.hint);
+    json.Key("pan");
+    json.Number(spot.pan);
+    json.Key("tilt");
+    json.Number(spot.tilt);
+    if (jump) {
+        json.Key("target");
+        json.Number(SceneIndex(tour, spot.target));
+        json.Key("approach");
+        json.Triple(spot.approachPan, spot.approachTilt, spot.approachFov);
+        json.Key("destination");
+        json.Triple(spot.destinationPan, spot.destinationTilt, spot.destinationFov);
+    } else {
+        json.Key("target");
+        json.String(spot.target);
+        json.Key("linkType");
+        json.Number(spot.linkType);
+    }
+    json.Close('}');
+}
+
+void WriteScene(CJsonWriter& json, const TourDescription& tour, const SceneDescription& scene,
+                const WebPicture& picture)
+{
+    json.Open('{');
+    json.Key("name");
+    json.String(scene.name);
+    json.Key("caption");
+    json.String(scene.caption);
+    json.Key("story");
+    json.String(scene.storyText);
+    json.Key("projection");
+    json.Number(scene.projection);
+    json.Key("panRange");
+    json.Number(EffectivePanRange(scene.projection, scene.panRange, picture.width, picture.height));
+    json.Key("initialView");
+    json.Triple(scene.initialPan, scene.initialTilt, scene.initialFov);
+    json.Key("frames");
+    json.Number(scene.frameCount);
+    json.Key("startFrame");
+    json.Number(scene.startFrame);
+    json.Key("width");
+    json.Number(picture.width);
+    json.Key("height");
+    json.Number(picture.height);
+    json.Key("tiles");
+    json.Open('[');
+    for (const WebPictureTile& tile : picture.tiles) {
+        json.Open('{');
+        json.Key("x");
+        json.Number(tile.x);
+        json.Key("y");
+        json.Number(tile.y);
+        json.Key("width");
+        json.Number(tile.width);
+        json.Key("height");
+        json.Number(tile.height);
+        json.Key("id");
+        json.String(tile.id);
+        json.Key("file");
+        json.String(tile.file);
+        json.Close('}');
+    }
+    json.Close(']');
+    json.Key("hotspots");
+    json.Open('[');
+    for (const HotspotDescription& spot : scene.hotspots)
+        WriteHotspot(json, tour, spot);
+    json.Close(']');
+    json.Close('}');
+}
+
+} // namespace
+
+double EffectivePanRange(int projection, double panRange, int width, int height)
+{
+    if (panRange != 0 || width <= 0 || height <= 0)
+        return panRange;
+    if (projection == 0 && width >= 5 * height)
+        return 360;
+    // DerivePanRange reads the column-major shape: rows along the pan.
+    CMemoryImage shape;
+    shape.width = uint32_t(height);
+    shape.height = uint32_t(width);
+    double range = 0;
+    DerivePanRange(shape, range);
+    return range;
+}
+
+void AppendJsonString(std::string_view text, std::string& out)
+{
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8Length(text, i);
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (n == 0) {
+            AppendEscape(c, out);
+            ++i;
+            continue;
+        }
+        if (n == 1) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '<': case '>': case '&': AppendEscape(c, out); break;
+            default:
+                if (c < 0x20 || c == 0x7F)
+                    AppendEscape(c, out);
+                else
+                    out += char(c);
+            }
+        } else if (n == 3 && c == 0xE2 && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            // Line and paragraph separators end lines in older scripts.
+            AppendEscape(static_cast<unsigned char>(text[i + 2]) == 0xA8 ? 0x2028 : 0x2029, out);
+        } else {
+            out.append(text.substr(i, n));
+        }
+        i += n;
+    }
+}
+
+std::string TourJson(const TourDescription& tour, int start, const std::vector<WebPicture>& pictures,
+                     const CPreferences& preferences, const std::string& title)
+{
+    CJsonWriter json;
+    json.Open('{');
+    json.Key("version");
+    json.Number(1);
+    json.Key("title");
+    json.String(title);
+    json.Key("start");
+    json.Number(start);
+    json.Key("preferences");
+    json.Open('{');
+    json.Key("smoothing");
+    json.Number(preferences.AAState);
+    json.Key("coasting");
+    json.Number(preferences.CoolPhysics);
+    json.Key("autoSpin");
+    json.Number(preferences.AutoSpinFlag);
+    json.Key("defaultFov");
+    json.Number(preferences.DefaultFov);
+    json.Key("panFactor");
+    json.Number(preferences.SpinSpeed);
+    json.Key("zoomFactor");
+    json.Number(preferences.ZoomSpeed);
+    json.Key("autoSpinSpeed");
+    json.Number(preferences.AutoSpinSpeed);
+    json.Key("showHotspots");
+    json.Number(preferences.ShowHotspots ? 1 : 0);
+    json.Close('}');
+    json.Key("scenes");
+    json.Open('[');
+    static const WebPicture kNoPicture;
+    for (size_t i = 0; i < tour.scenes.size(); ++i)
+        WriteScene(json, tour, tour.scenes[i], i < pictures.size() ? pictures[i] : kNoPicture);
+    json.Close(']');
+    json.Close('}');
+    return json.text;
+}
+
+} // namespace vorlinde
