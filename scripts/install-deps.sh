@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev
   qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev libgl-dev libxkbcommon-dev
   xvfb xauth fonts-dejavu-core
+  nodejs chromium
 )
 
 missing=()

@@ -46,6 +46,7 @@ const char kUsage[] =
     "  --frames N --frame K     object movies: frame count and the frame to show\n"
     "  --depth 16|24|32         the screen depth to simulate, default 32\n"
     "  --smooth                 bilinear sampling\n"
+    "  --no-hotspots            leave the hotspot sprites out of the picture\n"
     "  --repeat N               render N frames and print the median milliseconds per frame\n";
 
 struct Options {
@@ -65,6 +66,7 @@ struct Options {
     int repeat = 0;
     std::string scene;
     bool dump = false;
+    bool hotspots = true;
 };
 
 int Usage(const char* problem)
@@ -151,6 +153,8 @@ int ParseArguments(int argc, char** argv, Options& o)
             o.dump = true;
         } else if (a == "--smooth") {
             o.smooth = true;
+        } else if (a == "--no-hotspots") {
+            o.hotspots = false;
         } else if (a == "--repeat") {
             if (!value(v) || !ParseInt(v, o.repeat, 1, 100000)) return Usage("--repeat needs a count from 1");
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -230,7 +234,7 @@ int main(int argc, char** argv)
     // Hotspots are drawn with the sprite strip of the resource library, as in
     // the viewer; without the library the tour renders without them.
     std::unique_ptr<platform::CResourceLibraryModule> resources = platform::CResourceLibraryModule::Load(nullptr);
-    if (resources)
+    if (resources && o.hotspots)
         CHotspot::LoadHotspotSprites(resources.get(), platform::ScreenDepth(), CHotspot::kSpriteStripResource);
     CTourManager tour;
     tour.SetViewSize(nullptr, o.width, o.height);
