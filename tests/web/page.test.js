@@ -21,9 +21,13 @@ const skip = !chromium || !fs.existsSync(chromium) ? 'chromium is not installed'
   !bin || !samples ? 'VORLINDE_BIN and VORLINDE_SAMPLES are not set' : false;
 const WIDTH = 640, HEIGHT = 480;
 
+const folders = [];
 function scratch(name) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'vorlinde-web-' + name + '-'));
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlinde-web-' + name + '-'));
+  folders.push(folder);
+  return folder;
 }
+test.after(() => folders.forEach((f) => fs.rmSync(f, { recursive: true, force: true })));
 
 function exportTour(input, folder) {
   execFileSync(path.join(bin, 'vtwtool'), ['export-web', input, '-o', folder], { stdio: 'pipe' });
