@@ -93,6 +93,8 @@ const CommandEntry kCommands[] = {
     {res::kCmdPartialCylinder, Owner::Document, [](CommandContext& c) { c.doc.OnPartialCylinder(); }, WithScene,
      false, res::kCmdPartialCylinder},
     // Document: the tour.
+    {res::kCmdExportWebTour, Owner::Document, [](CommandContext& c) { c.doc.OnExportWebTour(); }, WithScene, false,
+     res::kCmdExportWebTour},
     {res::kCmdStoryPanel, Owner::Document, [](CommandContext& c) { c.doc.ToggleStoryPanel(); }, StoryShown, true,
      res::kCmdStoryPanel},
     {res::kCtlSceneList, Owner::Document, [](CommandContext& c) { c.doc.OnSceneListChanged(); }, nullptr, false,

@@ -93,6 +93,8 @@ public:
     void OnProjectionSphere();
     void OnObjectMovie();
     void OnPartialCylinder();
+    // Writes the open tour as a folder for web browsers, asking for the folder.
+    void OnExportWebTour();
 
     // Update rules.
     bool StoryPanelShown() const;

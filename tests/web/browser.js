@@ -17,7 +17,8 @@ class Browser {
       '--enable-unsafe-swiftshader', '--force-device-scale-factor=1', '--hide-scrollbars', '--mute-audio',
       '--remote-debugging-pipe', 'about:blank'];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-    const child = spawn(program, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    // Its own process group, so that closing ends its helper processes too.
+    const child = spawn(program, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     const browser = new Browser(child, profile);
     await browser.call('Target.setDiscoverTargets', { discover: false });
     return browser;
@@ -77,13 +78,13 @@ class Browser {
   }
 
   async close() {
+    const exited = this.child.exitCode !== null || this.child.signalCode !== null ? Promise.resolve()
+      : new Promise((r) => this.child.once('exit', r));
     try { await Promise.race([this.call('Browser.close'), new Promise((r) => setTimeout(r, 2000))]); } catch (e) { /* gone */ }
-    if (this.child.exitCode === null && this.child.signalCode === null) {
-      const exited = new Promise((r) => this.child.once('exit', r));
-      this.child.kill('SIGKILL');
-      await exited;
-    }
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 2000))]);
+    try { process.kill(-this.child.pid, 'SIGKILL'); } catch (e) { /* the group has ended */ }
+    await exited;
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 

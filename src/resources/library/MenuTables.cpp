@@ -15,6 +15,8 @@ popup &File
   separator
   item 57616 Recent File
   separator
+  item 32799 Export &Web Tour...
+  separator
   item 57665 E&xit
 end
 popup &View

@@ -35,6 +35,7 @@ constexpr StringEntry kStrings[] = {
     {kCmdPreferences, "Change how the viewer moves and draws\nPreferences"},
     {kCmdStoryPanel, "Show or hide the story of the scene\nStory"},
     {kCmdPartialCylinder, "Show the picture as a cylinder of less than 360 degrees\nPartial cylinder"},
+    {kCmdExportWebTour, "Write the whole tour as a folder that any web browser shows\nExport web tour"},
     {kCmdSceneProperties, "Set the projection and pan range of the scene\nScene properties"},
     {kCmdUpgrade, "Look for a newer version on the maker's web site\nUpgrade"},
     {kCmdMirrorHorizontal, "Mirror the picture from left to right\nMirror"},
@@ -106,6 +107,8 @@ constexpr StringEntry kStrings[] = {
     {kStrProgressDecode, "Reading the picture"},
     {kStrProgressConvert, "Converting the picture to 16 bits"},
     {kStrFolderFilter, "Pictures (*.jpg *.jpeg *.bmp);;All files (*)"},
+    {kStrWebTourCaption, "Export web tour"},
+    {kStrWebTourFailed, "The web tour could not be written: "},
 };
 
 constexpr bool SortedById()
