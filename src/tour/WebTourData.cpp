@@ -195,7 +195,11 @@ void WriteScene(CJsonWriter& json, const TourDescription& tour, const SceneDescr
 
 double EffectivePanRange(int projection, double panRange, int width, int height)
 {
-    if (panRange != 0 || width <= 0 || height <= 0)
+    if (panRange != 0 || projection == 2)
+        return panRange;
+    if (projection == 3)
+        return 360;
+    if (width <= 0 || height <= 0)
         return panRange;
     if (projection == 0 && width >= 5 * height)
         return 360;

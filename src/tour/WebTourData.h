@@ -13,7 +13,8 @@ namespace vorlinde {
 // The pan range a scene is shown with: the record's, or for 0 the one the
 // viewer derives from the picture's shape (a cylinder at least five times
 // as wide as high is a full circle; otherwise its height spans 60 degrees).
-// Flat pictures without a range are treated like partial cylinders.
+// Flat pictures without a range are treated like partial cylinders, spheres
+// as full circles; an object movie keeps 0 (its frames stop at both ends).
 double EffectivePanRange(int projection, double panRange, int width, int height);
 
 // text as the body of a JSON string, safe inside an HTML script element:

@@ -61,7 +61,8 @@
       tiles: (Array.isArray(s.tiles) ? s.tiles : []).map(readTile),
       hotspots: []
     };
-    if (!(scene.panRange > 0)) scene.panRange = 360;
+    // Only an object movie may have no range: its frames then stop at both ends.
+    if (!(scene.panRange > 0) && !(scene.projection === 2 && scene.panRange === 0)) scene.panRange = 360;
     scene.hotspots = (Array.isArray(s.hotspots) ? s.hotspots : []).map(function (h) { return readHotspot(h, sceneCount); });
     return scene;
   }
