@@ -192,7 +192,8 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
         EXPECT_EQ(unfinished.count(id), 0u) << id;
     }
     for (const unsigned id : {res::kCmdFileOpen, res::kCmdPreferences, res::kCmdHelpContents, res::kCmdAppAbout,
-                              res::kCmdSceneProperties, res::kCmdStoryPanel, res::kCmdBack, res::kCmdUpgrade})
+                              res::kCmdSceneProperties, res::kCmdStoryPanel, res::kCmdBack, res::kCmdUpgrade,
+                              res::kCmdExportWebTour})
         EXPECT_EQ(seen.count(id), 1u) << id;
     // The scene list stands in the tool bar.
     EXPECT_EQ(rig.Frame().ToolBar()->sceneList->objectName(), "106");
@@ -204,7 +205,7 @@ TEST_F(MainFrame, UpdateRulesFollowTheCurrentScene)
     const unsigned needScene[] = {res::kCmdSceneProperties, res::kCmdAutoSpin,        res::kCmdHomeView,
                                   res::kCmdFullCylinder,    res::kCmdPartialCylinder, res::kCmdProjectionFlat,
                                   res::kCmdObjectMovie,     res::kCmdMirrorHorizontal, res::kCmdFlipVertical,
-                                  res::kCmdTurnImage0,      res::kCmdTurnImage1};
+                                  res::kCmdTurnImage0,      res::kCmdTurnImage1,      res::kCmdExportWebTour};
     const unsigned always[] = {res::kCmdBack, res::kCmdProjectionSphere, res::kCmdFileOpen, res::kCmdPreferences};
     shell::CommandContext context = Context();
     shell::CCommandUi& ui = *rig.Frame().Commands();
