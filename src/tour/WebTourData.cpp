@@ -72,6 +72,16 @@ public:
         std::snprintf(buffer, sizeof buffer, "%.10g", v);
         text += buffer;
     }
+    void Field(const char* name, std::string_view value)
+    {
+        Key(name);
+        String(value);
+    }
+    void Field(const char* name, double value)
+    {
+        Key(name);
+        Number(value);
+    }
     void Open(char c)
     {
         Comma();
@@ -114,28 +124,20 @@ void WriteHotspot(CJsonWriter& json, const TourDescription& tour, const HotspotD
 {
     json.Open('{');
     const bool jump = spot.kind == HotspotDescription::Kind::Jump;
-    json.Key("kind");
-    json.String(jump ? "jump" : "link");
-    json.Key("name");
-    json.String(spot.name);
-    json.Key("hint");
-    json.String(spot.hint);
-    json.Key("pan");
-    json.Number(spot.pan);
-    json.Key("tilt");
-    json.Number(spot.tilt);
+    json.Field("kind", jump ? "jump" : "link");
+    json.Field("name", spot.name);
+    json.Field("hint", spot.hint);
+    json.Field("pan", spot.pan);
+    json.Field("tilt", spot.tilt);
     if (jump) {
-        json.Key("target");
-        json.Number(SceneIndex(tour, spot.target));
+        json.Field("target", SceneIndex(tour, spot.target));
         json.Key("approach");
         json.Triple(spot.approachPan, spot.approachTilt, spot.approachFov);
         json.Key("destination");
         json.Triple(spot.destinationPan, spot.destinationTilt, spot.destinationFov);
     } else {
-        json.Key("target");
-        json.String(spot.target);
-        json.Key("linkType");
-        json.Number(spot.linkType);
+        json.Field("target", spot.target);
+        json.Field("linkType", spot.linkType);
     }
     json.Close('}');
 }
@@ -144,42 +146,27 @@ void WriteScene(CJsonWriter& json, const TourDescription& tour, const SceneDescr
                 const WebPicture& picture)
 {
     json.Open('{');
-    json.Key("name");
-    json.String(scene.name);
-    json.Key("caption");
-    json.String(scene.caption);
-    json.Key("story");
-    json.String(scene.storyText);
-    json.Key("projection");
-    json.Number(scene.projection);
-    json.Key("panRange");
-    json.Number(EffectivePanRange(scene.projection, scene.panRange, picture.width, picture.height));
+    json.Field("name", scene.name);
+    json.Field("caption", scene.caption);
+    json.Field("story", scene.storyText);
+    json.Field("projection", scene.projection);
+    json.Field("panRange", EffectivePanRange(scene.projection, scene.panRange, picture.width, picture.height));
     json.Key("initialView");
     json.Triple(scene.initialPan, scene.initialTilt, scene.initialFov);
-    json.Key("frames");
-    json.Number(scene.frameCount);
-    json.Key("startFrame");
-    json.Number(scene.startFrame);
-    json.Key("width");
-    json.Number(picture.width);
-    json.Key("height");
-    json.Number(picture.height);
+    json.Field("frames", scene.frameCount);
+    json.Field("startFrame", scene.startFrame);
+    json.Field("width", picture.width);
+    json.Field("height", picture.height);
     json.Key("tiles");
     json.Open('[');
     for (const WebPictureTile& tile : picture.tiles) {
         json.Open('{');
-        json.Key("x");
-        json.Number(tile.x);
-        json.Key("y");
-        json.Number(tile.y);
-        json.Key("width");
-        json.Number(tile.width);
-        json.Key("height");
-        json.Number(tile.height);
-        json.Key("id");
-        json.String(tile.id);
-        json.Key("file");
-        json.String(tile.file);
+        json.Field("x", tile.x);
+        json.Field("y", tile.y);
+        json.Field("width", tile.width);
+        json.Field("height", tile.height);
+        json.Field("id", tile.id);
+        json.Field("file", tile.file);
         json.Close('}');
     }
     json.Close(']');
@@ -253,30 +240,19 @@ std::string TourJson(const TourDescription& tour, int start, const std::vector<W
 {
     CJsonWriter json;
     json.Open('{');
-    json.Key("version");
-    json.Number(1);
-    json.Key("title");
-    json.String(title);
-    json.Key("start");
-    json.Number(start);
+    json.Field("version", 1);
+    json.Field("title", title);
+    json.Field("start", start);
     json.Key("preferences");
     json.Open('{');
-    json.Key("smoothing");
-    json.Number(preferences.AAState);
-    json.Key("coasting");
-    json.Number(preferences.CoolPhysics);
-    json.Key("autoSpin");
-    json.Number(preferences.AutoSpinFlag);
-    json.Key("defaultFov");
-    json.Number(preferences.DefaultFov);
-    json.Key("panFactor");
-    json.Number(preferences.SpinSpeed);
-    json.Key("zoomFactor");
-    json.Number(preferences.ZoomSpeed);
-    json.Key("autoSpinSpeed");
-    json.Number(preferences.AutoSpinSpeed);
-    json.Key("showHotspots");
-    json.Number(preferences.ShowHotspots ? 1 : 0);
+    json.Field("smoothing", preferences.AAState);
+    json.Field("coasting", preferences.CoolPhysics);
+    json.Field("autoSpin", preferences.AutoSpinFlag);
+    json.Field("defaultFov", preferences.DefaultFov);
+    json.Field("panFactor", preferences.SpinSpeed);
+    json.Field("zoomFactor", preferences.ZoomSpeed);
+    json.Field("autoSpinSpeed", preferences.AutoSpinSpeed);
+    json.Field("showHotspots", preferences.ShowHotspots ? 1 : 0);
     json.Close('}');
     json.Key("scenes");
     json.Open('[');
