@@ -230,7 +230,9 @@
 
   Viewer.prototype.adapter = function (index) {
     var scene = this.tour.scenes[index], self = this;
-    var limits = G.limits(scene, this.size.width, this.size.height);
+    // A scene without a picture has no geometry: it keeps the view as it is.
+    var limits = scene.width > 1 && scene.height > 1 ? G.limits(scene, this.size.width, this.size.height) :
+      { maxFov: 90, minFov: 5, panRange: 360, tiltLimit: function () { return 0; }, panMargin: function () { return 0; } };
     return {
       limits: limits, projection: scene.projection,
       stepFrame: function (direction) { return self.stepFrame(index, direction); }
@@ -508,14 +510,16 @@
 
   Viewer.prototype.placeMarkers = function (view) {
     var scene = this.tour.scenes[this.current];
-    if (!this.markers.length) return;
+    if (!this.markers.length || !(scene.width > 1)) return;
     var w = this.size.width, h = this.size.height, dpr = w / Math.max(1, this.stage.clientWidth);
     var c = G.cylinder(scene.width, scene.height, scene.panRange);
     var v = G.cylinderVerticalFov(c, w, h, view.fov);
     var hidden = this.nav.state === N.STATE.MOVING || this.nav.state === N.STATE.MOVING_TO_JUMP || !!this.fade;
     this.markers.forEach(function (m) {
       var at = null;
-      for (var turn = -1; turn <= 1 && !at; ++turn) {
+      // Only a full circle shows a hotspot again one turn further on.
+      var turns = Math.abs(scene.panRange - 360) > 0.0001 ? 0 : 1;
+      for (var turn = -turns; turn <= turns && !at; ++turn) {
         var p = G.projectDirection(view, w, h, v, m.direction.pan + turn * scene.panRange, m.direction.tilt);
         if (p && p.x > -12 && p.x < w + 12 && p.y > -12 && p.y < h + 12) at = p;
       }
