@@ -80,13 +80,13 @@ SceneDescription Scene(int projection, const std::string& name, const std::strin
 
 void WriteJpeg(const fs::path& path, uint32_t width, uint32_t height)
 {
-    testing::JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
+    testing::JpegSpec format;
+    format.width = width;
+    format.height = height;
     const auto samples = testing::MakeSamples(width, height, 3, [](uint32_t x, uint32_t y, int c) {
         return uint8_t(c == 0 ? x * 3 : c == 1 ? y * 5 : 90);
     });
-    const std::vector<uint8_t> bytes = testing::EncodeJpeg(spec, samples);
+    const std::vector<uint8_t> bytes = testing::EncodeJpeg(format, samples);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
