@@ -75,6 +75,13 @@ const CommandEntry kCommands[] = {
      res::kCmdTurnImage0},
     {res::kCmdSceneProperties, Owner::Document, [](CommandContext& c) { c.doc.OnSceneProperties(); }, WithScene,
      false, res::kCmdSceneProperties},
+    // Document: publishing.
+    {res::kCmdExportWebPage, Owner::Document, [](CommandContext& c) { c.doc.ExportWebPage(); }, WithScene, false,
+     res::kCmdExportWebPage},
+    {res::kCmdExportPackage, Owner::Document, [](CommandContext& c) { c.doc.ExportPackage(); }, WithScene, false,
+     res::kCmdExportPackage},
+    {res::kCmdExportWebTour, Owner::Document, [](CommandContext& c) { c.doc.OnExportWebTour(); }, WithScene, false,
+     res::kCmdExportWebTour},
     // Document: the view.
     {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, WithScene, false,
      res::kCmdAutoSpin},
@@ -93,8 +100,6 @@ const CommandEntry kCommands[] = {
     {res::kCmdPartialCylinder, Owner::Document, [](CommandContext& c) { c.doc.OnPartialCylinder(); }, WithScene,
      false, res::kCmdPartialCylinder},
     // Document: the tour.
-    {res::kCmdExportWebTour, Owner::Document, [](CommandContext& c) { c.doc.OnExportWebTour(); }, WithScene, false,
-     res::kCmdExportWebTour},
     {res::kCmdStoryPanel, Owner::Document, [](CommandContext& c) { c.doc.ToggleStoryPanel(); }, StoryShown, true,
      res::kCmdStoryPanel},
     {res::kCtlSceneList, Owner::Document, [](CommandContext& c) { c.doc.OnSceneListChanged(); }, nullptr, false,
