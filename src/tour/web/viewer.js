@@ -265,13 +265,18 @@
     this.kick();
   };
 
+  // A jump under way finishes first.
+  Viewer.prototype.jumping = function () { return this.pending >= 0 || !!this.fade; };
+
   Viewer.prototype.back = function () {
+    if (this.jumping()) return;
     var target = this.history.back();
     if (target < 0) return;
     this.goTo(target, false);
   };
 
   Viewer.prototype.home = function () {
+    if (this.jumping()) return;
     var v = this.tour.scenes[this.current].initialView;
     this.nav.pan = v[0]; this.nav.tilt = v[1]; this.nav.setFov(v[2]);
     this.nav.state = N.STATE.SETTLING;
@@ -281,7 +286,7 @@
   // A jump hotspot: glide to its approach view, fade for one second into
   // its target shown at the destination view, switch.
   Viewer.prototype.jump = function (spot) {
-    if (spot.target < 0 || this.fade || this.pending >= 0) return;
+    if (spot.target < 0 || this.jumping()) return;
     this.hint(null);
     if (spot.target === this.current) {
       this.nav.moveTo(spot.destination[0], spot.destination[1], spot.destination[2], spot.speed);
