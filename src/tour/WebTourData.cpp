@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "imaging/MemoryImage.h"
 #include "imaging/ScenePicture.h"
@@ -244,15 +245,16 @@ std::string TourJson(const TourDescription& tour, int start, const std::vector<W
     json.Field("title", title);
     json.Field("start", start);
     json.Key("preferences");
+    // The page's names for the preferences its navigation reads.
+    const std::pair<const char*, double> settings[] = {
+        {"smoothing", preferences.AAState},      {"coasting", preferences.CoolPhysics},
+        {"autoSpin", preferences.AutoSpinFlag},  {"defaultFov", preferences.DefaultFov},
+        {"panFactor", preferences.SpinSpeed},    {"zoomFactor", preferences.ZoomSpeed},
+        {"autoSpinSpeed", preferences.AutoSpinSpeed}, {"showHotspots", preferences.ShowHotspots ? 1.0 : 0.0},
+    };
     json.Open('{');
-    json.Field("smoothing", preferences.AAState);
-    json.Field("coasting", preferences.CoolPhysics);
-    json.Field("autoSpin", preferences.AutoSpinFlag);
-    json.Field("defaultFov", preferences.DefaultFov);
-    json.Field("panFactor", preferences.SpinSpeed);
-    json.Field("zoomFactor", preferences.ZoomSpeed);
-    json.Field("autoSpinSpeed", preferences.AutoSpinSpeed);
-    json.Field("showHotspots", preferences.ShowHotspots ? 1 : 0);
+    for (const auto& [name, value] : settings)
+        json.Field(name, value);
     json.Close('}');
     json.Key("scenes");
     json.Open('[');
