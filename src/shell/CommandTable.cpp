@@ -15,6 +15,8 @@ using Owner = CommandOwner;
 
 CommandState WithScene(CommandContext& c) { return {c.doc.HasScene(), false}; }
 CommandState StoryShown(CommandContext& c) { return {true, c.doc.StoryPanelShown()}; }
+CommandState WithFolderList(CommandContext& c) { return {c.doc.HasFolderList(), false}; }
+CommandState SlideShowStopped(CommandContext& c) { return {c.doc.HasFolderList() && !c.doc.SlideShowRunning(), false}; }
 CommandState ToolBarShown(CommandContext& c) { return {true, c.frame.ToolBar()->isVisibleTo(&c.frame)}; }
 CommandState StatusBarShown(CommandContext& c) { return {true, c.frame.statusBar()->isVisibleTo(&c.frame)}; }
 
@@ -88,6 +90,15 @@ const CommandEntry kCommands[] = {
     {res::kCmdHomeView, Owner::Document, [](CommandContext& c) { c.doc.OnHomeView(); }, WithScene, false,
      res::kCmdHomeView},
     {res::kCmdBack, Owner::Document, [](CommandContext& c) { c.doc.OnBack(); }, nullptr, false, res::kCmdBack},
+    // Document: folder browsing.
+    {res::kCmdBrowseFolder, Owner::Document, [](CommandContext& c) { c.doc.BrowseFolder(); }, nullptr, false,
+     res::kCmdBrowseFolder},
+    {res::kCmdPlaySlideShow, Owner::Document, [](CommandContext& c) { c.doc.PlaySlideShow(); }, SlideShowStopped,
+     false, res::kCmdPlaySlideShow},
+    {res::kCmdNextFolderFile, Owner::Document, [](CommandContext& c) { c.doc.NextFolderFile(); }, WithFolderList,
+     false, res::kCmdNextFolderFile},
+    {res::kCmdPreviousFolderFile, Owner::Document, [](CommandContext& c) { c.doc.PreviousFolderFile(); },
+     WithFolderList, false, res::kCmdPreviousFolderFile},
     // Document: projections.
     {res::kCmdProjectionFlat, Owner::Document, [](CommandContext& c) { c.doc.OnProjectionFlat(); }, WithScene,
      false, res::kCmdProjectionFlat},

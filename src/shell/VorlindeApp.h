@@ -74,6 +74,15 @@ public:
 
     // Opens path (made absolute) through the document; false when it failed.
     bool OpenDocumentFile(const std::string& path);
+    // Opens a full path as it is named, keeping it out of the recent-file
+    // list (folder browsing); the title names it. False when it failed.
+    bool OpenWithoutRecent(const std::string& path);
+    // Folder browsing from the command line: path is a folder or a file in
+    // it. False, after a message, when the folder has no picture to show.
+    bool StartSlideShow(const std::string& path);
+    // The desktop's (or the test's) file-open dialog: the chosen file, empty
+    // when cancelled.
+    std::string ChooseOpenFile(const std::string& filter, const std::string& folder);
 
     // Application commands.
     void OnFileNew();

@@ -190,9 +190,7 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
 {
     const std::set<unsigned> unfinished = {res::kCmdFilePrint,       res::kCmdFilePrintDirect,
                                            res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
-                                           res::kCmdEditCopy,        res::kCmdBrowseFolder,
-                                           res::kCmdNextFolderFile,  res::kCmdPreviousFolderFile,
-                                           res::kCmdPlaySlideShow};
+                                           res::kCmdEditCopy};
     std::set<unsigned> seen;
     for (QAction* action : AllActions()) {
         bool numeric = false;
@@ -205,7 +203,8 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
     }
     for (const unsigned id : {res::kCmdFileOpen, res::kCmdPreferences, res::kCmdHelpContents, res::kCmdAppAbout,
                               res::kCmdSceneProperties, res::kCmdStoryPanel, res::kCmdBack, res::kCmdUpgrade,
-                              res::kCmdExportWebTour})
+                              res::kCmdBrowseFolder, res::kCmdNextFolderFile, res::kCmdPreviousFolderFile,
+                              res::kCmdPlaySlideShow, res::kCmdExportWebTour})
         EXPECT_EQ(seen.count(id), 1u) << id;
     // The scene list stands in the tool bar.
     EXPECT_EQ(rig.Frame().ToolBar()->sceneList->objectName(), "106");

@@ -167,6 +167,7 @@ constexpr NamedString kNamedStrings[] = {
     {res::kStrProgressDecode, Argument::None},
     {res::kStrProgressConvert, Argument::None},
     {res::kStrFolderFilter, Argument::None},
+    {res::kStrNoFolderPictures, Argument::String},
 };
 
 // The printf conversions of a text, "%%" left out.
@@ -414,8 +415,7 @@ TEST(ResourceBitmaps, BrokenBitmapBytesDecodeToNothing)
 // Commands whose work belongs to later parts of the viewer: no entries yet.
 const std::set<unsigned> kNotYetBuilt = {
     res::kCmdFilePrintSetup, res::kCmdFilePrint,       res::kCmdFilePrintDirect,   res::kCmdFilePrintPreview,
-    res::kCmdEditCopy,       res::kCmdBrowseFolder,    res::kCmdNextFolderFile,    res::kCmdPreviousFolderFile,
-    res::kCmdPlaySlideShow,
+    res::kCmdEditCopy,
 };
 
 void CollectCommands(const std::vector<MenuEntry>& entries, std::set<unsigned>& commands)

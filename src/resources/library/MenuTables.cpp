@@ -7,11 +7,15 @@ namespace vorlinde::res::library {
 namespace {
 
 // The main menu bar. Commands whose work is not part of the viewer yet
-// (printing, copying, folder browsing, exports) get their entries when they are.
+// (printing, copying) get their entries when they are.
 constexpr std::string_view kMainMenu = R"(# Main menu bar
 popup &File
   item 57600 &New
   item 57601 &Open...
+  item 32802 Browse &Folder...
+  item 32803 N&ext Picture
+  item 32804 Pre&vious Picture
+  item 32805 S&lide Show
   separator
   item 32798 Export &Web Page...
   item 32796 Export Viewer &Package...
@@ -64,6 +68,9 @@ constexpr std::string_view kMainAccelerators = R"(# Main accelerators
 32773 Alt+Home
 32776 Ctrl+T
 32811 Alt+Return
+32803 PgDown
+32804 PgUp
+32805 F5
 )";
 
 // Entry 10 is the scene list's place (button 106, a blank picture).
@@ -81,6 +88,11 @@ button 4003
 button 32774
 button 32811
 button 106
+separator
+button 32802
+button 32804
+button 32805
+button 32803
 separator
 button 32776
 button 32775

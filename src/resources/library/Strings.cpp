@@ -38,6 +38,10 @@ constexpr StringEntry kStrings[] = {
     {kCmdExportPackage, "Write the current panorama as a viewer program that runs by itself\nExport viewer package"},
     {kCmdExportWebPage, "Write a web page that shows the current panorama, with the files it needs\nExport web page"},
     {kCmdExportWebTour, "Write the whole tour as a folder that any web browser shows\nExport web tour"},
+    {kCmdBrowseFolder, "Choose a picture, then show all pictures of its folder one after the other\nBrowse folder"},
+    {kCmdNextFolderFile, "Show the next picture of the folder\nNext picture"},
+    {kCmdPreviousFolderFile, "Show the previous picture of the folder\nPrevious picture"},
+    {kCmdPlaySlideShow, "Turn each picture of the folder once around, then show the next\nSlide show"},
     {kCmdSceneProperties, "Set the projection and pan range of the scene\nScene properties"},
     {kCmdUpgrade, "Look for a newer version on the maker's web site\nUpgrade"},
     {kCmdMirrorHorizontal, "Mirror the picture from left to right\nMirror"},
@@ -109,6 +113,9 @@ constexpr StringEntry kStrings[] = {
     {kStrProgressDecode, "Reading the picture"},
     {kStrProgressConvert, "Converting the picture to 16 bits"},
     {kStrFolderFilter, "Pictures (*.jpg *.jpeg *.bmp);;All files (*)"},
+    {kStrNoFolderPictures,
+     "There is no picture to show in the folder of \"%s\".\n\nThe folder is missing or cannot be read, or it "
+     "holds no .jpg, .jpeg or .bmp pictures."},
     {kStrWebTourCaption, "Export web tour"},
     {kStrWebTourFailed, "The web tour could not be written: "},
 };
