@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev file
   xvfb xauth fonts-dejavu-core
   poppler-utils
+  nodejs chromium
 )
 
 missing=()

@@ -45,6 +45,7 @@ inline constexpr unsigned kCmdNextFolderFile = 32803;     // next picture of the
 inline constexpr unsigned kCmdPreviousFolderFile = 32804; // previous picture of the folder
 inline constexpr unsigned kCmdPlaySlideShow = 32805;      // slide show through the folder
 inline constexpr unsigned kCmdExportWebPage = 32798;      // export a web page with the applet viewer
+inline constexpr unsigned kCmdExportWebTour = 32799;      // export the whole tour for today's browsers (a folder)
 inline constexpr unsigned kCmdExportPackage = 32796;      // export the self-contained viewer package
 inline constexpr unsigned kCmdProjectionFlat = 4002;      // projection: flat picture
 inline constexpr unsigned kCmdProjectionSphere = 4003;    // projection: sphere
@@ -183,6 +184,8 @@ inline constexpr unsigned kStrProgressDecode = 63501;     // progress phase 0: r
 inline constexpr unsigned kStrProgressConvert = 63502;    // progress phase 1: converting to 16 bits
 inline constexpr unsigned kStrFolderFilter = 63506;       // filter of the folder browsing dialog
 inline constexpr unsigned kStrNoFolderPictures = 63507;   // format, one string: "--slideshow" found no picture in that folder
+inline constexpr unsigned kStrWebTourCaption = 63560;     // caption of the web tour export's result
+inline constexpr unsigned kStrWebTourFailed = 63561;      // the web tour could not be written (followed by the reason)
 
 // ---- Bitmaps ----
 

@@ -105,6 +105,8 @@ const CommandEntry kCommands[] = {
      res::kCmdExportWebPage},
     {res::kCmdExportPackage, Owner::Document, [](CommandContext& c) { c.doc.ExportPackage(); }, WithScene, false,
      res::kCmdExportPackage},
+    {res::kCmdExportWebTour, Owner::Document, [](CommandContext& c) { c.doc.OnExportWebTour(); }, WithScene, false,
+     res::kCmdExportWebTour},
     // Document: the view.
     {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, Spinning, true,
      res::kCmdAutoSpin},

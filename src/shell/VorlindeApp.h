@@ -121,6 +121,12 @@ public:
     CHelpWindow* HelpWindow() const { return helpWindow; }
     DesktopPreferences& Desktop() { return desktop; }
     CPreferences& Preferences() { return prefs; }
+    // The full path of the open document; empty without one.
+    const std::string& DocumentPath() const { return documentPath; }
+    // Replaces the folder dialog of the web tour export (tests); empty: the dialog.
+    using FolderChooser = std::function<std::string(const std::string& start)>;
+    void SetFolderChooser(FolderChooser chooser) { folderChooser = std::move(chooser); }
+    const FolderChooser& ChosenFolder() const { return folderChooser; }
     const CPreferences& Preferences() const { return prefs; }
     const CRecentFileList& RecentFiles() const { return recentFiles; }
     const std::string& OpenDir() const { return openDir; }
@@ -172,6 +178,7 @@ private:
     CHelpWindow* helpWindow = nullptr;
     std::string documentPath;
     FileChooser fileChooser;
+    FolderChooser folderChooser;
 
     QTimer idleTimer;
     int idleCount = 0;

@@ -100,6 +100,8 @@ public:
     void OnProjectionSphere();
     void OnObjectMovie();
     void OnPartialCylinder();
+    // Writes the open tour as a folder for web browsers, asking for the folder.
+    void OnExportWebTour();
 
     // Publishing: the current scene as a web page for the applet viewer, or as
     // a viewer package (a program that shows it).

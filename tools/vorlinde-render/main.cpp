@@ -47,6 +47,7 @@ const char kUsage[] =
     "  --frames N --frame K     object movies: frame count and the frame to show\n"
     "  --depth 16|24|32         the screen depth to simulate, default 32\n"
     "  --smooth                 bilinear sampling\n"
+    "  --no-hotspots            leave the hotspot sprites out of the picture\n"
     "  --repeat N               render N frames and print the median milliseconds per frame\n";
 // Followed by kPrintUsage.
 
@@ -68,6 +69,7 @@ struct Options {
     std::string scene;
     bool dump = false;
     PrintOptions print;
+    bool hotspots = true;
 };
 
 int Usage(const char* problem)
@@ -156,6 +158,8 @@ int ParseArguments(int argc, char** argv, Options& o)
             o.dump = true;
         } else if (a == "--smooth") {
             o.smooth = true;
+        } else if (a == "--no-hotspots") {
+            o.hotspots = false;
         } else if (a == "--repeat") {
             if (!value(v) || !ParseInt(v, o.repeat, 1, 100000)) return Usage("--repeat needs a count from 1");
         } else if (std::string problem; int taken = ParsePrintOption(argc, argv, i, o.print, problem)) {
@@ -248,7 +252,7 @@ int main(int argc, char** argv)
     // Hotspots are drawn with the sprite strip of the resource library, as in
     // the viewer; without the library the tour renders without them.
     std::unique_ptr<platform::CResourceLibraryModule> resources = platform::CResourceLibraryModule::Load(nullptr);
-    if (resources)
+    if (resources && o.hotspots)
         CHotspot::LoadHotspotSprites(resources.get(), platform::ScreenDepth(), CHotspot::kSpriteStripResource);
     CTourManager tour;
     tour.SetViewSize(nullptr, o.width, o.height);

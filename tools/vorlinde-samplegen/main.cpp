@@ -232,7 +232,7 @@ int main(int argc, char** argv)
         else return Usage();
     }
     if ((argc - 3) % 2 != 0 || range < 10 || range > 360 || frames < 1 || frames > 360 || width < 0 || height < 0 ||
-        width > 20000 || height > 20000)
+        width > 60000 || height > 20000)
         return Usage();
     Canvas canvas(1, 1);
     if (kind == "cylinder") {

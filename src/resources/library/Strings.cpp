@@ -37,6 +37,7 @@ constexpr StringEntry kStrings[] = {
     {kCmdPartialCylinder, "Show the picture as a cylinder of less than 360 degrees\nPartial cylinder"},
     {kCmdExportPackage, "Write the current panorama as a viewer program that runs by itself\nExport viewer package"},
     {kCmdExportWebPage, "Write a web page that shows the current panorama, with the files it needs\nExport web page"},
+    {kCmdExportWebTour, "Write the whole tour as a folder that any web browser shows\nExport web tour"},
     {kCmdBrowseFolder, "Choose a picture, then show all pictures of its folder one after the other\nBrowse folder"},
     {kCmdNextFolderFile, "Show the next picture of the folder\nNext picture"},
     {kCmdPreviousFolderFile, "Show the previous picture of the folder\nPrevious picture"},
@@ -128,6 +129,8 @@ constexpr StringEntry kStrings[] = {
     {kStrNoFolderPictures,
      "There is no picture to show in the folder of \"%s\".\n\nThe folder is missing or cannot be read, or it "
      "holds no .jpg, .jpeg or .bmp pictures."},
+    {kStrWebTourCaption, "Export web tour"},
+    {kStrWebTourFailed, "The web tour could not be written: "},
 };
 
 constexpr bool SortedById()
