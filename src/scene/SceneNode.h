@@ -137,6 +137,11 @@ public:
     CViewRenderer* ActiveRenderer() const { return activeRenderer; }
 
     std::string storyText;
+    // Projection and pan range came from the picture's own metadata.
+    bool geometryFromMetadata = false;
+    // Until the scene is first drawn, binding the view takes the initial view
+    // (a picture's metadata names its start view).
+    bool startAtInitialView = false;
     std::string caption;
     // An object movie's parameter from its world record; carried, not used.
     double objectParameter = 0;

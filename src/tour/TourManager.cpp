@@ -251,11 +251,14 @@ void CTourManager::BindController()
     if (!controller || !current)
         return;
     controller->SetNode(current);
-    // A scene shown before comes back with the view it last had.
+    // A scene shown before comes back with the view it last had; a picture
+    // whose own metadata names a start view opens there.
     double pan = current->GetRenderedPan();
-    const double tilt = current->GetRenderedTilt();
+    double tilt = current->GetRenderedTilt();
 
     double fov = preferences.DefaultFov;
+    if (current->startAtInitialView)
+        current->GetInitialView(&pan, &tilt, &fov);
     double maxFov = fov;
     current->GetMaxFov(&maxFov);
     if (fov > maxFov)
@@ -344,8 +347,10 @@ bool CTourManager::FitsSurface(const CSceneNode& scene, const CDibSurface& targe
 
 int CTourManager::RenderFrame()
 {
-    if (current && controller && FitsSurface(*current, surface))
+    if (current && controller && FitsSurface(*current, surface)) {
         current->RenderView(surface.Pixels(), surface.Stride(), controller->pan, controller->tilt, controller->fov);
+        current->startAtInitialView = false;  // from now on the view it had is the one it comes back with
+    }
     if (blending && current && transitionSurface && transitionSurface->HasBitmap() &&
         transitionSurface->Width() == surface.Width() && transitionSurface->Height() == surface.Height() &&
         transitionSurface->Depth() == surface.Depth() && transitionSurface->Stride() == surface.Stride()) {

@@ -24,6 +24,7 @@
 #include "scene/Navigator.h"
 #include "scene/SceneNode.h"
 #include "tour/FileNameMarkers.h"
+#include "tour/PictureGeometry.h"
 #include "tour/Preferences.h"
 #include "tour/TourManager.h"
 #include "tour/TourOpener.h"
@@ -270,13 +271,13 @@ int main(int argc, char** argv)
         std::string start;
         if (kind == TourFileKind::Picture) {
             // The scene as the viewer makes it, its range noted before the picture is read.
-            FileNameMarker marker = ReadFileNameMarker(input);
-            const int projection = o.projection >= 0 ? o.projection : marker.projection;
-            CSceneNode* scene = tour.OpenScene(input, o.hasPanRange ? o.panRange : marker.panRange, false, projection);
+            const PictureGeometry geometry = ResolvePictureGeometry(input, options);
+            CSceneNode* scene = tour.OpenScene(input, geometry.panRange, false, geometry.projection);
             if (scene) {
+                ApplyPictureGeometry(*scene, geometry);
                 dumpBuilder.Remember(input);
-                if (projection == 2)
-                    scene->SetRendererParameter(3000, o.frames >= 0 ? o.frames : marker.frameCount);
+                if (geometry.projection == 2)
+                    scene->SetRendererParameter(3000, geometry.frameCount);
                 result = scene->Awaken(o.width, o.height);
                 start = input;
             }
