@@ -1,9 +1,13 @@
 #include "imaging/ImageWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <png.h>
+
+#include "platform/AtomicFile.h"
 
 namespace vorlinde {
 
@@ -31,19 +35,24 @@ std::vector<uint8_t> ToRgb888(const uint8_t* pixels, int width, int height, int 
     return out;
 }
 
-bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
+bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth,
+              std::string* error)
 {
     if (!pixels || width <= 0 || height <= 0 || (depth != 16 && depth != 24 && depth != 32))
         return false;
     std::vector<uint8_t> rgb = ToRgb888(pixels, width, height, stride, depth);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    platform::CAtomicFile file;
+    errno = 0;
+    if (!file.Open(path)) {
+        if (error)
+            *error = file.Error();
         return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     volatile bool ok = false;
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
+        png_init_io(png, file.Stream());
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
@@ -53,26 +62,46 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    return closed && ok;
+    if (!ok) {
+        // The library stops at a short write; errno still says why.
+        const int code = errno;
+        file.Abandon();
+        if (error)
+            *error = std::string("cannot write: ") + (code ? std::strerror(code) : "the PNG encoder failed");
+        return false;
+    }
+    if (!file.Commit()) {
+        if (error)
+            *error = file.Error();
+        return false;
+    }
+    return true;
 }
 
 namespace {
-void Put16(std::FILE* f, unsigned v) { std::fputc(v & 255, f); std::fputc((v >> 8) & 255, f); }
-void Put32(std::FILE* f, uint32_t v) { Put16(f, v & 0xFFFF); Put16(f, v >> 16); }
+void Put16(std::vector<uint8_t>& out, unsigned v)
+{
+    out.push_back(uint8_t(v & 255));
+    out.push_back(uint8_t((v >> 8) & 255));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
 } // namespace
 
-bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
+bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth,
+              std::string* error)
 {
     if (!pixels || width <= 0 || height <= 0 || (depth != 16 && depth != 24 && depth != 32))
         return false;
     std::vector<uint8_t> rgb = ToRgb888(pixels, width, height, stride, depth);
     const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
     const uint32_t imageBytes = rowBytes * uint32_t(height);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fputc('B', f); std::fputc('M', f);
+    std::vector<uint8_t> f;
+    f.reserve(54 + size_t(imageBytes));
+    f.push_back('B'); f.push_back('M');
     Put32(f, 54 + imageBytes); Put32(f, 0); Put32(f, 54);
     Put32(f, 40); Put32(f, uint32_t(width)); Put32(f, uint32_t(height));
     Put16(f, 1); Put16(f, 24); Put32(f, 0); Put32(f, imageBytes);
@@ -85,9 +114,9 @@ bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int hei
             row[3 * x + 1] = s[3 * x + 1];
             row[3 * x + 2] = s[3 * x];
         }
-        std::fwrite(row.data(), 1, rowBytes, f);
+        f.insert(f.end(), row.begin(), row.end());
     }
-    return std::fclose(f) == 0;
+    return platform::WriteFileAtomically(path, f.data(), f.size(), error);
 }
 
 } // namespace vorlinde

@@ -555,7 +555,8 @@ TEST_F(TourTest, ReportWithoutReporterFallsBackToTheToursOwnMessages)
         // The argument is never read as a format.
         {0, "%s%n%x %%", "error 0 %s%n%x %%", true},
         {1, "anything", "", true},
-        {2, "x", "", false},
+        {2, "javascript:x", "refused link javascript:x", true},
+        {3, "x", "", false},
         {-1, "x", "", false},
     };
     for (const Case& c : cases) {
