@@ -48,7 +48,10 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
             *error = file.Error();
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // Errors come back through the one message of the caller, not the library's own line.
+    png_structp png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     volatile bool ok = false;
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
