@@ -6,7 +6,9 @@
 
 namespace vorlinde::platform {
 
-bool HasMmx()
+namespace {
+
+bool QueryMmx()
 {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -16,6 +18,16 @@ bool HasMmx()
 #else
     return false;
 #endif
+}
+
+} // namespace
+
+bool HasMmx()
+{
+    // Asked once: every scene's cylinder renderer asks, and cpuid traps to
+    // the hypervisor in a virtual machine, which costs microseconds a time.
+    static const bool mmx = QueryMmx();
+    return mmx;
 }
 
 } // namespace vorlinde::platform
