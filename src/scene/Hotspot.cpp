@@ -310,6 +310,8 @@ bool CHotspot::Erase()
     needsSave = true;
     // Restored once: a second Erase must not put back pixels that are no longer under the sprite.
     blit = BlitRecord{};
+    // Off the picture, the copy is of no use until the next draw saves again.
+    saved.reset();
     return true;
 }
 

@@ -130,8 +130,9 @@ private:
     BlitRecord blit;
     bool needsSave = true;
     // Picture pixels under the sprite, zero-extended from the picture's depth.
-    // Made at the first draw and dropped with the picture, so a hotspot of a
-    // scene that is not shown costs only its fields.
+    // Made when the sprite is drawn and dropped when it comes off the picture
+    // or the picture goes, so a hotspot of a scene that is not shown costs
+    // only its fields.
     std::unique_ptr<uint32_t[]> saved;
     double tilt = 0;
     double pan = 0;
