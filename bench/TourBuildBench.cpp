@@ -13,6 +13,8 @@
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"
 
+#include "FileReadLoop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -114,16 +116,7 @@ void PerScene(benchmark::State& state, int sceneCount)
 // Reading the file's bytes: the measure the builds are read against.
 void FileRead(benchmark::State& state, int sceneCount, int source)
 {
-    const std::string& path = PathOf(sceneCount, source);
-    std::vector<char> bytes(std::filesystem::file_size(path));
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-        benchmark::DoNotOptimize(got);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    bench::ReadFileEachIteration(state, PathOf(sceneCount, source));
     PerScene(state, sceneCount);
 }
 

@@ -56,6 +56,28 @@ std::vector<uint32_t> Palette(uint16_t bitCount)
     return std::vector<uint32_t>(size_t{1} << bitCount, 0x336699);
 }
 
+// Every case of the tables below has a name, which names its test.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        return info.param.name;
+    }
+};
+
+// An RLE8 or RLE4 bitmap of the given size holding `codes`, with a full palette.
+BmpSpec RleBitmap(bool fourBit, int64_t width, int32_t height, const std::vector<uint8_t>& codes)
+{
+    BmpSpec spec;
+    spec.width = int32_t(width);
+    spec.height = height;
+    spec.bitCount = fourBit ? 4 : 8;
+    spec.compression = fourBit ? testing::kRle4 : testing::kRle8;
+    spec.colorTable = Palette(spec.bitCount);
+    spec.bits = codes;
+    return spec;
+}
+
 // ---- Uncompressed bitmaps: every row must be in the file ----
 
 struct RawCase {
@@ -66,6 +88,7 @@ struct RawCase {
 };
 
 void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RawBitmapBounds : public ::testing::TestWithParam<RawCase> {};
 
@@ -106,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RawCase{"Bitfields16", 16, testing::kBitfields, 40},
                       RawCase{"Bitfields32V5", 32, testing::kBitfields, 124},
                       RawCase{"CoreHeader24", 24, testing::kRgb, 12}, RawCase{"CoreHeader8", 8, testing::kRgb, 12}),
-    [](const ::testing::TestParamInfo<RawCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- RLE bitmaps: what the codes can produce, plus bounded holes ----
 
@@ -118,6 +141,7 @@ struct RleCase {
 };
 
 void PrintTo(const RleCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RleCapacityBounds : public ::testing::TestWithParam<RleCase> {};
 
@@ -134,14 +158,7 @@ TEST_P(RleCapacityBounds, ADeclaredSizeBeyondTheCodesAndHolesIsRefusedBeforeDeco
     CImageLimits limits;
     limits.maxUncodedPixels = c.holes;
     const uint64_t capacity = 7 * 255 + c.holes;
-    BmpSpec spec;
-    spec.width = int32_t(capacity + c.extraWidth);
-    spec.height = 1;
-    spec.bitCount = c.fourBit ? 4 : 8;
-    spec.compression = c.fourBit ? testing::kRle4 : testing::kRle8;
-    spec.colorTable = Palette(spec.bitCount);
-    spec.bits = codes.Bytes();
-    const std::vector<uint8_t> file = BmpFile(spec);
+    const std::vector<uint8_t> file = BmpFile(RleBitmap(c.fourBit, int64_t(capacity + c.extraWidth), 1, codes.Bytes()));
 
     CBitmapLoader loader(limits);
     const int status = Load(file, loader);
@@ -163,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, RleCapacityBounds,
                                            RleCase{"Rle8WithHolesJustOutside", false, 1000, 1},
                                            RleCase{"Rle4WithHolesJustInside", true, 1000, 0},
                                            RleCase{"Rle4WithHolesJustOutside", true, 1000, 1}),
-                         [](const ::testing::TestParamInfo<RleCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct HoleCase {
     const char* name;
@@ -173,6 +190,7 @@ struct HoleCase {
 };
 
 void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RleHoleBounds : public ::testing::TestWithParam<HoleCase> {};
 
@@ -185,16 +203,9 @@ TEST_P(RleHoleBounds, HolesStayBackgroundUpToTheLimit)
     codes.Run(10, 0x11).EndOfLine().Delta(1, 0).EndOfBitmap();
     CImageLimits limits;
     limits.maxUncodedPixels = 100;
-    BmpSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bitCount = c.fourBit ? 4 : 8;
-    spec.compression = c.fourBit ? testing::kRle4 : testing::kRle8;
-    spec.colorTable = Palette(spec.bitCount);
-    spec.bits = codes.Bytes();
     CBitmapLoader loader(limits);
     CMemoryImage image;
-    const std::vector<uint8_t> file = BmpFile(spec);
+    const std::vector<uint8_t> file = BmpFile(RleBitmap(c.fourBit, c.width, c.height, codes.Bytes()));
     const int status = loader.LoadFile(CByteSource::FromMemory(file.data(), file.size()), image);
     if (c.loads) {
         ASSERT_EQ(status, kImageOk) << loader.Reason();
@@ -212,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Holes, RleHoleBounds,
                                            HoleCase{"Rle8JustOutside", false, 111, 1, false},
                                            HoleCase{"Rle4JustInside", true, 22, 5, true},
                                            HoleCase{"Rle4JustOutside", true, 37, 3, false}),
-                         [](const ::testing::TestParamInfo<HoleCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- JPEG: every 8 x 8 block of Huffman data costs at least one bit ----
 
@@ -247,6 +258,7 @@ struct JpegCase {
 
 void PrintTo(const JpegCase& c, std::ostream* os) { *os << c.name; }
 
+
 class JpegBounds : public ::testing::TestWithParam<JpegCase> {};
 
 // 2052 bytes hold 2052 x 512 = 1024 x 1026 pixels; 1025 x 1025 is one more.
@@ -279,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, JpegBounds,
                                            // 2052 x 512 + 4096 x 4096 = 2048 x 8705.
                                            JpegCase{"ArithmeticJustInside", 2048, 8705, true, false},
                                            JpegCase{"ArithmeticBeyond", 4097, 4352, true, true}),
-                         [](const ::testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- Bombs ----
 
@@ -314,19 +326,14 @@ struct BombCase {
 
 void PrintTo(const BombCase& c, std::ostream* os) { *os << c.name; }
 
+
 class RleBombs : public ::testing::TestWithParam<BombCase> {};
 
 TEST_P(RleBombs, AreRefusedAtOnceWithinAFewMegabytes)
 {
     const BombCase& c = GetParam();
-    BmpSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bitCount = c.fourBit ? 4 : 8;
-    spec.compression = c.fourBit ? testing::kRle4 : testing::kRle8;
-    spec.colorTable = Palette(spec.bitCount);
-    spec.bits = RleCodes(c.fourBit).EndOfBitmap().Bytes();
-    const std::vector<uint8_t> file = BmpFile(spec);
+    const std::vector<uint8_t> file =
+        BmpFile(RleBitmap(c.fourBit, c.width, c.height, RleCodes(c.fourBit).EndOfBitmap().Bytes()));
     // The loader itself with the bombs' files: the headers, a palette and one code.
     EXPECT_EQ(file.size(), c.fourBit ? 120u : 1080u);
 
@@ -349,7 +356,7 @@ TEST_P(RleBombs, AreRefusedAtOnceWithinAFewMegabytes)
 INSTANTIATE_TEST_SUITE_P(Files, RleBombs,
                          ::testing::Values(BombCase{"Rle4Of120Bytes", true, 60000, 60000},
                                            BombCase{"Rle8OfOneKilobyte", false, 41500, 41500}),
-                         [](const ::testing::TestParamInfo<BombCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace
 } // namespace vorlinde
