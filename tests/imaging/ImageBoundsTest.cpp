@@ -276,8 +276,9 @@ TEST_P(JpegBounds, ADeclaredSizeBeyondTheDataIsRefusedWithTheReason)
     std::fclose(file);
     // Huffman data patched like this cannot decode; arithmetic data may
     // decode to some picture. What matters is whether the size stopped it.
-    if (c.refusedForSize)
+    if (c.refusedForSize) {
         EXPECT_EQ(status, kImageFailed);
+    }
     bool named = false;
     for (const auto& call : boxes.calls)
         named = named || call.text.find(Declares(c.width, c.height, kSize)) != std::string::npos;
