@@ -119,7 +119,15 @@ void CTourManager::AppendScene(std::unique_ptr<CSceneNode> scene)
 
 CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, bool activate, int projection)
 {
+    return OpenScene(key, panRange, activate, projection, nullptr);
+}
+
+CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, bool activate, int projection,
+                                    bool* created)
+{
     CSceneNode* scene = FindScene(key);
+    if (created)
+        *created = false;
     if (!scene) {
         if (!UsableKey(key))
             return nullptr;
@@ -131,6 +139,8 @@ CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, boo
         made->SetViewSize(uint32_t(viewWidth), uint32_t(viewHeight));
         scene = made.get();
         AppendScene(std::move(made));
+        if (created)
+            *created = true;
     }
     if (activate) {
         scene->Awaken(uint32_t(viewWidth), uint32_t(viewHeight));

@@ -194,6 +194,8 @@ private:
     static bool FitsSurface(const CSceneNode& scene, const CDibSurface& target);
     // Forgets a pending jump and its fade; the target hibernates unless it is current.
     void AbandonJump();
+    // OpenScene that also tells whether it made the scene.
+    CSceneNode* OpenScene(const std::string& key, double panRange, bool activate, int projection, bool* created);
     // Appends a made scene to the list and its indexes.
     void AppendScene(std::unique_ptr<CSceneNode> scene);
     // OpenScene that also gives a scene it creates the resource index.
