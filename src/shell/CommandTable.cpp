@@ -75,6 +75,11 @@ const CommandEntry kCommands[] = {
      res::kCmdTurnImage0},
     {res::kCmdSceneProperties, Owner::Document, [](CommandContext& c) { c.doc.OnSceneProperties(); }, WithScene,
      false, res::kCmdSceneProperties},
+    // Document: publishing.
+    {res::kCmdExportWebPage, Owner::Document, [](CommandContext& c) { c.doc.ExportWebPage(); }, WithScene, false,
+     res::kCmdExportWebPage},
+    {res::kCmdExportPackage, Owner::Document, [](CommandContext& c) { c.doc.ExportPackage(); }, WithScene, false,
+     res::kCmdExportPackage},
     // Document: the view.
     {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, WithScene, false,
      res::kCmdAutoSpin},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "scene/NavigatorListener.h"
@@ -94,6 +95,17 @@ public:
     void OnObjectMovie();
     void OnPartialCylinder();
 
+    // Publishing: the current scene as a web page for the applet viewer, or as
+    // a viewer package (a program that shows it).
+    void ExportWebPage();
+    void ExportPackage();
+    // Chooses where an export is saved: the filter, the folder to start in and
+    // the suffix given to a name without one; empty when cancelled. Without a
+    // chooser the platform's save dialog asks (tests set one).
+    using SaveChooser = std::function<std::string(const std::string& filter, const std::string& folder,
+                                                  const std::string& defaultSuffix)>;
+    void SetSaveChooser(SaveChooser chooser) { saveChooser = std::move(chooser); }
+
     // Update rules.
     bool StoryPanelShown() const;
 
@@ -124,6 +136,12 @@ private:
     void CompleteOpen();
     // The object-movie projection with frameCount frames.
     void SetObjectMovie(int frameCount);
+    // The exports' shared start: a current scene, and the user's yes when
+    // more than that scene as a plain cylinder would be wanted.
+    bool ConfirmOneSceneExport();
+    std::string ChooseExportPath(unsigned filterId, const std::string& defaultSuffix);
+
+    SaveChooser saveChooser;
 
     CVorlindeApp& app;
     CTourManager tour;

@@ -2,14 +2,21 @@
 // application object that starts the viewer.
 #include <QApplication>
 
+#include "shell/AppIcon.h"
 #include "shell/QtPlatform.h"
 #include "shell/VorlindeApp.h"
+#include "shell/WindowSnapshot.h"
 
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    QApplication::setWindowIcon(vorlinde::shell::ApplicationIcon());
+    // Matches the desktop entry's StartupWMClass and icon name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vorlinde.Vorlinde"));
     vorlinde::shell::CQtPlatform platform;
 
+    // Read before a tour is opened: opening changes the current folder.
+    const QString screenshot = vorlinde::shell::ScreenshotArgument(QCoreApplication::arguments());
     vorlinde::shell::AppOptions options;
     // For scripted runs (screenshots, xvfb): no modal about box first.
     options.showAbout = !QCoreApplication::arguments().contains("--no-about");
@@ -18,6 +25,8 @@ int main(int argc, char** argv)
         app.ExitInstance();
         return 1;
     }
+    if (!screenshot.isEmpty())
+        vorlinde::shell::SnapshotMainWindowAndQuit(screenshot);
     const int code = qt.exec();
     app.ExitInstance();
     return code;

@@ -69,6 +69,19 @@ TEST_F(MainFrame, StartsCentredAtItsSizeWithTheClientWidthAMultipleOfFour)
     EXPECT_EQ(rig.View().width(), 548);
 }
 
+TEST_F(MainFrame, CarriesTheApplicationIconAtTheThemeSizes)
+{
+    const QIcon icon = rig.Frame().windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 48, 256}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        EXPECT_EQ(image.width(), size);
+        // The icon is opaque in the middle and see-through in the corners.
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+    }
+}
+
 TEST_F(MainFrame, AClientWidthOf501Becomes500)
 {
     for (const int asked : {501, 502, 503, 640}) {
@@ -179,8 +192,7 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
                                            res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
                                            res::kCmdEditCopy,        res::kCmdBrowseFolder,
                                            res::kCmdNextFolderFile,  res::kCmdPreviousFolderFile,
-                                           res::kCmdPlaySlideShow,   res::kCmdExportWebPage,
-                                           res::kCmdExportPackage};
+                                           res::kCmdPlaySlideShow};
     std::set<unsigned> seen;
     for (QAction* action : AllActions()) {
         bool numeric = false;

@@ -416,7 +416,7 @@ TEST(ResourceBitmaps, BrokenBitmapBytesDecodeToNothing)
 const std::set<unsigned> kNotYetBuilt = {
     res::kCmdFilePrintSetup, res::kCmdFilePrint,       res::kCmdFilePrintDirect,   res::kCmdFilePrintPreview,
     res::kCmdEditCopy,       res::kCmdBrowseFolder,    res::kCmdNextFolderFile,    res::kCmdPreviousFolderFile,
-    res::kCmdPlaySlideShow,  res::kCmdExportWebPage,   res::kCmdExportPackage,
+    res::kCmdPlaySlideShow,
 };
 
 void CollectCommands(const std::vector<MenuEntry>& entries, std::set<unsigned>& commands)

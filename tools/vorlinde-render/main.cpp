@@ -184,6 +184,12 @@ int ParseArguments(int argc, char** argv, Options& o)
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (!(lower.size() > 4 && (lower.ends_with(".png") || lower.ends_with(".bmp"))))
         return Usage("the output must end in .png or .bmp");
+    // Opening a tour changes the current folder to the tour's own; a relative
+    // output names a file where the user stood.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(o.output, error);
+    if (!error)
+        o.output = absolute.string();
     return 0;
 }
 

@@ -13,6 +13,9 @@ popup &File
   item 57600 &New
   item 57601 &Open...
   separator
+  item 32798 Export &Web Page...
+  item 32796 Export Viewer &Package...
+  separator
   item 57616 Recent File
   separator
   item 57665 E&xit
