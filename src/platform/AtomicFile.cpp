@@ -146,6 +146,39 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     return written;
 }
 
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* error)
+{
+    if (SameFile(from, to))
+        return true;
+    std::FILE* source = std::fopen(from.c_str(), "rb");
+    if (!source) {
+        if (error)
+            *error = std::string("cannot read ") + from + ": " + std::strerror(errno);
+        return false;
+    }
+    CAtomicFile file;
+    bool copied = file.Open(to);
+    std::vector<char> chunk(1 << 16);
+    while (copied) {
+        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), source);
+        if (got == 0)
+            break;
+        copied = file.Write(chunk.data(), got);
+    }
+    const bool readFailed = std::ferror(source) != 0;
+    std::fclose(source);
+    if (copied && readFailed) {
+        file.Abandon();
+        if (error)
+            *error = std::string("cannot read ") + from;
+        return false;
+    }
+    copied = copied && file.Commit();
+    if (!copied && error)
+        *error = file.Error();
+    return copied;
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     struct stat first {}, second {};

@@ -53,6 +53,11 @@ private:
 // False, with *error set when given, on any failure; `path` is then untouched.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 
+// Copies the file at `from` to `to` through CAtomicFile: `to` is replaced
+// only by a complete copy. Copying a file onto itself changes nothing and
+// succeeds. False, with *error set when given, on any failure.
+bool CopyFileAtomically(const std::string& from, const std::string& to, std::string* error = nullptr);
+
 // True when both paths name one existing file, also through links and
 // different spellings of the same folder.
 bool SameFile(const std::string& a, const std::string& b);

@@ -116,6 +116,24 @@ TEST_F(AtomicFileTest, TargetsThatAreNotRegularFilesAreNeverReplaced)
     EXPECT_EQ(Names().size(), 2u);
 }
 
+TEST_F(AtomicFileTest, ACopyReplacesTheTargetOnlyWhenComplete)
+{
+    const std::string big(200000, 'p');
+    const std::string source = Put("picture.jpg", big);
+    const std::string target = Put("copy.jpg", "old");
+    ASSERT_TRUE(CopyFileAtomically(source, target));
+    EXPECT_EQ(testing::Slurp(target), big);
+    // Onto itself: nothing to do, nothing lost.
+    EXPECT_TRUE(CopyFileAtomically(source, source));
+    EXPECT_EQ(testing::Slurp(source), big);
+    // From nowhere: the target stays.
+    std::string error;
+    EXPECT_FALSE(CopyFileAtomically(Target("missing.jpg"), target, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(testing::Slurp(target), big);
+    EXPECT_EQ(Names().size(), 2u);
+}
+
 TEST_F(AtomicFileTest, SameFileSeesThroughLinksAndSpellings)
 {
     const std::string a = Put("a.txt", "a");
