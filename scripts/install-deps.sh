@@ -12,6 +12,7 @@ packages=(
   qt6-svg-dev qt6-qpa-plugins
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev file
   xvfb xauth fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()

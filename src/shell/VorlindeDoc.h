@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scene/NavigatorListener.h"
 #include "tour/TourInterfaces.h"
@@ -106,8 +107,31 @@ public:
                                                   const std::string& defaultSuffix)>;
     void SetSaveChooser(SaveChooser chooser) { saveChooser = std::move(chooser); }
 
+    // Folder browsing: the pictures of one folder, one after the other, by
+    // hand or as a slide show in which each panorama turns once around.
+    // The file dialog, then StartFolder with the file chosen.
+    void BrowseFolder();
+    // Lists the pictures of path's folder and opens the first; without a
+    // picture nothing changes (and there is no list).
+    void StartFolder(const std::string& path);
+    void ClearFolderList();
+    // The next picture; after the last the folder is read again and the
+    // show starts over. 0 without a list.
+    int NextFolderFile();
+    // The previous picture, the last one before the first. 0 without a list.
+    int PreviousFolderFile();
+    void PlaySlideShow();
+    // Called by Step while the show runs: 1 to go on, 0 after it moved on to
+    // the next picture because the pan stopped growing.
+    int SlideShowCheck();
+
     // Update rules.
     bool StoryPanelShown() const;
+    bool HasFolderList() const { return folderCount != 0; }
+    bool SlideShowRunning() const { return slideShow != 0; }
+    const std::string& FolderPath() const { return folderPath; }
+    const std::vector<std::string>& FolderFiles() const { return folderFiles; }
+    int FolderIndex() const { return folderIndex; }
 
     // The panorama view and the story panel register themselves.
     void SetFirstView(CVorlindeView* view) { firstView = view; }
@@ -140,6 +164,8 @@ private:
     // more than that scene as a plain cylinder would be wanted.
     bool ConfirmOneSceneExport();
     std::string ChooseExportPath(unsigned filterId, const std::string& defaultSuffix);
+    // Opens folderFiles[folderIndex] by its full path.
+    void OpenFolderFile();
 
     SaveChooser saveChooser;
 
@@ -147,6 +173,15 @@ private:
     CTourManager tour;
     double lastFrameTime = 0;
     CVorlindeView* firstView = nullptr;
+
+    // Folder browsing.
+    std::string folderPath;               // the path browsing started from; rescans start there
+    std::vector<std::string> folderFiles; // bare names of the folder's pictures
+    int folderCount = 0;                  // 0: no list
+    int folderIndex = 0;                  // the picture shown
+    int slideShow = 0;
+    double lastPan = 0;                   // pan at the latest slide-show check
+    bool folderOpening = false;           // an open by folder browsing is under way
 };
 
 } // namespace vorlinde::shell

@@ -15,6 +15,7 @@
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
+#include "shell/VorlindePrintDialog.h"
 
 namespace vorlinde::shell {
 

@@ -3,12 +3,15 @@
 #include <QApplication>
 
 #include "shell/AppIcon.h"
+#include "shell/CommandLine.h"
 #include "shell/QtPlatform.h"
 #include "shell/VorlindeApp.h"
 #include "shell/WindowSnapshot.h"
 
 int main(int argc, char** argv)
 {
+    if (vorlinde::shell::HasPrintSwitch(argc, argv))
+        vorlinde::shell::QuietQtMessages();
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(vorlinde::shell::ApplicationIcon());
     // Matches the desktop entry's StartupWMClass and icon name.
@@ -23,7 +26,8 @@ int main(int argc, char** argv)
     vorlinde::shell::CVorlindeApp app(options);
     if (!app.InitInstance(QCoreApplication::arguments())) {
         app.ExitInstance();
-        return 1;
+        // 0 after a print switch printed.
+        return app.ExitCode();
     }
     if (!screenshot.isEmpty())
         vorlinde::shell::SnapshotMainWindowAndQuit(screenshot);

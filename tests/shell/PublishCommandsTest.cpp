@@ -39,10 +39,11 @@ std::string Slurp(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Acts on the next modal dialog once it is up; the command's DoModal waits for it.
-void WhenDialogShows(std::function<void(QDialog&)> act)
+// Acts on the next modal dialog once it is up; the command's DoModal waits for
+// it. The watch ends with `owner` (the test), whether the dialog came or not.
+void WhenDialogShows(QObject* owner, std::function<void(QDialog&)> act)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(owner);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -83,11 +84,12 @@ protected:
         shell::CommandContext context{rig.App(), rig.Doc(), rig.Frame()};
         return shell::ExecuteCommand(id, context);
     }
-    // The check list's items as "[x] text" / "[ ] text", then OK.
-    std::vector<std::string> AcceptCheckList(std::function<void(QListWidget&)> change = {})
+    // Once the check list shows: its items into checkListItems as "[x] text" /
+    // "[ ] text", then `change`, then OK.
+    void AcceptCheckList(std::function<void(QListWidget&)> change = {})
     {
-        std::vector<std::string> items;
-        WhenDialogShows([&items, change](QDialog& dialog) {
+        WhenDialogShows(&watches, [this, change](QDialog& dialog) {
+            std::vector<std::string>& items = checkListItems;
             auto* list = dialog.findChild<QListWidget*>(QStringLiteral("files_idc_1055"));
             ASSERT_NE(list, nullptr);
             for (int i = 0; i < list->count(); ++i)
@@ -97,13 +99,13 @@ protected:
                 change(*list);
             Press(dialog, "ok_idc_1");
         });
-        return items;
     }
 
     ViewerRig rig;
     std::filesystem::path out;
     std::string chosen;
-    std::vector<std::string> chooserFilters, suffixes;
+    std::vector<std::string> chooserFilters, suffixes, checkListItems;
+    QObject watches;
 };
 
 TEST_F(PublishCommands, MoreThanOneCylinderSceneAsksFirstAndNoEndsTheCommand)
@@ -124,7 +126,7 @@ TEST_F(PublishCommands, MoreThanOneCylinderSceneAsksFirstAndNoEndsTheCommand)
             chooserFilters.clear();
             rig.boxes.Answer(platform::kIdNo);
             if (!c.asks && command == res::kCmdExportPackage)
-                WhenDialogShows([](QDialog& dialog) { Press(dialog, "cancel_idc_2"); });
+                WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "cancel_idc_2"); });
             ASSERT_TRUE(Run(command));
             const bool asked = !rig.boxes.calls.empty() && rig.boxes.calls[0].text == Message(res::kStrExportOneScene);
             EXPECT_EQ(asked, c.asks) << command;
@@ -145,8 +147,9 @@ TEST_F(PublishCommands, WebPageChecksOnlyWhatIsNotThereYetAndWritesThePage)
     std::ofstream(out / "hall.htm") << "old";
     std::ofstream(out / "hall.jpg") << "already there";
 
-    const std::vector<std::string> items = AcceptCheckList();
+    AcceptCheckList();
     ASSERT_TRUE(Run(res::kCmdExportWebPage));
+    const std::vector<std::string>& items = checkListItems;
     EXPECT_EQ(chooserFilters, std::vector<std::string>{Message(res::kStrWebPageFilter)});
     EXPECT_EQ(suffixes, std::vector<std::string>{"htm"});
     // No applet archive is shipped: its message, and no entry for it.
@@ -187,7 +190,7 @@ TEST_F(PublishCommands, PackageTakesTheEditedStoryWithGraveAccentsAndIsAProgram)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("hall_vtc_180.jpg", 720, 180)));
     chosen = (out / "hall-viewer").string();
-    WhenDialogShows([](QDialog& dialog) {
+    WhenDialogShows(&watches, [](QDialog& dialog) {
         auto* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("text_idc_1078"));
         ASSERT_NE(edit, nullptr);
         edit->setPlainText(QStringLiteral("It's here"));
@@ -217,7 +220,7 @@ TEST_F(PublishCommands, AMissingStubGivesTheFailureMessage)
     platform::SetExecutablePath((rig.folder / "nowhere" / "vorlinde").string());
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("hall.jpg")));
     chosen = (out / "pkg").string();
-    WhenDialogShows([](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
+    WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
     ASSERT_TRUE(Run(res::kCmdExportPackage));
     EXPECT_EQ(rig.Messages(), std::vector<std::string>{Message(res::kStrPackageFailed) + chosen});
     EXPECT_EQ(rig.boxes.calls[0].caption, Message(res::kStrPackageCaption));
@@ -233,7 +236,7 @@ TEST_F(PublishCommands, APackageShowsTheSameFirstFrameAsTheHeadlessRenderer)
     const std::string picture = rig.Tour().CurrentScene()->Key();
     chosen = (out / "tour-viewer").string();
     rig.boxes.Answer(platform::kIdYes);
-    WhenDialogShows([](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
+    WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
     ASSERT_TRUE(Run(res::kCmdExportPackage));
     ASSERT_TRUE(std::filesystem::exists(chosen));
 
@@ -265,7 +268,7 @@ TEST_F(PublishCommands, ADamagedPackageEndsWithOneMessageAndStatusOne)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("hall.jpg")));
     chosen = (out / "pkg").string();
-    WhenDialogShows([](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
+    WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
     ASSERT_TRUE(Run(res::kCmdExportPackage));
     std::string bytes = Slurp(chosen);
     ASSERT_GT(bytes.size(), 100u);

@@ -37,6 +37,10 @@ constexpr StringEntry kStrings[] = {
     {kCmdPartialCylinder, "Show the picture as a cylinder of less than 360 degrees\nPartial cylinder"},
     {kCmdExportPackage, "Write the current panorama as a viewer program that runs by itself\nExport viewer package"},
     {kCmdExportWebPage, "Write a web page that shows the current panorama, with the files it needs\nExport web page"},
+    {kCmdBrowseFolder, "Choose a picture, then show all pictures of its folder one after the other\nBrowse folder"},
+    {kCmdNextFolderFile, "Show the next picture of the folder\nNext picture"},
+    {kCmdPreviousFolderFile, "Show the previous picture of the folder\nPrevious picture"},
+    {kCmdPlaySlideShow, "Turn each picture of the folder once around, then show the next\nSlide show"},
     {kCmdSceneProperties, "Set the projection and pan range of the scene\nScene properties"},
     {kCmdUpgrade, "Look for a newer version on the maker's web site\nUpgrade"},
     {kCmdMirrorHorizontal, "Mirror the picture from left to right\nMirror"},
@@ -48,10 +52,15 @@ constexpr StringEntry kStrings[] = {
     {kStrIdleMessage, "Ready"},
     {kCmdFileNew, "Close the picture or tour and start with an empty view\nNew"},
     {kCmdFileOpen, "Open a panorama picture, a world file or a tour page\nOpen"},
+    {kCmdFilePrintSetup, "Choose the printer and what to print\nPrint setup"},
+    {kCmdFilePrint, "Print the view or the whole panorama\nPrint"},
+    {kCmdFilePrintDirect, "Print on the chosen printer without asking\nPrint"},
+    {kCmdFilePrintPreview, "Show the printed pages on the screen\nPrint preview"},
     {kCmdFileMruFirst + 0, "Open this file again"},
     {kCmdFileMruFirst + 1, "Open this file again"},
     {kCmdFileMruFirst + 2, "Open this file again"},
     {kCmdFileMruFirst + 3, "Open this file again"},
+    {kCmdEditCopy, "Copy the view to the clipboard\nCopy"},
     {kCmdAppAbout, "Show the program's version and the maker's web site\nAbout"},
     {kCmdAppExit, "Quit Vorlinde\nExit"},
     {kCmdHelp, "Open the Vorlinde manual\nHelp"},
@@ -109,6 +118,9 @@ constexpr StringEntry kStrings[] = {
     {kStrProgressDecode, "Reading the picture"},
     {kStrProgressConvert, "Converting the picture to 16 bits"},
     {kStrFolderFilter, "Pictures (*.jpg *.jpeg *.bmp);;All files (*)"},
+    {kStrNoFolderPictures,
+     "There is no picture to show in the folder of \"%s\".\n\nThe folder is missing or cannot be read, or it "
+     "holds no .jpg, .jpeg or .bmp pictures."},
 };
 
 constexpr bool SortedById()
