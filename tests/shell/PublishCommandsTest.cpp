@@ -299,7 +299,7 @@ TEST_F(PublishCommands, ASnapshotOverItsOwnPackageIsRefusedAndThePackageStays)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("hall.jpg")));
     chosen = (out / "pkg").string();
-    WhenDialogShows([](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
+    WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
     ASSERT_TRUE(Run(res::kCmdExportPackage));
     const std::string bytes = Slurp(chosen);
     std::filesystem::create_symlink(chosen, out / "link.png");
