@@ -7,6 +7,8 @@
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"
 
+#include "FileReadLoop.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,16 +80,7 @@ const std::string& WorldPath()
 
 void FileRead(benchmark::State& state)
 {
-    const std::string& path = WorldPath();
-    std::vector<char> bytes(std::filesystem::file_size(path));
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-        benchmark::DoNotOptimize(got);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    bench::ReadFileEachIteration(state, WorldPath());
 }
 BENCHMARK(FileRead)->Name("FileRead/1000scenes");
 

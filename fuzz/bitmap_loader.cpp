@@ -8,10 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Small enough limits that one input cannot exhaust the fuzzer's memory.
-    vorlinde::CImageLimits limits;
-    limits.maxPixelBytes = 64u << 20;
-    vorlinde::CBitmapLoader loader(limits);
+    // The real limits: what a file declares is bounded by its own bytes, so
+    // no input of the fuzzer's sizes can ask for much memory.
+    vorlinde::CBitmapLoader loader;
     {
         vorlinde::CMemoryImage image;
         loader.LoadFile(vorlinde::CByteSource::FromMemory(data, size), image);

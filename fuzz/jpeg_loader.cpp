@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file)
         return 0;
-    // Small enough limits that one input cannot exhaust the fuzzer's memory.
-    vorlinde::CImageLimits limits;
-    limits.maxPixelBytes = 64u << 20;
-    limits.maxJpegScans = 100;
+    // The real limits: what a stream declares is bounded by its own bytes
+    // (fmemopen streams can be measured), so no input of the fuzzer's sizes
+    // can ask for much memory.
+    const vorlinde::CImageLimits limits;
     vorlinde::CMemoryImage image;
     CCountingProgress progress;
     vorlinde::LoadJpegImage(file, image, &progress, limits);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -166,15 +167,18 @@ bool ConvertBitfields(const CDibHeader& h, uint8_t* bits, uint64_t width, uint64
 }
 
 // Expands RLE8 or RLE4 codes into zeroed 8- or 4-bit rows, bottom row first.
-// Pixels outside the bitmap are dropped; pixels no code reaches stay 0. False
-// when the codes end before the last row is reached.
+// Pixels outside the bitmap are dropped; pixels no code reaches stay 0.
+// `written` counts the pixels codes set. False when the codes end before the
+// last row is reached.
 bool DecodeRle(const std::vector<uint8_t>& data, bool fourBit, uint64_t width, uint64_t rows, uint64_t stride,
-               uint8_t* out)
+               uint8_t* out, uint64_t& written)
 {
     uint64_t x = 0, y = 0;
     size_t pos = 0;
+    written = 0;
     auto put = [&](uint8_t index) {
-        if (x < width) {
+        if (x < width && y < rows) {
+            ++written;
             uint8_t* row = out + y * stride;
             if (fourBit) {
                 uint8_t& cell = row[x / 2];
@@ -233,8 +237,16 @@ bool DecodeRle(const std::vector<uint8_t>& data, bool fourBit, uint64_t width, u
 
 } // namespace
 
+int CBitmapLoader::RefuseSize(uint64_t width, uint64_t rows, uint64_t sourceBytes)
+{
+    reason_ = "The bitmap declares " + std::to_string(width) + " x " + std::to_string(rows) +
+              " pixels, more than its " + std::to_string(sourceBytes) + " bytes can hold";
+    return kImageFailed;
+}
+
 int CBitmapLoader::LoadFile(const CByteSource& file, CMemoryImage& image)
 {
+    reason_.clear();
     uint8_t header[kFileHeaderSize];
     if (!file.Read(0, header, sizeof header) || LoadLe16(header) != kFileMagic)
         return kImageFailed;
@@ -244,6 +256,7 @@ int CBitmapLoader::LoadFile(const CByteSource& file, CMemoryImage& image)
 
 int CBitmapLoader::LoadPacked(const CByteSource& dib, CMemoryImage& image)
 {
+    reason_.clear();
     return Load(dib, 0, 0, image);
 }
 
@@ -255,8 +268,11 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
     const uint64_t width = static_cast<uint64_t>(h.width);
     const uint64_t rows = static_cast<uint64_t>(h.height < 0 ? -h.height : h.height);
     const uint64_t stride = (width * h.bitCount + 31) / 32 * 4;
-    if (!limits_.Accepts(width, rows, stride))
+    if (!limits_.Accepts(width, rows, stride)) {
+        reason_ = "The bitmap declares " + std::to_string(width) + " x " + std::to_string(rows) +
+                  " pixels, more than a picture may have";
         return kImageFailed;
+    }
 
     // Colour table: as many entries as declared (at most what a pixel can
     // address up to 8 bits; beyond, at most 256 are kept).
@@ -285,6 +301,8 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
     if (h.compression == kBiRle8 || h.compression == kBiRle4) {
         if (bitsOffset > source.Size())
             return kImageFailed;
+        if (width * rows > limits_.RlePixelCapacity(source.Size() - bitsOffset))
+            return RefuseSize(width, rows, source.Size());
         std::vector<uint8_t> codes;
         if (!source.ReadVector(bitsOffset, static_cast<size_t>(source.Size() - bitsOffset), codes))
             return kImageFailed;
@@ -292,11 +310,17 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
         if (!pixels)
             return kImageOutOfMemory;
         std::memset(pixels.get(), 0, static_cast<size_t>(bytes));
-        if (!DecodeRle(codes, h.compression == kBiRle4, width, rows, stride, pixels.get()))
+        uint64_t written = 0;
+        if (!DecodeRle(codes, h.compression == kBiRle4, width, rows, stride, pixels.get(), written))
             return kImageFailed;
+        if (width * rows - written > limits_.maxUncodedPixels) {
+            reason_ = "The bitmap's codes leave " + std::to_string(width * rows - written) +
+                      " pixels unset, more than the " + std::to_string(limits_.maxUncodedPixels) + " allowed";
+            return kImageFailed;
+        }
     } else {
         if (bitsOffset > source.Size() || bytes > source.Size() - bitsOffset)
-            return kImageFailed;
+            return RefuseSize(width, rows, source.Size());
         pixels = AllocatePixels(static_cast<size_t>(bytes));
         if (!pixels)
             return kImageOutOfMemory;

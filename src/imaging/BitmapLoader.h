@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "imaging/ByteSource.h"
 #include "imaging/ImageLimits.h"
@@ -15,9 +16,18 @@ namespace vorlinde {
 // and 4-bit rows; bit-field pixels are brought to the image's own layouts
 // (5-5-5 at 16 bits, B,G,R,A at 32). The colour table goes to `colorTable`.
 //
+// Before any pixel memory is allocated the declared size is checked against
+// the bytes that follow the header: uncompressed rows must all be there, and
+// RLE codes must be able to produce the pixels (a two-byte run yields at most
+// 255) save for holes of at most CImageLimits::maxUncodedPixels; a bitmap whose
+// codes leave more holes than that is refused too.
+//
 // The image is touched only on success. Statuses: 0 loaded, 1 not a bitmap
 // this loader reads (bad or truncated header, refused size, missing bits),
 // 4 the pixel memory could not be allocated.
+// Caption of the message shown when a bitmap file is refused for its size.
+inline constexpr const char* kBitmapMessageCaption = "Bitmap Error";
+
 class CBitmapLoader {
 public:
     explicit CBitmapLoader(const CImageLimits& limits = CImageLimits{}) : limits_(limits) {}
@@ -30,13 +40,21 @@ public:
 
     // Whether the last bitmap loaded stores its top row first.
     bool TopDown() const { return topDown_; }
+    // Why the last load refused a bitmap for its declared size (more than
+    // its bytes can hold, or more than the limits allow); empty after a
+    // success and after any other failure.
+    const std::string& Reason() const { return reason_; }
 
 private:
+    // Refuses with a reason naming the declared size and the source's bytes.
+    int RefuseSize(uint64_t width, uint64_t rows, uint64_t sourceBytes);
+
     // `bitsOffset` 0: the bits follow the colour table.
     int Load(const CByteSource& source, uint64_t infoOffset, uint64_t bitsOffset, CMemoryImage& image);
 
     CImageLimits limits_;
     bool topDown_ = false;
+    std::string reason_;
 };
 
 } // namespace vorlinde

@@ -22,8 +22,12 @@ int LoadBitmapPath(const char* path, CMemoryImage& image)
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return kImageFailed;
-    const int status = CBitmapLoader().LoadFile(CByteSource::FromFile(file), image);
+    CBitmapLoader loader;
+    const int status = loader.LoadFile(CByteSource::FromFile(file), image);
     std::fclose(file);
+    // A size the file cannot hold is named, as the JPEG decoder names its refusals.
+    if (status != kImageOk && !loader.Reason().empty())
+        platform::ShowMessage(loader.Reason(), kBitmapMessageCaption, platform::kMbOk | platform::kMbIconError);
     return status;
 }
 

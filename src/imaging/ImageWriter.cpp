@@ -1,9 +1,13 @@
 #include "imaging/ImageWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <png.h>
+
+#include "platform/AtomicFile.h"
 
 namespace vorlinde {
 
@@ -48,19 +52,27 @@ std::vector<uint8_t> ToRgb888(const uint8_t* pixels, int width, int height, int 
     return out;
 }
 
-bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
+bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth,
+              std::string* error)
 {
     if (!Writable(pixels, width, height, depth))
         return false;
     std::vector<uint8_t> row(size_t(width) * 3);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    platform::CAtomicFile file;
+    errno = 0;
+    if (!file.Open(path)) {
+        if (error)
+            *error = file.Error();
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    }
+    // Errors come back through the one message of the caller, not the library's own line.
+    png_structp png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     volatile bool ok = false;
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
+        png_init_io(png, file.Stream());
         // Rendered views compress well enough at zlib's quickest level with
         // the left-neighbour filter; libpng's defaults (level 6, every filter
         // tried on every row) cost five times the whole render.
@@ -77,35 +89,67 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    return closed && ok;
+    if (!ok) {
+        // The library stops at a short write; errno still says why.
+        const int code = errno;
+        file.Abandon();
+        if (error)
+            *error = std::string("cannot write: ") + (code ? std::strerror(code) : "the PNG encoder failed");
+        return false;
+    }
+    if (!file.Commit()) {
+        if (error)
+            *error = file.Error();
+        return false;
+    }
+    return true;
 }
 
 namespace {
-void Put16(std::FILE* f, unsigned v) { std::fputc(v & 255, f); std::fputc((v >> 8) & 255, f); }
-void Put32(std::FILE* f, uint32_t v) { Put16(f, v & 0xFFFF); Put16(f, v >> 16); }
+void Put16(std::vector<uint8_t>& out, unsigned v)
+{
+    out.push_back(uint8_t(v & 255));
+    out.push_back(uint8_t((v >> 8) & 255));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
 } // namespace
 
-bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
+bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth,
+              std::string* error)
 {
     if (!Writable(pixels, width, height, depth))
         return false;
     const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
     const uint32_t imageBytes = rowBytes * uint32_t(height);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    platform::CAtomicFile file;
+    if (!file.Open(path)) {
+        if (error)
+            *error = file.Error();
         return false;
-    std::fputc('B', f); std::fputc('M', f);
-    Put32(f, 54 + imageBytes); Put32(f, 0); Put32(f, 54);
-    Put32(f, 40); Put32(f, uint32_t(width)); Put32(f, uint32_t(height));
-    Put16(f, 1); Put16(f, 24); Put32(f, 0); Put32(f, imageBytes);
-    Put32(f, 2835); Put32(f, 2835); Put32(f, 0); Put32(f, 0);
-    std::vector<uint8_t> row(rowBytes, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        ExpandRow<false>(pixels + size_t(y) * stride, width, depth, row.data());
-        std::fwrite(row.data(), 1, rowBytes, f);
     }
-    return std::fclose(f) == 0;
+    std::vector<uint8_t> header;
+    header.push_back('B'); header.push_back('M');
+    Put32(header, 54 + imageBytes); Put32(header, 0); Put32(header, 54);
+    Put32(header, 40); Put32(header, uint32_t(width)); Put32(header, uint32_t(height));
+    Put16(header, 1); Put16(header, 24); Put32(header, 0); Put32(header, imageBytes);
+    Put32(header, 2835); Put32(header, 2835); Put32(header, 0); Put32(header, 0);
+    bool ok = file.Write(header.data(), header.size());
+    // Converted and written a row at a time: no second copy of the frame.
+    std::vector<uint8_t> row(rowBytes, 0);
+    for (int y = height - 1; ok && y >= 0; --y) {
+        ExpandRow<false>(pixels + size_t(y) * stride, width, depth, row.data());
+        ok = file.Write(row.data(), rowBytes);
+    }
+    if (!ok || !file.Commit()) {
+        if (error)
+            *error = file.Error();
+        return false;
+    }
+    return true;
 }
 
 } // namespace vorlinde

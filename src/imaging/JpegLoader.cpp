@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include <jpeglib.h>
@@ -96,6 +97,18 @@ void MonitorScans(j_common_ptr cinfo)
     }
 }
 
+// Bytes from the stream's position to its end, when the stream can seek.
+std::optional<uint64_t> BytesLeft(std::FILE* file)
+{
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return std::nullopt;
+    const long end = std::ftell(file);
+    if (std::fseek(file, start, SEEK_SET) != 0 || end < start)
+        return std::nullopt;
+    return uint64_t(end - start);
+}
+
 const char* ColorSpaceName(J_COLOR_SPACE space)
 {
     switch (space) {
@@ -163,6 +176,8 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     s.monitor.maxScans = limits.maxJpegScans;
     cinfo->progress = &s.monitor.mgr;
 
+    // The stream's bytes, measured before the library starts buffering them.
+    const std::optional<uint64_t> available = BytesLeft(file);
     jpeg_stdio_src(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
     switch (cinfo->jpeg_color_space) {
@@ -206,6 +221,16 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         std::snprintf(text, sizeof text, "The JPEG picture is too large to be loaded (%u x %u pixels)", width, height);
         if (!options.quiet)
             ShowDecoderMessage(text);
+        jpeg_destroy_decompress(cinfo);
+        return kImageFailed;
+    }
+    if (available && uint64_t{cinfo->image_width} * cinfo->image_height >
+                         limits.JpegPixelCapacity(*available, cinfo->arith_code != 0)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "The JPEG picture declares %u x %u pixels, more than its %llu bytes can hold",
+                      unsigned(cinfo->image_width), unsigned(cinfo->image_height),
+                      static_cast<unsigned long long>(*available));
+        ShowDecoderMessage(text);
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }

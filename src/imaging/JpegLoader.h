@@ -40,7 +40,9 @@ struct CJpegDecodeOptions {
     bool quick = false;
 };
 
-// Decodes the JPEG stream that starts at the file's current position. Errors
+// Decodes the JPEG stream that starts at the file's current position. A
+// declared size its bytes cannot hold (CImageLimits::JpegPixelCapacity, when
+// the stream can seek to measure them) is refused before decoding. Errors
 // and the first corrupt-data warning are shown to the user; any warning fails
 // the decode. Colour and greyscale pictures come out as B,G,R; other colour
 // spaces are refused. Progress: Begin(0), Step every height / 20 rows, End.

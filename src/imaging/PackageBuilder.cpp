@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "imaging/ChunkChecksum.h"
+#include "platform/AtomicFile.h"
 
 namespace vorlinde {
 
@@ -44,8 +45,7 @@ int64_t PackageOffset(std::FILE* file) {
 
 // Writing the output over one of the inputs would destroy what is being copied.
 bool SameFile(const char* a, const char* b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+    return platform::SameFile(a, b);
 }
 
 } // namespace
@@ -167,22 +167,24 @@ int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
     if (got == 0) {
         return 0;
     }
-    FilePtr output(std::fopen(outputPath, "wb"));
-    if (!output) {
+    // Written beside the target and put in its place only when complete.
+    platform::CAtomicFile outputFile;
+    if (!outputFile.Open(outputPath)) {
         return 0;
     }
+    std::FILE* const output = outputFile.Stream();
 
     CChunkChecksum stubChecks;
-    if (!CopyStub(stub.get(), output.get(), chunk.get(), chunkSize, got, stubChecks)) {
+    if (!CopyStub(stub.get(), output, chunk.get(), chunkSize, got, stubChecks)) {
         return 0;
     }
     stub.reset();
 
-    const int64_t checkOffset = PackageOffset(output.get());
-    if (checkOffset < 0 || !WriteAll(output.get(), stubChecks.Data(), stubChecks.Length())) {
+    const int64_t checkOffset = PackageOffset(output);
+    if (checkOffset < 0 || !WriteAll(output, stubChecks.Data(), stubChecks.Length())) {
         return 0;
     }
-    const int64_t entriesOffset = PackageOffset(output.get());
+    const int64_t entriesOffset = PackageOffset(output);
     if (entriesOffset < 0) {
         return 0;
     }
@@ -191,16 +193,16 @@ int CPackageBuilder::Build(const char* stubPath, const char* outputPath) {
         if (entry.kind == EntryKind::kNotSetUp) {
             return 0;
         }
-        if (!WriteEntry(entry, output.get(), chunk.get(), chunkSize)) {
+        if (!WriteEntry(entry, output, chunk.get(), chunkSize)) {
             return 0;
         }
     }
 
-    if (!WriteLe32Values(output.get(), {static_cast<int32_t>(checkOffset), static_cast<int32_t>(entriesOffset),
+    if (!WriteLe32Values(output, {static_cast<int32_t>(checkOffset), static_cast<int32_t>(entriesOffset),
                                         static_cast<int32_t>(entries_.size()), kPackageMagic})) {
         return 0;
     }
-    return std::fclose(output.release()) == 0 ? 1 : 0;
+    return outputFile.Commit() ? 1 : 0;
 }
 
 } // namespace vorlinde

@@ -21,6 +21,7 @@
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
 #include "micro/MicroView.h"
+#include "platform/AtomicFile.h"
 #include "platform/Executable.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
@@ -104,6 +105,10 @@ int main(int argc, char** argv)
         package = QFileInfo(QString::fromStdString(package)).absoluteFilePath().toStdString();
     const bool interactive = snapshot.empty();
 
+    // Writing the snapshot over the package would destroy it.
+    if (!snapshot.empty() && platform::SameFile(snapshot, package))
+        return Fail(snapshot, "the snapshot would replace the package it is taken from", false);
+
     CFirstMessage messages;
     platform::SetMessageBoxProvider(&messages);
     CTourManager tour;
@@ -123,8 +128,10 @@ int main(int argc, char** argv)
         platform::SetMessageBoxProvider(nullptr);
         tour.RenderFrame();
         const CDibSurface& surface = tour.Surface();
-        if (!WritePng(snapshot, surface.Pixels(), surface.Width(), surface.Height(), surface.Stride(), surface.Depth()))
-            return Fail(snapshot, "cannot write the snapshot", false);
+        std::string why;
+        if (!WritePng(snapshot, surface.Pixels(), surface.Width(), surface.Height(), surface.Stride(), surface.Depth(),
+                      &why))
+            return Fail(snapshot, "cannot write the snapshot (" + why + ")", false);
         return 0;
     }
 

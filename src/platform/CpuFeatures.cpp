@@ -6,7 +6,9 @@
 
 namespace vorlinde::platform {
 
-bool HasMmx()
+namespace {
+
+bool QueryMmx()
 {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -18,10 +20,21 @@ bool HasMmx()
 #endif
 }
 
+} // namespace
+
+bool HasMmx()
+{
+    // Asked once: every scene's cylinder renderer asks, and cpuid traps to
+    // the hypervisor in a virtual machine, which costs microseconds a time.
+    static const bool mmx = QueryMmx();
+    return mmx;
+}
+
 bool HasAvx2()
 {
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    return __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 #else
     return false;
 #endif

@@ -180,6 +180,7 @@ inline constexpr unsigned kStrVersionQuery = 63040;       // format, one string:
 inline constexpr unsigned kStrProjectionFirst = 63044;    // scene properties list entry 0; entry i is 63044 + i
 inline constexpr unsigned kStrProjectionCount = 5;        // list entries 63044 to 63048
 inline constexpr unsigned kStrLinkSafety = 63100;         // format, one string: the question before opening an unsafe link (message index 0)
+inline constexpr unsigned kStrLinkRefused = 63101;        // format, one string: a link target that is never opened (message index 2)
 inline constexpr unsigned kStrProgressDecode = 63501;     // progress phase 0: reading a picture
 inline constexpr unsigned kStrProgressConvert = 63502;    // progress phase 1: converting to 16 bits
 inline constexpr unsigned kStrFolderFilter = 63506;       // filter of the folder browsing dialog

@@ -1,7 +1,9 @@
 #include "scene/Hotspot.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <new>
 
 #include "imaging/MemoryImage.h"
 #include "platform/MessageBox.h"
@@ -243,6 +245,10 @@ int CHotspot::Draw()
                size_t(col0 + c) * size_t(bytes);
     };
     if (needsSave) {
+        if (!saved)
+            saved.reset(new (std::nothrow) uint32_t[kSpriteCells]);
+        if (!saved)
+            return 0;
         for (int r = 0; r < kSpriteSize; ++r)
             for (int c = 0; c < count; ++c)
                 saved[size_t(r * kSpriteSize + c)] = ReadPixel(at(r, c), bytes);
@@ -289,7 +295,7 @@ bool CHotspot::Erase()
     const int64_t width = picture.width;
     const int64_t height = picture.height;
     const int bytes = Sheet().depth / 8;
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && saved) {
         for (int i = 0; i < blit.y1 - blit.y0; ++i) {
             uint8_t* row = picture.Pixels() + size_t(WrapRow(int64_t(blit.destRow) + i, height)) * picture.stride;
             for (int j = blit.x0; j < blit.x1; ++j) {
@@ -304,6 +310,8 @@ bool CHotspot::Erase()
     needsSave = true;
     // Restored once: a second Erase must not put back pixels that are no longer under the sprite.
     blit = BlitRecord{};
+    // Off the picture, the copy is of no use until the next draw saves again.
+    saved.reset();
     return true;
 }
 
@@ -311,6 +319,7 @@ void CHotspot::DiscardSavedPixels()
 {
     needsSave = true;
     blit = BlitRecord{};
+    saved.reset();
 }
 
 // ---- Events ----

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "scene/HotspotEvents.h"
@@ -107,6 +107,8 @@ public:
     int NormalFrame() const { return normalFrame; }
     int PressedFrame() const { return pressedFrame; }
     bool NeedsSave() const { return needsSave; }
+    // Whether the hotspot holds a copy of the pixels under its sprite.
+    bool HoldsSavedPixels() const { return saved != nullptr; }
     const BlitRecord& LastBlit() const { return blit; }
     // The hit rectangle, exclusive bounds.
     int RowMin() const { return rowMin; }
@@ -128,7 +130,10 @@ private:
     BlitRecord blit;
     bool needsSave = true;
     // Picture pixels under the sprite, zero-extended from the picture's depth.
-    std::array<uint32_t, kSpriteCells> saved{};
+    // Made when the sprite is drawn and dropped when it comes off the picture
+    // or the picture goes, so a hotspot of a scene that is not shown costs
+    // only its fields.
+    std::unique_ptr<uint32_t[]> saved;
     double tilt = 0;
     double pan = 0;
     int rowMin = 0;

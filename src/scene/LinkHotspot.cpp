@@ -12,7 +12,26 @@ namespace vorlinde {
 
 namespace {
 
-constexpr std::array<const char*, 3> kSafePrefixes = {"http://", "ftp://", "www."};
+constexpr std::array<const char*, 3> kSafePrefixes = {"http://", "https://", "www."};
+// Addresses that run script or carry their own content in the handler.
+constexpr std::array<const char*, 3> kRefusedSchemes = {"javascript", "data", "vbscript"};
+// The schemes whose addresses may open without asking.
+constexpr std::array<const char*, 2> kWebSchemes = {"http", "https"};
+
+bool OneOf(const std::string& text, const auto& list)
+{
+    for (const char* entry : list)
+        if (text == entry)
+            return true;
+    return false;
+}
+
+// "\\\\host\\share" or "//host/share": a path to another machine.
+bool NamesOtherMachine(const std::string& target)
+{
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    return target.size() >= 2 && separator(target[0]) && separator(target[1]);
+}
 
 // Web pages, sounds and videos: what the shell hands to a browser or a player.
 constexpr std::array<const char*, 32> kSafeExtensions = {
@@ -23,7 +42,24 @@ constexpr std::array<const char*, 32> kSafeExtensions = {
 
 } // namespace
 
+CLinkHotspot::TargetRule CLinkHotspot::RuleFor(const std::string& target)
+{
+    const std::string scheme = UrlSchemeOf(target);
+    if (OneOf(scheme, kRefusedSchemes))
+        return TargetRule::kRefuse;
+    if (!scheme.empty() && !OneOf(scheme, kWebSchemes))
+        return TargetRule::kAsk;
+    if (scheme.empty() && NamesOtherMachine(target))
+        return TargetRule::kAsk;
+    return IsListedTarget(target) ? TargetRule::kOpen : TargetRule::kAsk;
+}
+
 bool CLinkHotspot::IsSafeTarget(const std::string& target)
+{
+    return RuleFor(target) == TargetRule::kOpen;
+}
+
+bool CLinkHotspot::IsListedTarget(const std::string& target)
 {
     for (const char* prefix : kSafePrefixes)
         if (target.compare(0, std::strlen(prefix), prefix) == 0)
@@ -49,9 +85,17 @@ int CLinkHotspot::OnUp()
     tour->SetHintText(std::string());
     if (target.empty())
         return 1;
-    if (!IsSafeTarget(target) &&
-        tour->Report(kSafetyQuestionStyle, kSafetyQuestionIndex, target) != platform::kIdYes)
+    switch (RuleFor(target)) {
+    case TargetRule::kRefuse:
+        tour->Report(kRefusedStyle, kRefusedIndex, target);
         return 1;
+    case TargetRule::kAsk:
+        if (tour->Report(kSafetyQuestionStyle, kSafetyQuestionIndex, target) != platform::kIdYes)
+            return 1;
+        break;
+    case TargetRule::kOpen:
+        break;
+    }
     OpenWithShell(target.c_str());
     return 1;
 }

@@ -50,6 +50,12 @@ bool HasUrlScheme(const char* text)
     return text[i] == ':' && i >= 2;
 }
 
+bool IsSchemeCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '.';
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -67,6 +73,28 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 }
 
 } // namespace
+
+std::string UrlSchemeOf(const std::string& target)
+{
+    std::size_t at = 0;
+    while (at < target.size() && static_cast<unsigned char>(target[at]) <= ' ')
+        ++at;
+    std::string scheme;
+    for (; at < target.size(); ++at) {
+        const char c = target[at];
+        if (c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (c == ':')
+            break;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (scheme.empty() ? !letter : !IsSchemeCharacter(c))
+            return std::string();
+        scheme += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (at >= target.size() || scheme.size() < 2)
+        return std::string();
+    return scheme;
+}
 
 int OpenWithShell(const char* target, const char* parameters)
 {

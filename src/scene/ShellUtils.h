@@ -34,6 +34,12 @@ int ReadVersionString(const char* queryPath, char* buffer, std::size_t size, std
 // Path helpers. Stored paths may come from either platform, so both "\" and
 // "/" count as folder separators.
 
+// The scheme of an address ("http" of "http://x"), in lower case, or empty
+// for a plain path. Read the way browsers read it: leading spaces and control
+// characters, and tabs and line breaks anywhere, are passed over. One letter
+// before ":" is a drive, not a scheme.
+std::string UrlSchemeOf(const std::string& target);
+
 // Pointer to the last "." of text, or null for a null or empty text and for a
 // text without ".". The dot may lie in a folder name; callers compare the
 // result as a whole against known extensions.

@@ -11,6 +11,7 @@
 #include "platform/ScreenDepth.h"
 #include "resources/ResourceIds.h"
 #include "scene/Hotspot.h"
+#include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
 #include "scene/ShellUtils.h"
 #include "shell/MainFrame.h"
@@ -324,10 +325,11 @@ void CVorlindeDoc::SceneChanged(CSceneNode* previous, CSceneNode* current)
 
 int CVorlindeDoc::Report(int style, int index, const std::string& argument)
 {
-    if (index != 0)
+    // Index 0 is the safety question before a link, 2 the notice of a refused one.
+    if (index != 0 && index != CLinkHotspot::kRefusedIndex)
         return 0;
-    return platform::ShowMessage(FormatResource(res::kStrLinkSafety, argument), MessageCaption(),
-                                 static_cast<unsigned>(style));
+    return platform::ShowMessage(FormatResource(index == 0 ? res::kStrLinkSafety : res::kStrLinkRefused, argument),
+                                 MessageCaption(), static_cast<unsigned>(style));
 }
 
 } // namespace vorlinde::shell

@@ -4,10 +4,10 @@
 #include <QFileDialog>
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 #include "imaging/PackageBuilder.h"
+#include "platform/AtomicFile.h"
 #include "platform/Executable.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -48,13 +48,14 @@ bool FileExists(const std::filesystem::path& path)
 }
 
 // Copies over an existing file, first making it writable as the desktop's
-// "archive only" attribute does. Failures are not reported.
+// "archive only" attribute does. The copy replaces the file only when
+// complete. Failures are not reported.
 void CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::error_code error;
     if (std::filesystem::exists(to, error))
         std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, error);
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    platform::CopyFileAtomically(from.string(), to.string());
 }
 
 std::vector<std::string> SupportFolders(const CVorlindeApp& app)
@@ -129,12 +130,11 @@ void CVorlindeDoc::ExportWebPage()
     CdlgExportCheckList::Entry* entry = dialog.FirstEntry();
     if (entry && entry->checked) {
         const std::string page = ComposeAppletPage(pictureName, scene->GetPanRange());
-        std::ofstream out(pagePath, std::ios::binary | std::ios::trunc);
-        if (!out) {
+        // Whole or not at all: a failed write leaves an earlier page as it was.
+        if (!platform::WriteFileAtomically(pagePath, page.data(), page.size())) {
             DebugPrint("cannot open output file\n");
             return;
         }
-        out.write(page.data(), std::streamsize(page.size()));
     }
     entry = dialog.NextEntry(entry);
     if (!applet.empty() && entry) {

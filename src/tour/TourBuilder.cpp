@@ -19,10 +19,10 @@ constexpr double kDefaultJumpSpeed = -1;
 CSceneNode* CTourManager::OpenIndexedScene(const std::string& key, double panRange, int projection,
                                            int resourceIndex)
 {
-    const bool known = FindScene(key) != nullptr;
-    CSceneNode* scene = OpenScene(key, panRange, false, projection);
+    bool created = false;
+    CSceneNode* scene = OpenScene(key, panRange, false, projection, &created);
     // A picture named again keeps the index of its first record.
-    if (scene && !known)
+    if (created)
         scene->SetArchiveIndex(resourceIndex);
     return scene;
 }

@@ -11,6 +11,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
+#include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
 #include "scene/ShellUtils.h"
 #include "scene/ViewLimits.h"
@@ -78,6 +79,8 @@ int CTourManager::Reset()
     pendingTarget = nullptr;
     AbandonJump();
     scenes.clear();
+    sceneByKey.clear();
+    sceneIndex.clear();
     history.clear();
     // The hotspot whose hint is showing is gone with its scene.
     hintText.clear();
@@ -103,15 +106,29 @@ int CTourManager::SetViewSize(const void* window, int width, int height)
 
 CSceneNode* CTourManager::FindScene(const std::string& key) const
 {
-    for (const auto& scene : scenes)
-        if (scene->Key() == key)
-            return scene.get();
-    return nullptr;
+    const auto found = sceneByKey.find(key);
+    return found != sceneByKey.end() ? found->second : nullptr;
+}
+
+void CTourManager::AppendScene(std::unique_ptr<CSceneNode> scene)
+{
+    // The first scene with a key keeps it; a later one is never found by key.
+    sceneByKey.emplace(scene->Key(), scene.get());
+    sceneIndex.emplace(scene.get(), scenes.size());
+    scenes.push_back(std::move(scene));
 }
 
 CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, bool activate, int projection)
 {
+    return OpenScene(key, panRange, activate, projection, nullptr);
+}
+
+CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, bool activate, int projection,
+                                    bool* created)
+{
     CSceneNode* scene = FindScene(key);
+    if (created)
+        *created = false;
     if (!scene) {
         if (!UsableKey(key))
             return nullptr;
@@ -122,7 +139,9 @@ CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, boo
         made->Image().SetPath(key.c_str());
         made->SetViewSize(uint32_t(viewWidth), uint32_t(viewHeight));
         scene = made.get();
-        scenes.push_back(std::move(made));
+        AppendScene(std::move(made));
+        if (created)
+            *created = true;
     }
     if (activate) {
         scene->Awaken(uint32_t(viewWidth), uint32_t(viewHeight));
@@ -140,10 +159,10 @@ CSceneNode* CTourManager::FirstScene() const
 
 CSceneNode* CTourManager::NextScene(const CSceneNode* scene) const
 {
-    for (size_t i = 0; i + 1 < scenes.size(); ++i)
-        if (scenes[i].get() == scene)
-            return scenes[i + 1].get();
-    return nullptr;
+    const auto found = sceneIndex.find(scene);
+    if (found == sceneIndex.end() || found->second + 1 >= scenes.size())
+        return nullptr;
+    return scenes[found->second + 1].get();
 }
 
 bool CTourManager::CurrentSceneHasHotspots() const
@@ -380,13 +399,17 @@ int CTourManager::Report(int style, int index, const std::string& argument)
 {
     if (messageReporter)
         return messageReporter->Report(style, index, argument);
-    // The tour's own two messages: 0 carries the argument, 1 is empty.
+    // The tour's own messages: 0 carries the argument, 1 is empty, 2 names
+    // a link target that is refused.
     char text[kMaxMessageLength + 1] = "";
     switch (index) {
     case 0:
         std::snprintf(text, sizeof text, "error 0 %s", argument.c_str());
         break;
     case 1:
+        break;
+    case CLinkHotspot::kRefusedIndex:
+        std::snprintf(text, sizeof text, "refused link %s", argument.c_str());
         break;
     default:
         return 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "imaging/DibSurface.h"
@@ -199,6 +200,10 @@ private:
     static bool FitsSurface(const CSceneNode& scene, const CDibSurface& target);
     // Forgets a pending jump and its fade; the target hibernates unless it is current.
     void AbandonJump();
+    // OpenScene that also tells whether it made the scene.
+    CSceneNode* OpenScene(const std::string& key, double panRange, bool activate, int projection, bool* created);
+    // Appends a made scene to the list and its indexes.
+    void AppendScene(std::unique_ptr<CSceneNode> scene);
     // OpenScene that also gives a scene it creates the resource index.
     CSceneNode* OpenIndexedScene(const std::string& key, double panRange, int projection, int resourceIndex);
 
@@ -215,6 +220,11 @@ private:
     IMessageReporter* messageReporter = nullptr;
     std::vector<CSceneNode*> history;
     std::vector<std::unique_ptr<CSceneNode>> scenes;
+    // Beside the list, so that building, jumping and walking a tour stay
+    // linear in its scenes: the first scene of each key (a scene's key never
+    // changes once it is made) and each scene's place in the list.
+    std::unordered_map<std::string, CSceneNode*> sceneByKey;
+    std::unordered_map<const CSceneNode*, size_t> sceneIndex;
     CSceneNode* pendingTarget = nullptr;
     std::unique_ptr<CDibSurface> transitionSurface;
     double fadeFactor = 1;

@@ -1,6 +1,7 @@
 #include "tour/WorldWriter.h"
 
 #include "tour/WorldReader.h"
+#include "platform/AtomicFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -142,16 +143,12 @@ bool WriteWorld(const TourDescription& tour, std::string& bytes)
     return true;
 }
 
-bool SaveWorld(const std::string& path, const TourDescription& tour)
+bool SaveWorld(const std::string& path, const TourDescription& tour, std::string* error)
 {
     std::string bytes;
     if (!WriteWorld(tour, bytes))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return platform::WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
 
 } // namespace vorlinde

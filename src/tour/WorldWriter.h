@@ -51,7 +51,8 @@ void AppendHotspotChunk(CWorldBytes& out, const HotspotDescription& hotspot);
 // The whole world file of a tour: the header, then every scene followed by its
 // hotspots. False when a scene's projection is not 0 to 3.
 bool WriteWorld(const TourDescription& tour, std::string& bytes);
-// Writes the world file to path; false when it cannot be made or written.
-bool SaveWorld(const std::string& path, const TourDescription& tour);
+// Writes the world file to path, whole or not at all; false when it cannot be
+// made or written (the reason in *error when given), leaving path as it was.
+bool SaveWorld(const std::string& path, const TourDescription& tour, std::string* error = nullptr);
 
 } // namespace vorlinde

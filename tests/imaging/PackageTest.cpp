@@ -215,7 +215,7 @@ TEST_F(PackageBuilderTest, PathOfExactly256CharactersIsAccepted) {
 struct BuildFailure {
     const char* name;
     std::function<void(PackageBuilderTest&, CPackageBuilder&, std::string& stub, std::string& output)> setUp;
-    bool outputRemains;  // a partial package stays on disk
+    bool outputRemains;  // a file stood there before and stays as it was; a partial package never does
 };
 
 void PrintTo(const BuildFailure& c, std::ostream* os) { *os << c.name; }
@@ -233,6 +233,9 @@ TEST_P(PackageBuildFailureTest, BuildAnswersZero) {
     c.setUp(*this, builder, stub, output);
     EXPECT_EQ(builder.Build(stub.c_str(), output.c_str()), 0);
     EXPECT_EQ(std::filesystem::exists(output), c.outputRemains);
+    // Nor does its temporary file.
+    for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(item.path().filename().string().rfind(".package", 0), 0u) << item.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,17 +274,17 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      true /* the entry file, untouched */},
         BuildFailure{"MemoryEntryOfLengthZero", [](auto&, auto& b, auto&, auto&) { b.AddMemoryEntry(1, kSomeBytes, 0, 1); },
-                     true},
+                     false},
         BuildFailure{"MemoryEntryOfNegativeLength",
-                     [](auto&, auto& b, auto&, auto&) { b.AddMemoryEntry(1, kSomeBytes, -8, 1); }, true},
+                     [](auto&, auto& b, auto&, auto&) { b.AddMemoryEntry(1, kSomeBytes, -8, 1); }, false},
         BuildFailure{"MemoryEntryWithoutData", [](auto&, auto& b, auto&, auto&) { b.AddMemoryEntry(1, nullptr, 8, 1); },
-                     true},
+                     false},
         BuildFailure{"FileEntryMissing",
                      [](auto& t, auto& b, auto&, auto&) { b.AddFileEntry(1, (t.dir / "gone.jpg").string().c_str(), 1); },
-                     true},
+                     false},
         BuildFailure{"FileEntryEmpty",
-                     [](auto& t, auto& b, auto&, auto&) { b.AddFileEntry(1, t.DataFile("empty", {}).c_str(), 1); }, true},
-        BuildFailure{"FileEntryNullPath", [](auto&, auto& b, auto&, auto&) { b.AddFileEntry(1, nullptr, 1); }, true},
+                     [](auto& t, auto& b, auto&, auto&) { b.AddFileEntry(1, t.DataFile("empty", {}).c_str(), 1); }, false},
+        BuildFailure{"FileEntryNullPath", [](auto&, auto& b, auto&, auto&) { b.AddFileEntry(1, nullptr, 1); }, false},
         BuildFailure{"FileEntryPathOver256Characters",
                      [](auto& t, auto& b, auto&, auto&) {
                          std::string path = (t.dir.path() / "").string();
@@ -289,35 +292,35 @@ INSTANTIATE_TEST_SUITE_P(
                          test::WriteFile(path, Pattern(4, 1));
                          b.AddFileEntry(1, path.c_str(), 1);
                      },
-                     true},
+                     false},
         // Opens and measures like a file on some systems, but cannot be read.
         BuildFailure{"FileEntryIsAFolder",
                      [](auto& t, auto& b, auto&, auto&) {
                          std::filesystem::create_directory(t.dir / "folder");
                          b.AddFileEntry(1, (t.dir / "folder").string().c_str(), 1);
                      },
-                     true},
+                     false},
         BuildFailure{"FileEntryRemovedBeforeBuild",
                      [](auto& t, auto& b, auto&, auto&) {
                          const std::string path = t.DataFile("picture.jpg", Pattern(30, 1));
                          b.AddFileEntry(1, path.c_str(), 1);
                          std::filesystem::remove(path);
                      },
-                     true},
+                     false},
         BuildFailure{"FileEntryShrunkBeforeBuild",
                      [](auto& t, auto& b, auto&, auto&) {
                          const std::string path = t.DataFile("picture.jpg", Pattern(30, 1));
                          b.AddFileEntry(1, path.c_str(), 1);
                          test::WriteFile(path, Pattern(29, 1));
                      },
-                     true},
+                     false},
         BuildFailure{"BadEntryAfterGoodOnes",
                      [](auto&, auto& b, auto&, auto&) {
                          b.AddMemoryEntry(100, kSomeBytes, 16, 1);
                          b.AddMemoryEntry(200, kSomeBytes, 5, 0);
                          b.AddMemoryEntry(1, kSomeBytes, 0, 1);
                      },
-                     true}),
+                     false}),
     [](const testing::TestParamInfo<BuildFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(PackageBuilderTest, ChunkSizeNotPositiveFails) {

@@ -36,17 +36,20 @@ protected:
 
 // ---- The safety check ----
 
+using Rule = CLinkHotspot::TargetRule;
+
 struct SafetyCase {
     const char* target;
-    bool safe;
+    Rule rule;
 };
 
 class LinkSafetyTest : public HotspotKindsTest, public ::testing::WithParamInterface<SafetyCase> {};
 
-TEST_P(LinkSafetyTest, OnlyListedTargetsOpenWithoutAQuestion)
+TEST_P(LinkSafetyTest, OnlyListedWebAndLocalTargetsOpenWithoutAQuestion)
 {
     const SafetyCase& c = GetParam();
-    EXPECT_EQ(CLinkHotspot::IsSafeTarget(c.target), c.safe);
+    EXPECT_EQ(CLinkHotspot::RuleFor(c.target), c.rule);
+    EXPECT_EQ(CLinkHotspot::IsSafeTarget(c.target), c.rule == Rule::kOpen);
 
     // Asked and refused (No, then Cancel), then asked and agreed.
     for (int answer : {int(platform::kIdNo), int(platform::kIdCancel), int(platform::kIdYes)}) {
@@ -56,18 +59,24 @@ TEST_P(LinkSafetyTest, OnlyListedTargetsOpenWithoutAQuestion)
         opener.calls.clear();
         CLinkHotspot* link = scene.AddLinkAt(100, 30, c.target);
         Click(link);
-        const bool opens = c.safe || answer == platform::kIdYes;
+        const bool opens = c.rule == Rule::kOpen || (c.rule == Rule::kAsk && answer == platform::kIdYes);
         ASSERT_EQ(opener.calls.size(), opens ? 1u : 0u);
         if (opens) {
             EXPECT_EQ(opener.calls[0].target, c.target);
         }
-        if (c.safe) {
+        if (c.rule == Rule::kOpen) {
             EXPECT_TRUE(scene.owner.reports.empty());
-        } else {
+        } else if (c.rule == Rule::kAsk) {
             ASSERT_EQ(scene.owner.reports.size(), 1u);
             EXPECT_EQ(scene.owner.reports[0].style, 52);
             EXPECT_EQ(scene.owner.reports[0].style, int(platform::kMbYesNo | platform::kMbIconWarning));
             EXPECT_EQ(scene.owner.reports[0].index, 0);
+            EXPECT_EQ(scene.owner.reports[0].argument, c.target);
+        } else {
+            // Refused with a notice, whatever the user would answer.
+            ASSERT_EQ(scene.owner.reports.size(), 1u);
+            EXPECT_EQ(scene.owner.reports[0].style, int(platform::kMbOk | platform::kMbIconError));
+            EXPECT_EQ(scene.owner.reports[0].index, CLinkHotspot::kRefusedIndex);
             EXPECT_EQ(scene.owner.reports[0].argument, c.target);
         }
     }
@@ -75,16 +84,32 @@ TEST_P(LinkSafetyTest, OnlyListedTargetsOpenWithoutAQuestion)
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, LinkSafetyTest,
-    ::testing::Values(SafetyCase{"www.example.org", true}, SafetyCase{"ftp://files.example.org/pano.zip", true},
-                      SafetyCase{"http://example.org/setup.exe", true}, SafetyCase{"clips/Walk.AVI", true},
-                      SafetyCase{"clips/walk.avi", true}, SafetyCase{"C:\\sounds\\bell.Wav", true},
-                      SafetyCase{"page.HTML", true}, SafetyCase{"intro.swf", true},
-                      SafetyCase{"setup.exe", false}, SafetyCase{"README", false},
-                      SafetyCase{"http:example", false}, SafetyCase{"http:/example.org", false},
-                      SafetyCase{"HTTP://example.org", false}, SafetyCase{"https://example.org", false},
-                      SafetyCase{"WWW.example.org", false}, SafetyCase{"mailto:someone@example.org", false},
-                      SafetyCase{"movie.avi.exe", false}, SafetyCase{"folder.html/run.sh", false},
-                      SafetyCase{"clip.avi ", false}, SafetyCase{".", false}, SafetyCase{"x.", false}));
+    ::testing::Values(
+        // Web addresses and local paths by prefix or extension.
+        SafetyCase{"www.example.org", Rule::kOpen}, SafetyCase{"http://example.org/setup.exe", Rule::kOpen},
+        SafetyCase{"https://example.org", Rule::kOpen}, SafetyCase{"https://example.org/tour.htm", Rule::kOpen},
+        SafetyCase{"HTTP://example.org/page.htm", Rule::kOpen}, SafetyCase{"clips/Walk.AVI", Rule::kOpen},
+        SafetyCase{"clips/walk.avi", Rule::kOpen}, SafetyCase{"C:\\sounds\\bell.Wav", Rule::kOpen},
+        SafetyCase{"C:/pages/x.htm", Rule::kOpen}, SafetyCase{"page.HTML", Rule::kOpen},
+        SafetyCase{"intro.swf", Rule::kOpen}, SafetyCase{"../up/index.htm", Rule::kOpen},
+        // Neither listed nor web: the question.
+        SafetyCase{"setup.exe", Rule::kAsk}, SafetyCase{"README", Rule::kAsk}, SafetyCase{"http:example", Rule::kAsk},
+        SafetyCase{"http:/example.org", Rule::kAsk}, SafetyCase{"HTTP://example.org", Rule::kAsk},
+        SafetyCase{"WWW.example.org", Rule::kAsk}, SafetyCase{"movie.avi.exe", Rule::kAsk},
+        SafetyCase{"folder.html/run.sh", Rule::kAsk}, SafetyCase{"clip.avi ", Rule::kAsk}, SafetyCase{".", Rule::kAsk},
+        SafetyCase{"x.", Rule::kAsk},
+        // Other schemes ask, whatever they end in.
+        SafetyCase{"ftp://files.example.org/pano.zip", Rule::kAsk}, SafetyCase{"ftp://files.example.org/a.htm", Rule::kAsk},
+        SafetyCase{"mailto:someone@example.org", Rule::kAsk},
+        SafetyCase{"mailto:a@b.example?attach=/etc/passwd&x=.htm", Rule::kAsk},
+        SafetyCase{"file:///etc/passwd#.htm", Rule::kAsk}, SafetyCase{"FILE:///tmp/a.wav", Rule::kAsk},
+        SafetyCase{"smb://host/x.htm", Rule::kAsk}, SafetyCase{"ms-settings:x.htm", Rule::kAsk},
+        SafetyCase{"\\\\host\\share\\x.htm", Rule::kAsk}, SafetyCase{"//host/share/x.mp3", Rule::kAsk},
+        // Addresses that run code: refused.
+        SafetyCase{"javascript:alert(1)//.htm", Rule::kRefuse}, SafetyCase{"JavaScript:alert(1)", Rule::kRefuse},
+        SafetyCase{" javascript:alert(1)//x.htm", Rule::kRefuse}, SafetyCase{"java\tscript:alert(1)//.avi", Rule::kRefuse},
+        SafetyCase{"java\nscript:x.htm", Rule::kRefuse}, SafetyCase{"data:text/html,<b>x</b>#.htm", Rule::kRefuse},
+        SafetyCase{"vbscript:msgbox(1)'.wav", Rule::kRefuse}, SafetyCase{"\x01vbscript:x.mp3", Rule::kRefuse}));
 
 // ---- Link clicks ----
 

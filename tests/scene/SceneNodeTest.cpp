@@ -349,6 +349,34 @@ TEST_F(SceneNodeTest, AMemoryPictureKeepsItsPixelsCleanAcrossHibernation)
     EXPECT_EQ(test::Bytes(scene.node.Image()), drawn);
 }
 
+// The pixels under a sprite are kept only while the scene is shown: a
+// hotspot of a scene off screen costs its fields alone.
+TEST_F(SceneNodeTest, HotspotsHoldThePixelsUnderTheirSpritesOnlyWhileShown)
+{
+    CylinderScene hidden(400, 60, 24, 360, /*showHotspots=*/false);
+    const CHotspot* never = hidden.AddLinkAt(100, 30);
+    hidden.node.DrawHotspots();
+    EXPECT_FALSE(never->HoldsSavedPixels());
+
+    CylinderScene scene(400, 60, 24, 360);
+    std::vector<const CHotspot*> hotspots;
+    for (int row = 40; row < 400; row += 60)
+        hotspots.push_back(scene.AddLinkAt(row, 30));
+    scene.node.DrawHotspots();
+    for (const CHotspot* hotspot : hotspots)
+        EXPECT_TRUE(hotspot->HoldsSavedPixels());
+    scene.node.Hibernate();
+    for (const CHotspot* hotspot : hotspots)
+        EXPECT_FALSE(hotspot->HoldsSavedPixels());
+    ASSERT_EQ(scene.node.Awaken(320, 240), 1);
+    for (const CHotspot* hotspot : hotspots)
+        EXPECT_TRUE(hotspot->HoldsSavedPixels());
+
+    // The fields themselves stay at a few hundred bytes.
+    EXPECT_LE(sizeof(CLinkHotspot), 256u);
+    EXPECT_LE(sizeof(CJumpHotspot), 320u);
+}
+
 TEST_F(SceneNodeTest, HibernateSendsEveryHotspotTheLeaveEvent)
 {
     CylinderScene scene(400, 60, 24, 360);

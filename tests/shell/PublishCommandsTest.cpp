@@ -295,5 +295,25 @@ TEST_F(PublishCommands, ADamagedPackageEndsWithOneMessageAndStatusOne)
     }
 }
 
+TEST_F(PublishCommands, ASnapshotOverItsOwnPackageIsRefusedAndThePackageStays)
+{
+    ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("hall.jpg")));
+    chosen = (out / "pkg").string();
+    WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
+    ASSERT_TRUE(Run(res::kCmdExportPackage));
+    const std::string bytes = Slurp(chosen);
+    std::filesystem::create_symlink(chosen, out / "link.png");
+    for (const std::string& snapshot : {chosen, (out / "link.png").string()}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(chosen), {QStringLiteral("--snapshot"), QString::fromStdString(snapshot)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 1) << snapshot;
+        EXPECT_EQ(Slurp(chosen), bytes) << snapshot;
+    }
+}
+
 } // namespace
 } // namespace vorlinde::test

@@ -164,6 +164,7 @@ constexpr NamedString kNamedStrings[] = {
     {res::kStrProjectionFirst + 2, Argument::None},
     {res::kStrProjectionFirst + 3, Argument::None},
     {res::kStrLinkSafety, Argument::String},
+    {res::kStrLinkRefused, Argument::String},
     {res::kStrProgressDecode, Argument::None},
     {res::kStrProgressConvert, Argument::None},
     {res::kStrFolderFilter, Argument::None},

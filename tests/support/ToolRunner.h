@@ -49,10 +49,11 @@ public:
     bool Available() const { return !tool.empty() && std::filesystem::exists(tool); }
 
     // Runs the program with arguments (already quoted); answers its exit status.
-    int Run(const std::string& arguments)
+    // `prefix` is shell text put before the program (limits, a change of user).
+    int Run(const std::string& arguments, const std::string& prefix = std::string())
     {
-        const std::string command = Quote(tool.string()) + " " + arguments + " >" + Quote((scratch / "out").string()) +
-                                    " 2>" + Quote((scratch / "err").string());
+        const std::string command = prefix + Quote(tool.string()) + " " + arguments + " >" +
+                                    Quote((scratch / "out").string()) + " 2>" + Quote((scratch / "err").string());
         const int status = std::system(command.c_str());
         out = Slurp(scratch / "out");
         err = Slurp(scratch / "err");

@@ -119,6 +119,37 @@ TEST_F(TourTest, KeysCompareByteForByteAndCaseSensitively)
     EXPECT_EQ(listener.changes.size(), changes);
 }
 
+// The key index beside the list: many scenes, each found and walked in
+// creation order, a repeated key updating the first, and nothing after Reset.
+TEST_F(TourTest, ManyScenesAreFoundByKeyAndWalkedInCreationOrder)
+{
+    constexpr int kScenes = 3000;
+    std::vector<CSceneNode*> made;
+    for (int i = 0; i < kScenes; ++i)
+        made.push_back(tour.OpenScene("s" + std::to_string(i) + ".jpg", 360, false, kProjectionCylinder));
+    ASSERT_EQ(tour.SceneCount(), kScenes);
+    ASSERT_EQ(tour.AddScene(0, "again", "", "s7.jpg", 0, 0, 0, 90, "", -1), 1);
+    EXPECT_EQ(tour.SceneCount(), kScenes);
+    EXPECT_EQ(made[7]->name, "again");
+    int index = 0;
+    for (CSceneNode* scene = tour.FirstScene(); scene; scene = tour.NextScene(scene), ++index) {
+        ASSERT_LT(index, kScenes);
+        EXPECT_EQ(scene, made[size_t(index)]);
+        EXPECT_EQ(tour.FindScene(scene->Key()), scene);
+    }
+    EXPECT_EQ(index, kScenes);
+    CSceneNode stranger;
+    EXPECT_EQ(tour.NextScene(&stranger), nullptr);
+    EXPECT_EQ(tour.NextScene(nullptr), nullptr);
+
+    tour.Reset();
+    EXPECT_EQ(tour.FindScene("s7.jpg"), nullptr);
+    EXPECT_EQ(tour.FirstScene(), nullptr);
+    CSceneNode* fresh = tour.OpenScene("s7.jpg", 360, false, kProjectionCylinder);
+    EXPECT_EQ(tour.FindScene("s7.jpg"), fresh);
+    EXPECT_EQ(tour.NextScene(fresh), nullptr);
+}
+
 TEST_F(TourTest, OpenSceneCreatesOnceInOrderAndKeepsAKnownScenesSettings)
 {
     CSceneNode* a = tour.OpenScene("a.jpg", 120, false, kProjectionFlat);
@@ -555,7 +586,8 @@ TEST_F(TourTest, ReportWithoutReporterFallsBackToTheToursOwnMessages)
         // The argument is never read as a format.
         {0, "%s%n%x %%", "error 0 %s%n%x %%", true},
         {1, "anything", "", true},
-        {2, "x", "", false},
+        {2, "javascript:x", "refused link javascript:x", true},
+        {3, "x", "", false},
         {-1, "x", "", false},
     };
     for (const Case& c : cases) {

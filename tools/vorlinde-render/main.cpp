@@ -16,6 +16,7 @@
 #include "TourDump.h"
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceLibraryModule.h"
 #include "scene/Hotspot.h"
@@ -34,8 +35,8 @@ using namespace vorlinde;
 namespace {
 
 const char kUsage[] =
-    "usage: vorlinde-render [options] INPUT -o OUT.png|OUT.bmp\n"
-    "       vorlinde-render --dump INPUT\n"
+    "usage: vorlinde-render [options] [--] INPUT -o OUT.png|OUT.bmp\n"
+    "       vorlinde-render --dump [--] INPUT\n"
     "  INPUT                    a .jpg, .jpeg or .bmp picture (the file-name markers _vtc, _vts,\n"
     "                           _vto and _vtf choose projection and pan range as the viewer does),\n"
     "                           a .vtw world file or an .htm/.html page describing a tour\n"
@@ -102,8 +103,20 @@ bool ParseInt(const char* text, int& out, int low, int high)
 // Parses the command line; answers 0 when it is usable, else the exit status.
 int ParseArguments(int argc, char** argv, Options& o)
 {
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (optionsEnded || a == "--") {
+            // After "--" every argument is a file name, even one starting with "-".
+            if (!optionsEnded) {
+                optionsEnded = true;
+                continue;
+            }
+            if (!o.input.empty())
+                return Usage("only one input file can be given");
+            o.input = a;
+            continue;
+        }
         auto value = [&](const char*& v) {
             if (i + 1 >= argc)
                 return false;
@@ -243,9 +256,13 @@ int main(int argc, char** argv)
             return Fail(o, std::strerror(errno));
         std::fclose(probe);
     }
+    // Writing over the input would destroy it before it is read.
+    if (!o.output.empty() && platform::SameFile(o.input, o.output))
+        return Fail(o, "the output " + o.output + " is the input file");
     // Relative names stay valid when a world file moves the current directory.
     std::error_code ec;
     const std::string input = std::filesystem::absolute(o.input, ec).string();
+    const std::string output = o.output.empty() ? std::string() : std::filesystem::absolute(o.output, ec).string();
 
     platform::SetScreenBitsPerPixel(o.depth);
     CollectingMessages messages;
@@ -358,11 +375,13 @@ int main(int argc, char** argv)
 
     std::string lower = o.output;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::string why;
     bool written = lower.ends_with(".png")
-                       ? WritePng(o.output, surface.Pixels(), o.width, o.height, surface.Stride(), o.depth)
-                       : WriteBmp(o.output, surface.Pixels(), o.width, o.height, surface.Stride(), o.depth);
+                       ? WritePng(output, surface.Pixels(), o.width, o.height, surface.Stride(), o.depth, &why)
+                       : WriteBmp(output, surface.Pixels(), o.width, o.height, surface.Stride(), o.depth, &why);
     if (!written) {
-        std::fprintf(stderr, "vorlinde-render: %s: cannot write the output\n", o.output.c_str());
+        std::fprintf(stderr, "vorlinde-render: %s: %s\n", o.output.c_str(),
+                     why.empty() ? "cannot write the output" : why.c_str());
         return 1;
     }
     return 0;

@@ -11,6 +11,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/AtomicFile.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -172,16 +174,17 @@ void OnError(j_common_ptr info)
 
 bool WriteJpeg(const Canvas& c, const char* path, int quality)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
+    // Written whole or not at all: a half picture would pass for a sample.
+    vorlinde::platform::CAtomicFile output;
+    if (!output.Open(path))
         return false;
+    std::FILE* file = output.Stream();
     jpeg_compress_struct info;
     ErrorManager error;
     info.err = jpeg_std_error(&error.base);
     error.base.error_exit = OnError;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
-        std::fclose(file);
         return false;
     }
     jpeg_create_compress(&info);
@@ -199,7 +202,7 @@ bool WriteJpeg(const Canvas& c, const char* path, int quality)
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0;
+    return output.Commit();
 }
 
 int Usage()

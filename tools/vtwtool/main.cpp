@@ -8,6 +8,7 @@
 // Exit status: 0 done, 1 the input cannot be used (one line on standard
 // error naming the file, and the line for text errors), 2 bad arguments.
 
+#include "platform/AtomicFile.h"
 #include "tour/ByteStream.h"
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
@@ -35,8 +36,8 @@ constexpr int kBadInput = 1;
 constexpr int kBadArguments = 2;
 
 const char kUsage[] =
-    "usage: vtwtool compile TOUR.txt -o TOUR.vtw\n"
-    "       vtwtool decompile TOUR.vtw\n"
+    "usage: vtwtool compile TOUR.txt -o TOUR.vtw    (\"--\" ends the options)\n"
+    "       vtwtool decompile [--] TOUR.vtw\n"
     "       vtwtool export-web INPUT -o FOLDER\n";
 
 int Usage()
@@ -58,6 +59,11 @@ bool ReadWholeFile(const std::string& path, std::string& contents)
 
 int Compile(const std::string& input, const std::string& output)
 {
+    // Writing over the source would destroy it.
+    if (platform::SameFile(input, output)) {
+        std::fprintf(stderr, "vtwtool: %s: the output is the input file\n", output.c_str());
+        return kBadInput;
+    }
     std::string text;
     if (!ReadWholeFile(input, text)) {
         std::fprintf(stderr, "vtwtool: %s: cannot be read\n", input.c_str());
@@ -69,8 +75,9 @@ int Compile(const std::string& input, const std::string& output)
         std::fprintf(stderr, "vtwtool: %s:%d: %s\n", input.c_str(), error.line, error.message.c_str());
         return kBadInput;
     }
-    if (!SaveWorld(output, tour)) {
-        std::fprintf(stderr, "vtwtool: %s: cannot be written\n", output.c_str());
+    std::string why;
+    if (!SaveWorld(output, tour, &why)) {
+        std::fprintf(stderr, "vtwtool: %s: cannot be written (%s)\n", output.c_str(), why.c_str());
         return kBadInput;
     }
     return kOk;
@@ -122,11 +129,20 @@ int ExportWeb(const std::string& input, const std::string& folder)
     return kOk;
 }
 
-// "INPUT -o OUTPUT" in either order; false when that is not what args holds.
+// "INPUT -o OUTPUT" in either order, "--" ending the options; false when that
+// is not what args holds.
 bool InputAndOutput(const std::vector<std::string>& args, std::string& input, std::string& output)
 {
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "-o") {
+        if (!optionsEnded && args[i] == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded) {
+            // After "--" every argument is a file name, even one starting with "-".
+            if (!input.empty())
+                return false;
+            input = args[i];
+        } else if (args[i] == "-o") {
             if (i + 1 >= args.size() || !output.empty())
                 return false;
             output = args[++i];
@@ -157,6 +173,8 @@ int main(int argc, char** argv)
         return args[0] == "compile" ? Compile(input, output) : ExportWeb(input, output);
     }
     if (args[0] == "decompile") {
+        if (args.size() == 3 && args[1] == "--" && !args[2].empty())
+            return Decompile(args[2]);
         if (args.size() != 2 || args[1].empty() || args[1][0] == '-')
             return Usage();
         return Decompile(args[1]);

@@ -123,6 +123,7 @@ constexpr StringEntry kStrings[] = {
     {kStrLinkSafety,
      "This hotspot opens \"%s\".\n\nIt may be a program or a file that can harm your computer. Open it "
      "anyway?"},
+    {kStrLinkRefused, "This hotspot's target \"%s\" runs a script or carries its own content, and is not opened."},
     {kStrProgressDecode, "Reading the picture"},
     {kStrProgressConvert, "Converting the picture to 16 bits"},
     {kStrFolderFilter, "Pictures (*.jpg *.jpeg *.bmp);;All files (*)"},
