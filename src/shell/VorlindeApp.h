@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "shell/FramePacer.h"
 #include "shell/RecentFileList.h"
 #include "tour/Preferences.h"
 
@@ -30,8 +31,9 @@ struct AppOptions {
     // The resource library file to load; empty: the library's own file name,
     // found by the system's library search.
     std::string resourceLibrary;
-    // The event loop drives the idle calls; false leaves them to the caller
-    // (tests step frames one by one with OnIdle or RunIdle).
+    // The event loop drives the idle calls, paced to the display; false
+    // leaves them to the caller (tests step frames one by one with OnIdle or
+    // RunIdle, and the controller's pauses then sleep on the clock).
     bool driveIdle = true;
 };
 
@@ -98,7 +100,10 @@ public:
     bool IsAnimating() const { return animating != 0; }
     int FrameCounter() const { return frameCounter; }
     int IdleCount() const { return idleCount; }
-    bool IdleActive() const { return idleTimer.isActive(); }
+    bool IdleActive() const { return pacer.IsRunning(); }
+    // Frames stepped by the idle loop since start (diagnostics and tests).
+    long FramesStepped() const { return framesStepped; }
+    CFramePacer& Pacer() { return pacer; }
 
     // The measured time of one animation step, seconds (process-wide).
     static double FrameTime();
@@ -116,7 +121,10 @@ private:
     // Whether an event is a message in the frame loop's sense: input or a
     // window change from the window system, not a paint or a timer.
     bool IsIdleMessage(const QEvent* event);
-    void IdleTimeout();
+    // One paced tick of the event loop: an idle call whose pauses delay the
+    // next tick rather than block. True while more ticks are wanted.
+    bool FrameTick();
+    void StartFrameCountReport();
     // The platform's own idle work: the tool bar follows the update rules.
     void BaseIdle(int count);
     void LoadSettings();
@@ -139,7 +147,9 @@ private:
     std::string documentPath;
     FileChooser fileChooser;
 
-    QTimer idleTimer;
+    CFramePacer pacer{[this] { return FrameTick(); }};
+    long framesStepped = 0;
+    QTimer frameCountReport;
     int idleCount = 0;
     QPoint lastMousePosition{-1, -1};
     bool exited = false;

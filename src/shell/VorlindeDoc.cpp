@@ -142,6 +142,15 @@ int CVorlindeDoc::Step(double frameTime, bool repaint)
     return more;
 }
 
+bool CVorlindeDoc::WaitsForInput() const
+{
+    const CNavigator* controller = tour.Controller();
+    if (!controller)
+        return false;
+    const int state = controller->GetState();
+    return state == CNavigator::kOverHotspot || state == CNavigator::kDraggingFrames;
+}
+
 void CVorlindeDoc::DrawScene(platform::IDeviceContext& dc)
 {
     // Pictures are never shown at 8 bits (the screen depth counts those as

@@ -83,6 +83,7 @@ void CVorlindeView::paintEvent(QPaintEvent*)
         PaintEmpty(painter);
         return;
     }
+    ++framesPainted;
     if (rendersOnPaint)
         doc.Tour().RenderFrame();
     CQtDeviceContext dc(painter);

@@ -37,6 +37,8 @@ public:
     // Whether a paint renders the current frame before presenting it (always,
     // but for measuring the presentation alone).
     void SetRendersOnPaint(bool on) { rendersOnPaint = on; }
+    // Frames of a scene painted since the view was made (diagnostics and tests).
+    long FramesPainted() const { return framesPainted; }
 
     // The cursor for the pointer at client position pos; none without a
     // control bar (the view then keeps the cursor it has).
@@ -72,6 +74,7 @@ private:
     // from then on events outside the window are not this view's.
     bool captured = false;
     bool rendersOnPaint = true;
+    long framesPainted = 0;
 };
 
 } // namespace vorlinde::shell
