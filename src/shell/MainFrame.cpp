@@ -114,6 +114,7 @@ bool CMainFrame::Create()
         if (sizes.size() > 1 && sizes[1] == 0)
             QTimer::singleShot(0, this, [this] { HideStoryPanel(); });
     });
+    connect(splitter, &QSplitter::splitterMoved, this, &CMainFrame::StorySplitterMoved);
 
     CommandContext context{app, doc, *this};
     commands = std::make_unique<CCommandUi>(context, this);
@@ -124,6 +125,7 @@ bool CMainFrame::Create()
     CreateStatusBar();
     commands->InstallAccelerators(*this);
     RestoreBarState();
+    RestorePlacement();
     SetDocumentTitle("");
     return true;
 }
@@ -206,6 +208,31 @@ void CMainFrame::SaveBarState()
     platform::ISettings& store = platform::GetSettings();
     platform::WriteSetting(store, settings::kBarState, saveState().toBase64().toStdString());
     platform::WriteSetting(store, settings::kStatusBarShown, statusBar()->isVisibleTo(this) ? 1 : 0);
+    SavePlacement(store);
+}
+
+void CMainFrame::SavePlacement(platform::ISettings& store) const
+{
+    platform::WriteSetting(store, settings::kWindowGeometry, saveGeometry().toBase64().toStdString());
+    platform::WriteSetting(store, settings::kStoryPanelHeight, storyPanelHeight);
+}
+
+void CMainFrame::RestorePlacement()
+{
+    const platform::ISettings& store = platform::GetSettings();
+    const std::string geometry = platform::ReadSetting(store, settings::kWindowGeometry);
+    // Without a stored placement the frame keeps its centred default; Qt
+    // moves a stored one back onto a screen that is there now.
+    if (!geometry.empty())
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
+    storyPanelHeight = std::max(0, platform::ReadSetting(store, settings::kStoryPanelHeight));
+}
+
+void CMainFrame::StorySplitterMoved()
+{
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() > 1 && sizes[1] > 0)
+        storyPanelHeight = sizes[1];
 }
 
 void CMainFrame::RestoreBarState()
@@ -273,10 +300,18 @@ void CMainFrame::ShowStoryPanel(int height)
 {
     if (splitter->RowCount() != 1)
         return;
+    if (storyPanelHeight > 0)
+        height = storyPanelHeight;
     int used = statusBar()->isVisible() ? statusBar()->height() + kSplitBorder : kSplitBorder;
     if (toolBar->isVisible() && !toolBar->isFloating())
         used += toolBar->height();
     splitter->SplitRow(ClientHeight() - used - height);
+    if (storyPanelHeight > 0) {
+        // The remembered row height is the panel's own, exactly as it was left.
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes[0] + sizes[1] > storyPanelHeight)
+            splitter->setSizes({sizes[0] + sizes[1] - storyPanelHeight, storyPanelHeight});
+    }
 }
 
 void CMainFrame::HideStoryPanel() { splitter->DeleteRow(); }

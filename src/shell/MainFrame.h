@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "platform/Progress.h"
+#include "platform/Settings.h"
 
 class QComboBox;
 class QLabel;
@@ -79,7 +80,8 @@ public:
     // tells the document the view's size.
     void LayOutHidden();
 
-    // Story row (the document's story panel toggle).
+    // Story row (the document's story panel toggle). The height is the one
+    // the user last gave the row by moving the divider, when there is one.
     void ShowStoryPanel(int height);
     void HideStoryPanel();
     int SplitterRows() const { return splitter->RowCount(); }
@@ -124,6 +126,10 @@ private:
     bool CreateToolBar();
     void CreateStatusBar();
     void RestoreBarState();
+    // The window's size, place and story row height from the previous run.
+    void RestorePlacement();
+    void SavePlacement(platform::ISettings& store) const;
+    void StorySplitterMoved();
     int ClientHeight() const;
 
     CVorlindeApp& app;
@@ -136,6 +142,7 @@ private:
     QString savedPaneText;
     std::unique_ptr<CCommandUi> commands;
     bool barStateSaved = false;
+    int storyPanelHeight = 0;
 };
 
 } // namespace vorlinde::shell
