@@ -63,6 +63,15 @@ void CFramePacer::Stop()
     timer.stop();
 }
 
+void CFramePacer::Hold(bool on)
+{
+    held = on;
+    if (held)
+        timer.stop();
+    else
+        Schedule();
+}
+
 void CFramePacer::DelayNext(std::uint32_t ms)
 {
     notBefore = std::max(notBefore, elapsed.nsecsElapsed() + qint64(ms) * 1000000);
@@ -94,7 +103,7 @@ double CFramePacer::Interval() const
 void CFramePacer::Schedule()
 {
     // A tick in progress schedules its successor when it returns.
-    if (!wanted || ticking)
+    if (!wanted || ticking || held)
         return;
     if (!CanDraw()) {
         // Parked: the window's next exposure starts the ticks again.
@@ -109,7 +118,7 @@ void CFramePacer::Schedule()
 
 void CFramePacer::Fire()
 {
-    if (!wanted || ticking)
+    if (!wanted || ticking || held)
         return;
     if (!CanDraw()) {
         timer.stop();

@@ -36,6 +36,8 @@ public:
     void Start();
     void Stop();
     bool IsRunning() const { return wanted; }
+    // While held (a picture is loading) no tick runs; a wanted one follows the release.
+    void Hold(bool on);
     // The next tick comes no sooner than ms milliseconds from now.
     void DelayNext(std::uint32_t ms);
 
@@ -63,6 +65,7 @@ private:
     qint64 notBefore = 0;
     bool wanted = false;
     bool ticking = false;
+    bool held = false;
 };
 
 // A clock for the frame step: readings come from the clock it wraps, but a

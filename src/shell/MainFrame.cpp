@@ -400,6 +400,23 @@ void CMainFrame::Begin(int phase)
     progress->setValue(0);
     progress->show();
     progress->repaint();
+    BeginLoadingInput();
+}
+
+void CMainFrame::BeginLoadingInput()
+{
+    // Frames wait until the picture is there; the view shows what it had.
+    app.Pacer().Hold(true);
+    view->SetRendersOnPaint(false);
+    loading.Begin();
+    loading.Pump();
+}
+
+void CMainFrame::EndLoadingInput()
+{
+    loading.End();
+    view->SetRendersOnPaint(true);
+    app.Pacer().Hold(false);
 }
 
 void CMainFrame::Step(int percent)
@@ -409,10 +426,12 @@ void CMainFrame::Step(int percent)
     // Loading runs on this thread: the bar is drawn now, not when the loop next runs.
     progress->setValue(std::clamp(percent, 0, 100));
     progress->repaint();
+    loading.Pump();
 }
 
 void CMainFrame::End()
 {
+    EndLoadingInput();
     panes[0]->setText(savedPaneText);
     panes[0]->repaint();
     delete progress;

@@ -9,6 +9,7 @@
 
 #include "platform/Progress.h"
 #include "platform/Settings.h"
+#include "shell/LoadingInput.h"
 
 class QComboBox;
 class QLabel;
@@ -100,6 +101,10 @@ public:
     void Begin(int phase) override;
     void Step(int percent) override;
     void End() override;
+    bool Cancelled() override { return loading.Cancelled(); }
+    // Whether the user stopped the latest load (Escape); cleared when an open begins.
+    bool LoadCancelled() const { return loading.Cancelled(); }
+    void ClearLoadCancel() { loading.Clear(); }
 
     // The document's name in the title bar.
     void SetDocumentTitle(const std::string& name);
@@ -126,6 +131,9 @@ private:
     bool CreateToolBar();
     void CreateStatusBar();
     void RestoreBarState();
+    // While a phase of a load runs: frames held, input held back, Escape stops it.
+    void BeginLoadingInput();
+    void EndLoadingInput();
     // The window's size, place and story row height from the previous run.
     void RestorePlacement();
     void SavePlacement(platform::ISettings& store) const;
@@ -143,6 +151,7 @@ private:
     std::unique_ptr<CCommandUi> commands;
     bool barStateSaved = false;
     int storyPanelHeight = 0;
+    CLoadingInput loading;
 };
 
 } // namespace vorlinde::shell

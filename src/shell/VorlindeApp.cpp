@@ -302,8 +302,14 @@ bool CVorlindeApp::OpenDocumentFile(const std::string& path)
         return false;
     const std::string full = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path)))
                                  .toStdString();
-    if (!document->OnOpenDocument(full))
+    if (!document->OnOpenDocument(full)) {
+        // An open that emptied the document (a cancelled load) leaves no name behind.
+        if (!document->HasScene() && mainWindow) {
+            documentPath.clear();
+            mainWindow->SetDocumentTitle("");
+        }
         return false;
+    }
     documentPath = full;
     recentFiles.Add(full);
     if (mainWindow)

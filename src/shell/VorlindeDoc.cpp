@@ -88,6 +88,8 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
         frame->FillSceneList(tour);
     }
     tour.SetProgressTarget(frame);
+    if (frame)
+        frame->ClearLoadCancel();
     // The tour decides on the auto spin while it opens a picture, from its own
     // copy of the preferences: that copy must be the user's already, not only
     // from the completion step on.
@@ -96,6 +98,11 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     // The branches by extension (picture, world file, page) are the core's,
     // shared with the headless renderer.
     const TourOpenResult opened = OpenTourFile(tour, path);
+    if (frame && frame->LoadCancelled()) {
+        // The user stopped it: nothing to report, and nothing half-loaded stays.
+        OnNewDocument();
+        return false;
+    }
     if (opened.result != 1) {
         ShowResourceMessage(unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
         return false;

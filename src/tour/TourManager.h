@@ -184,6 +184,7 @@ private:
         void Begin(int phase) override;
         void Step(int percent) override;
         void End() override;
+        bool Cancelled() override;
 
     private:
         CTourManager& tour;
