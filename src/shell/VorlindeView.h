@@ -40,6 +40,11 @@ public:
     // Frames of a scene painted since the view was made (diagnostics and tests).
     long FramesPainted() const { return framesPainted; }
 
+    // Device pixels per logical pixel, and a logical position in device
+    // pixels: the frame is rendered, hit-tested and dragged in device pixels.
+    double PixelRatio() const;
+    QPoint ToDevice(QPointF logical) const;
+
     // The cursor for the pointer at client position pos; none without a
     // control bar (the view then keeps the cursor it has).
     std::optional<Qt::CursorShape> CursorShapeAt(QPoint pos) const;
