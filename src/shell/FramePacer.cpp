@@ -20,6 +20,7 @@ CFramePacer::CFramePacer(Tick tick, QObject* parent) : QObject(parent), tick(std
 CFramePacer::~CFramePacer()
 {
     timer.stop();
+    cover.Watch(nullptr);
     if (window)
         window->removeEventFilter(this);
     if (watchedHandle)
@@ -49,6 +50,7 @@ void CFramePacer::WatchWindowHandle()
     watchedHandle = handle;
     if (handle)
         handle->installEventFilter(this);
+    cover.Watch(window ? window->windowHandle() : nullptr);
 }
 
 void CFramePacer::Start()
@@ -84,7 +86,7 @@ bool CFramePacer::CanDraw() const
     if (!window || !window->isVisible() || (window->windowState() & Qt::WindowMinimized))
         return false;
     const QWindow* handle = window->windowHandle();
-    return handle && handle->isExposed();
+    return handle && handle->isExposed() && !cover.Covered();
 }
 
 double CFramePacer::IntervalFor(double refreshRate)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/Clock.h"
+#include "shell/X11Visibility.h"
 
 namespace vorlinde::shell {
 
@@ -66,6 +67,7 @@ private:
     bool wanted = false;
     bool ticking = false;
     bool held = false;
+    CX11Visibility cover{[this](bool) { Schedule(); }};
 };
 
 // A clock for the frame step: readings come from the clock it wraps, but a
