@@ -122,10 +122,7 @@ TEST(FramePacing, APointerRestingOnAHotspotDrawsOnlyWhenItMoves)
 {
     ViewerRig rig;
     rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
-    TourDescription tour;
-    tour.scenes = {SceneOf("Hall", "hall.jpg"), SceneOf("Garden", "garden.jpg")};
-    tour.scenes[0].hotspots = {JumpTo("garden.jpg")};
-    ASSERT_TRUE(rig.Start({rig.World("jump.vtw", tour)}, PacedOptions()));
+    ASSERT_TRUE(rig.Start({rig.JumpWorld()}, PacedOptions()));
     const QPoint spot = rig.FindHotspot();
     ASSERT_GE(spot.x(), 0) << "the hotspot is not in view";
     QTest::mouseMove(&rig.View(), spot);

@@ -73,10 +73,7 @@ TEST(HighDpi, HotspotsAreHitAndDragsMeasuredWhereThePointerIs)
 {
     ViewerRig rig;
     rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
-    TourDescription tour;
-    tour.scenes = {SceneOf("Hall", "hall.jpg"), SceneOf("Garden", "garden.jpg")};
-    tour.scenes[0].hotspots = {JumpTo("garden.jpg")};
-    ASSERT_TRUE(rig.Start({rig.World("jump.vtw", tour)}));
+    ASSERT_TRUE(rig.Start({rig.JumpWorld()}));
     shell::CVorlindeView& view = rig.View();
     const double ratio = view.devicePixelRatioF();
     ASSERT_DOUBLE_EQ(ratio, ExpectedRatio());
