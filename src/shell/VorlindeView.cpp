@@ -93,6 +93,7 @@ void CVorlindeView::paintEvent(QPaintEvent*)
     if (ratio != 1.0)
         painter.scale(1.0 / ratio, 1.0 / ratio);
     CQtDeviceContext dc(painter);
+    dc.SetPixelRatio(ratio);
     doc.DrawScene(dc);
 }
 

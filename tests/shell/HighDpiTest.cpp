@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -93,6 +94,20 @@ TEST(HighDpi, HotspotsAreHitAndDragsMeasuredWhereThePointerIs)
     HoverTo(view, spot);
     rig.Frames(2);
     EXPECT_EQ(rig.Tour().HintText(), "Go to garden.jpg");
+    // The hint label reads as large as on an unscaled display.
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == qRgb(255, 255, 0)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "no hint label";
+    // Yellow rows: the text's height at the ratio, plus the box's 6 pixels, less its frame.
+    const double text = QFontMetrics(shell::CQtDeviceContext::GuiFont()).height() * ratio;
+    EXPECT_NEAR(bottom - top + 1, text + 6 - 2, 2 * ratio);
     // Off the hotspot, the view rests again.
     HoverTo(view, QPoint(view.width() - 4, 4));
     rig.FramesUntilRest();
