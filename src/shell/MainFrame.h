@@ -102,7 +102,8 @@ public:
     void Step(int percent) override;
     void End() override;
     bool Cancelled() override { return loading.Cancelled(); }
-    // Whether the user stopped the latest load (Escape); cleared when an open begins.
+    // Whether the user stopped the latest load (Escape); cleared when an open
+    // begins and after the frame step in which a jump's picture was stopped.
     bool LoadCancelled() const { return loading.Cancelled(); }
     void ClearLoadCancel() { loading.Clear(); }
 

@@ -184,6 +184,10 @@ bool CVorlindeApp::OnIdle(int count)
         return false;
     animating = document->Step(gFrameTime, true) ? 1 : 0;
     ++framesStepped;
+    // A picture stopped during this step (a jump's target) is done with:
+    // the Escape does not stop the next one.
+    if (mainWindow)
+        mainWindow->ClearLoadCancel();
     if (!animating) {
         frameCounter = -1;
     } else if (frameCounter == kMeasureFrames) {

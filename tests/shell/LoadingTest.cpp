@@ -103,6 +103,55 @@ TEST_P(LoadingCancel, StopsTheLoadAndLeavesTheDocumentEmpty)
 INSTANTIATE_TEST_SUITE_P(Cases, LoadingCancel, ::testing::ValuesIn(kCancelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Presses Escape once, the moment a load's progress bar is first painted.
+class EscapeWhileLoading : public QObject {
+public:
+    explicit EscapeWhileLoading(ViewerRig& rig) : rig(rig) { qApp->installEventFilter(this); }
+    ~EscapeWhileLoading() override { qApp->removeEventFilter(this); }
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!pressed && event->type() == QEvent::Paint && watched == rig.Frame().ProgressBar()) {
+            pressed = true;
+            QTest::keyClick(&rig.View(), Qt::Key_Escape);
+        }
+        return false;
+    }
+
+private:
+    ViewerRig& rig;
+};
+
+TEST(Loading, AnEscapeDuringAJumpDoesNotStopTheLoadsThatFollow)
+{
+    ViewerRig rig;
+    rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.App().OpenDocumentFile(rig.JumpWorld()));
+    const QPoint spot = rig.FindHotspot();
+    ASSERT_GE(spot.x(), 0) << "the hotspot is not in view";
+    QTest::mouseMove(&rig.View(), spot);
+    rig.Frames(2);
+    // The garden's picture is read for the jump; Escape comes as soon as its progress shows.
+    EscapeWhileLoading escape(rig);
+    QTest::mouseClick(&rig.View(), Qt::LeftButton, Qt::NoModifier, spot);
+    const auto Key = [&](const std::string& name) { return (rig.folder / name).string(); };
+    CSceneNode* garden = rig.Tour().FindScene(Key("garden.jpg"));
+    ASSERT_NE(garden, nullptr);
+    rig.FramesUntilRest();
+    ASSERT_TRUE(escape.pressed);
+    // The stopped read is not the last: the switch reads the picture anew.
+    ASSERT_EQ(rig.Tour().CurrentScene(), garden);
+    EXPECT_TRUE(garden->IsLoaded());
+    // Back in the hall, its picture loads again, not stopped by the old Escape.
+    rig.Doc().OnBack();
+    rig.FramesUntilRest();
+    ASSERT_EQ(rig.Tour().CurrentScene()->Key(), Key("hall.jpg"));
+    EXPECT_TRUE(rig.Tour().CurrentScene()->IsLoaded());
+}
+
 TEST(Loading, InputDuringALoadIsHeldBack)
 {
     ViewerRig rig;
