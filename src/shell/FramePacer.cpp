@@ -102,16 +102,23 @@ double CFramePacer::Interval() const
     return IntervalFor(screen ? screen->refreshRate() : 0);
 }
 
-void CFramePacer::Schedule()
+bool CFramePacer::MayTick()
 {
     // A tick in progress schedules its successor when it returns.
     if (!wanted || ticking || held)
-        return;
+        return false;
     if (!CanDraw()) {
         // Parked: the window's next exposure starts the ticks again.
         timer.stop();
-        return;
+        return false;
     }
+    return true;
+}
+
+void CFramePacer::Schedule()
+{
+    if (!MayTick())
+        return;
     const qint64 wait = notBefore - elapsed.nsecsElapsed();
     // Whole milliseconds, rounded up: never sooner than the pace allows.
     const int ms = wait > 0 ? int((wait + 999999) / 1000000) : 0;
@@ -120,12 +127,8 @@ void CFramePacer::Schedule()
 
 void CFramePacer::Fire()
 {
-    if (!wanted || ticking || held)
+    if (!MayTick())
         return;
-    if (!CanDraw()) {
-        timer.stop();
-        return;
-    }
     const qint64 now = elapsed.nsecsElapsed();
     if (now < notBefore) {
         Schedule();

@@ -53,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether ticks are wanted and allowed now; stops the timer while the window cannot be seen.
+    bool MayTick();
     void Schedule();
     void Fire();
     void WatchWindowHandle();
