@@ -177,6 +177,7 @@ inline constexpr unsigned kStrLinkSafety = 63100;         // format, one string:
 inline constexpr unsigned kStrProgressDecode = 63501;     // progress phase 0: reading a picture
 inline constexpr unsigned kStrProgressConvert = 63502;    // progress phase 1: converting to 16 bits
 inline constexpr unsigned kStrFolderFilter = 63506;       // filter of the folder browsing dialog
+inline constexpr unsigned kStrNoFolderPictures = 63507;   // format, one string: "--slideshow" found no picture in that folder
 
 // ---- Bitmaps ----
 

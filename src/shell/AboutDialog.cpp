@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "resources/ResourceIds.h"
 #include "scene/ShellUtils.h"
+#include "shell/AppIcon.h"
 #include "shell/DataExchange.h"
 #include "shell/ResourceLibrary.h"
 
@@ -24,6 +25,10 @@ bool CdlgAbout::OnInitDialog()
     if (!ReadVersionString(query.toUtf8().constData(), value, sizeof value, &length))
         value[0] = '\0';
     versionText = Library().Format(res::kStrVersionLine, QString::fromUtf8(value));
+
+    Window()->setWindowIcon(ApplicationIcon());
+    if (auto* icon = Window()->findChild<QLabel*>(QStringLiteral("appIcon")))
+        icon->setPixmap(ApplicationIconPixmap(kIconSize, Window()->devicePixelRatioF()));
 
     // Every static text lets the dialog's background show through; the link
     // has its own colour and takes clicks itself.

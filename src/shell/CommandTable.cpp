@@ -6,6 +6,7 @@
 #include "shell/MainFrame.h"
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
+#include "shell/VorlindeView.h"
 
 namespace vorlinde::shell {
 
@@ -15,6 +16,8 @@ using Owner = CommandOwner;
 
 CommandState WithScene(CommandContext& c) { return {c.doc.HasScene(), false}; }
 CommandState StoryShown(CommandContext& c) { return {true, c.doc.StoryPanelShown()}; }
+CommandState WithFolderList(CommandContext& c) { return {c.doc.HasFolderList(), false}; }
+CommandState SlideShowStopped(CommandContext& c) { return {c.doc.HasFolderList() && !c.doc.SlideShowRunning(), false}; }
 CommandState ToolBarShown(CommandContext& c) { return {true, c.frame.ToolBar()->isVisibleTo(&c.frame)}; }
 CommandState StatusBarShown(CommandContext& c) { return {true, c.frame.statusBar()->isVisibleTo(&c.frame)}; }
 
@@ -57,6 +60,18 @@ const CommandEntry kCommands[] = {
      res::kCmdPreferences},
     {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, nullptr, false,
      res::kCmdUpgrade},
+    {res::kCmdFilePrintSetup, Owner::Application, [](CommandContext& c) { c.app.OnFilePrintSetup(); }, WithScene,
+     false, res::kCmdFilePrintSetup},
+
+    // View: printing and the clipboard.
+    {res::kCmdFilePrint, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrint(false); }, WithScene,
+     false, res::kCmdFilePrint},
+    {res::kCmdFilePrintDirect, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrint(true); }, nullptr,
+     false, res::kCmdFilePrintDirect},
+    {res::kCmdFilePrintPreview, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrintPreview(); },
+     WithScene, false, res::kCmdFilePrintPreview},
+    {res::kCmdEditCopy, Owner::View, [](CommandContext& c) { c.frame.View()->OnEditCopy(); }, WithScene, false,
+     res::kCmdEditCopy},
 
     // Frame.
     {res::kCmdViewToolBar, Owner::Frame, [](CommandContext& c) { c.frame.ToggleToolBar(); }, ToolBarShown, true,
@@ -75,12 +90,26 @@ const CommandEntry kCommands[] = {
      res::kCmdTurnImage0},
     {res::kCmdSceneProperties, Owner::Document, [](CommandContext& c) { c.doc.OnSceneProperties(); }, WithScene,
      false, res::kCmdSceneProperties},
+    // Document: publishing.
+    {res::kCmdExportWebPage, Owner::Document, [](CommandContext& c) { c.doc.ExportWebPage(); }, WithScene, false,
+     res::kCmdExportWebPage},
+    {res::kCmdExportPackage, Owner::Document, [](CommandContext& c) { c.doc.ExportPackage(); }, WithScene, false,
+     res::kCmdExportPackage},
     // Document: the view.
     {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, WithScene, false,
      res::kCmdAutoSpin},
     {res::kCmdHomeView, Owner::Document, [](CommandContext& c) { c.doc.OnHomeView(); }, WithScene, false,
      res::kCmdHomeView},
     {res::kCmdBack, Owner::Document, [](CommandContext& c) { c.doc.OnBack(); }, nullptr, false, res::kCmdBack},
+    // Document: folder browsing.
+    {res::kCmdBrowseFolder, Owner::Document, [](CommandContext& c) { c.doc.BrowseFolder(); }, nullptr, false,
+     res::kCmdBrowseFolder},
+    {res::kCmdPlaySlideShow, Owner::Document, [](CommandContext& c) { c.doc.PlaySlideShow(); }, SlideShowStopped,
+     false, res::kCmdPlaySlideShow},
+    {res::kCmdNextFolderFile, Owner::Document, [](CommandContext& c) { c.doc.NextFolderFile(); }, WithFolderList,
+     false, res::kCmdNextFolderFile},
+    {res::kCmdPreviousFolderFile, Owner::Document, [](CommandContext& c) { c.doc.PreviousFolderFile(); },
+     WithFolderList, false, res::kCmdPreviousFolderFile},
     // Document: projections.
     {res::kCmdProjectionFlat, Owner::Document, [](CommandContext& c) { c.doc.OnProjectionFlat(); }, WithScene,
      false, res::kCmdProjectionFlat},

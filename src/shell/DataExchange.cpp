@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <cerrno>
@@ -122,6 +123,8 @@ bool CDataExchange::ReadText(unsigned id, QString& text) const
     QWidget* control = dialog.Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         text = edit->text();
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+        text = box->toPlainText();
     else if (auto* label = qobject_cast<QLabel*>(control))
         text = label->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
@@ -136,6 +139,8 @@ void CDataExchange::WriteText(unsigned id, const QString& text) const
     QWidget* control = dialog.Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+        box->setPlainText(text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control))

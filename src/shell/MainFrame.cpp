@@ -18,6 +18,7 @@
 #include "resources/ResourceIds.h"
 #include "scene/SceneNode.h"
 #include "scene/ViewControlBar.h"
+#include "shell/AppIcon.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandUi.h"
 #include "shell/ShellResources.h"
@@ -103,6 +104,7 @@ bool CMainFrame::Create()
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     setGeometry((area.width() - kInitialWidth) / 2, (area.height() - kInitialHeight) / 2, kInitialWidth,
                 kInitialHeight);
+    setWindowIcon(ApplicationIcon());
 
     splitter = new CViewSplitter(this);
     view = new CVorlindeView(doc, splitter);

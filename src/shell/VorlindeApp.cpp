@@ -1,12 +1,15 @@
 #include "shell/VorlindeApp.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QPrinter>
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -15,6 +18,7 @@
 #include "scene/ShellUtils.h"
 #include "shell/AppSettings.h"
 #include "shell/AboutDialog.h"
+#include "shell/CommandLine.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
 #include "shell/PreferencesDialog.h"
@@ -88,7 +92,9 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
 
     recentFiles.Load(platform::GetSettings());
 
-    if (options.showAbout)
+    // A print switch runs unattended: no about box waits for a click.
+    const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
+    if (options.showAbout && !line.IsPrinting())
         OnAppAbout();
 
     LoadSettings();
@@ -104,16 +110,17 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     pacer.SetWindow(frame.get());
     frame->LayOutHidden();
 
-    // The first argument that is not an option names a file; it opens
-    // before the main window exists.
-    std::string file;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith('-')) {
-            file = arguments[i].toStdString();
-            break;
-        }
+    // A file named on the command line opens before the main window exists;
+    // "--slideshow PATH" browses PATH's folder instead.
+    if (line.IsPrinting()) {
+        PrintFromCommandLine(line);
+        return false;
     }
-    if (!file.empty()) {
+    const std::string& file = line.fileName;
+    if (line.slideShowPath) {
+        if (!StartSlideShow(*line.slideShowPath))
+            return false;
+    } else if (!file.empty()) {
         if (!OpenDocumentFile(file))
             return false;
     } else {
@@ -306,7 +313,17 @@ bool CVorlindeApp::OpenDocumentFile(const std::string& path)
         return false;
     const std::string full = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path)))
                                  .toStdString();
-    if (!document->OnOpenDocument(full)) {
+    if (!OpenWithoutRecent(full))
+        return false;
+    recentFiles.Add(full);
+    return true;
+}
+
+bool CVorlindeApp::OpenWithoutRecent(const std::string& path)
+{
+    if (!document)
+        return false;
+    if (!document->OnOpenDocument(path)) {
         // An open that emptied the document (a cancelled load) leaves no name behind.
         if (!document->HasScene() && mainWindow) {
             documentPath.clear();
@@ -314,11 +331,28 @@ bool CVorlindeApp::OpenDocumentFile(const std::string& path)
         }
         return false;
     }
-    documentPath = full;
-    recentFiles.Add(full);
+    documentPath = path;
     if (mainWindow)
-        mainWindow->SetDocumentTitle(FileNameOf(full.c_str()));
+        mainWindow->SetDocumentTitle(FileNameOf(path.c_str()));
     return true;
+}
+
+bool CVorlindeApp::StartSlideShow(const std::string& path)
+{
+    if (!document)
+        return false;
+    // Made absolute without a round trip through text, so that any bytes of
+    // a name survive; a folder is browsed from inside.
+    std::error_code error;
+    std::string full = path.empty() ? path : std::filesystem::absolute(path, error).lexically_normal().string();
+    if (!full.empty() && full.back() != '/' && std::filesystem::is_directory(full, error))
+        full += '/';
+    document->StartFolder(full);
+    if (document->HasFolderList())
+        return true;
+    platform::ShowMessage(FormatResource(res::kStrNoFolderPictures, full), MessageCaption(),
+                          platform::kMbOk | platform::kMbIconWarning);
+    return false;
 }
 
 void CVorlindeApp::OnFileNew()
@@ -334,20 +368,22 @@ void CVorlindeApp::OnFileNew()
 void CVorlindeApp::OnFileOpen()
 {
     const std::string filter = ResourceString(res::kStrOpenFilter).substr(0, 1023);
-    std::string chosen;
-    if (fileChooser) {
-        chosen = fileChooser(filter, openDir);
-    } else {
-        chosen = QFileDialog::getOpenFileName(mainWindow, QString(), QString::fromStdString(openDir),
-                                              QString::fromStdString(filter))
-                     .toStdString();
-    }
+    const std::string chosen = ChooseOpenFile(filter, openDir);
     if (chosen.empty())
         return;
     lastOpenName = FileNameOf(chosen.c_str());
     openDir = chosen;
     // The dialog leaves the current directory alone, so the whole path is opened.
     OpenDocumentFile(chosen);
+}
+
+std::string CVorlindeApp::ChooseOpenFile(const std::string& filter, const std::string& folder)
+{
+    if (fileChooser)
+        return fileChooser(filter, folder);
+    return QFileDialog::getOpenFileName(mainWindow, QString(), QString::fromStdString(folder),
+                                        QString::fromStdString(filter))
+        .toStdString();
 }
 
 void CVorlindeApp::OnRecentFile(int index)

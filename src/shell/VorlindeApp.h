@@ -14,8 +14,11 @@
 #include "shell/RecentFileList.h"
 #include "tour/Preferences.h"
 
+class QPrinter;
+
 namespace vorlinde::shell {
 
+struct CCommandLineInfo;
 class CHelpWindow;
 class CMainFrame;
 class CResourceLibrary;
@@ -76,6 +79,15 @@ public:
 
     // Opens path (made absolute) through the document; false when it failed.
     bool OpenDocumentFile(const std::string& path);
+    // Opens a full path as it is named, keeping it out of the recent-file
+    // list (folder browsing); the title names it. False when it failed.
+    bool OpenWithoutRecent(const std::string& path);
+    // Folder browsing from the command line: path is a folder or a file in
+    // it. False, after a message, when the folder has no picture to show.
+    bool StartSlideShow(const std::string& path);
+    // The desktop's (or the test's) file-open dialog: the chosen file, empty
+    // when cancelled.
+    std::string ChooseOpenFile(const std::string& filter, const std::string& folder);
 
     // Application commands.
     void OnFileNew();
@@ -86,6 +98,19 @@ public:
     void OnUpgrade();
     void OnAppExit();
     void OnRecentFile(int index);
+
+    // Printing (VorlindeAppPrint.cpp). The printer the print dialogs set up
+    // and every job prints on: the system's default printer, or a PDF file
+    // where there is none.
+    QPrinter& Printer();
+    void OnFilePrintSetup();
+    // What to print: 0 the current view, 1 the panorama in strips, 2 across
+    // pages; strips for mode 1. Changed only by a confirmed print dialog.
+    int printMode = 0;
+    int printStrips = 1;
+    // The exit status once start-up has ended the program: 0 after a print
+    // switch printed, else 1.
+    int ExitCode() const { return exitCode; }
 
     CVorlindeDoc* Document() const { return document.get(); }
     // The main window; null until start-up has shown it.
@@ -128,6 +153,8 @@ private:
     // The platform's own idle work: the tool bar follows the update rules.
     void BaseIdle(int count);
     void LoadSettings();
+    // The print switches: opens, prints on the named printer and ends.
+    void PrintFromCommandLine(const CCommandLineInfo& line);
 
     AppOptions options;
     int animating = 0;
@@ -153,6 +180,8 @@ private:
     int idleCount = 0;
     QPoint lastMousePosition{-1, -1};
     bool exited = false;
+    std::unique_ptr<QPrinter> printer;
+    int exitCode = 1;
 };
 
 } // namespace vorlinde::shell

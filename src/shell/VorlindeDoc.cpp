@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QWindow>
+
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
 #include "resources/ResourceIds.h"
@@ -35,6 +37,16 @@ bool CanRead(const std::string& path)
         return false;
     std::fclose(file);
     return true;
+}
+
+// Whether the view's window is on the screen (shown and not minimised or
+// covered up as a whole); a document without a view has nothing to wait for.
+bool OnScreen(const QWidget* view)
+{
+    if (!view)
+        return true;
+    const QWindow* window = view->window()->windowHandle();
+    return view->isVisible() && window && window->isExposed();
 }
 
 } // namespace
@@ -144,6 +156,12 @@ int CVorlindeDoc::Step(double frameTime, bool repaint)
 {
     lastFrameTime = frameTime;
     const int more = tour.Step(frameTime);
+    // A message box shown by a folder open runs idle calls of its own; they
+    // must not move the show on meanwhile. Nor do frames that nobody sees:
+    // they are not drawn, so the frame-time measure shrinks toward nothing,
+    // the pan stops growing and the show would race through the folder.
+    if (slideShow && !folderOpening && OnScreen(firstView) && !SlideShowCheck())
+        repaint = false;
     if (repaint && firstView)
         firstView->update();
     return more;
@@ -174,6 +192,8 @@ void CVorlindeDoc::DrawScene(platform::IDeviceContext& dc)
 
 void CVorlindeDoc::ViewLButtonDown(int flags, int x, int y)
 {
+    // A click in the view ends the slide show.
+    slideShow = 0;
     if (tour.OnLButtonDown(flags, x, y))
         RequestAnimation();
 }

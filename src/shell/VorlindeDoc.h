@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "scene/NavigatorListener.h"
 #include "tour/TourInterfaces.h"
@@ -98,8 +100,42 @@ public:
     void OnObjectMovie();
     void OnPartialCylinder();
 
+    // Publishing: the current scene as a web page for the applet viewer, or as
+    // a viewer package (a program that shows it).
+    void ExportWebPage();
+    void ExportPackage();
+    // Chooses where an export is saved: the filter, the folder to start in and
+    // the suffix given to a name without one; empty when cancelled. Without a
+    // chooser the platform's save dialog asks (tests set one).
+    using SaveChooser = std::function<std::string(const std::string& filter, const std::string& folder,
+                                                  const std::string& defaultSuffix)>;
+    void SetSaveChooser(SaveChooser chooser) { saveChooser = std::move(chooser); }
+
+    // Folder browsing: the pictures of one folder, one after the other, by
+    // hand or as a slide show in which each panorama turns once around.
+    // The file dialog, then StartFolder with the file chosen.
+    void BrowseFolder();
+    // Lists the pictures of path's folder and opens the first; without a
+    // picture nothing changes (and there is no list).
+    void StartFolder(const std::string& path);
+    void ClearFolderList();
+    // The next picture; after the last the folder is read again and the
+    // show starts over. 0 without a list.
+    int NextFolderFile();
+    // The previous picture, the last one before the first. 0 without a list.
+    int PreviousFolderFile();
+    void PlaySlideShow();
+    // Called by Step while the show runs: 1 to go on, 0 after it moved on to
+    // the next picture because the pan stopped growing.
+    int SlideShowCheck();
+
     // Update rules.
     bool StoryPanelShown() const;
+    bool HasFolderList() const { return folderCount != 0; }
+    bool SlideShowRunning() const { return slideShow != 0; }
+    const std::string& FolderPath() const { return folderPath; }
+    const std::vector<std::string>& FolderFiles() const { return folderFiles; }
+    int FolderIndex() const { return folderIndex; }
 
     // The panorama view and the story panel register themselves.
     void SetFirstView(CVorlindeView* view) { firstView = view; }
@@ -128,11 +164,28 @@ private:
     void CompleteOpen();
     // The object-movie projection with frameCount frames.
     void SetObjectMovie(int frameCount);
+    // The exports' shared start: a current scene, and the user's yes when
+    // more than that scene as a plain cylinder would be wanted.
+    bool ConfirmOneSceneExport();
+    std::string ChooseExportPath(unsigned filterId, const std::string& defaultSuffix);
+    // Opens folderFiles[folderIndex] by its full path.
+    void OpenFolderFile();
+
+    SaveChooser saveChooser;
 
     CVorlindeApp& app;
     CTourManager tour;
     double lastFrameTime = 0;
     CVorlindeView* firstView = nullptr;
+
+    // Folder browsing.
+    std::string folderPath;               // the path browsing started from; rescans start there
+    std::vector<std::string> folderFiles; // bare names of the folder's pictures
+    int folderCount = 0;                  // 0: no list
+    int folderIndex = 0;                  // the picture shown
+    int slideShow = 0;
+    double lastPan = 0;                   // pan at the latest slide-show check
+    bool folderOpening = false;           // an open by folder browsing is under way
 };
 
 } // namespace vorlinde::shell

@@ -17,6 +17,7 @@
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
+#include "shell/VorlindePrintDialog.h"
 
 namespace vorlinde::shell {
 

@@ -43,6 +43,18 @@ TEST_F(AboutDialogTest, ShowsTheProgramsVersion)
     EXPECT_TRUE(expected.contains(QStringLiteral(VORLINDE_VERSION_STRING))) << expected.toStdString();
 }
 
+TEST_F(AboutDialogTest, ShowsTheApplicationIcon)
+{
+    EXPECT_FALSE(dialog.Window()->windowIcon().isNull());
+    auto* icon = dialog.Window()->findChild<QLabel*>(QStringLiteral("appIcon"));
+    ASSERT_NE(icon, nullptr);
+    const QImage picture = icon->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), qRound(CdlgAbout::kIconSize * picture.devicePixelRatio()));
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255);
+    EXPECT_TRUE(icon->isVisible());
+}
+
 TEST_F(AboutDialogTest, LinkIsDrawnInItsColour)
 {
     QLabel* link = Label(res::kCtlAboutLink);

@@ -119,6 +119,20 @@ TEST_F(RenderTool, RendersTheFirstSceneOfAWorldAndAnyNamedScene)
     EXPECT_THAT(tool.err, HasSubstr("no scene named \"Cellar\""));
 }
 
+TEST_F(RenderTool, ARelativeOutputLandsWhereTheUserStandsNotBesideTheTour)
+{
+    const auto world = SampleTour("tour.vtw");
+    if (!std::filesystem::exists(world))
+        GTEST_SKIP() << "the sample tour is not built";
+    const auto here = tool.scratch.Root() / "here";
+    std::filesystem::create_directories(here);
+    const std::string command = "cd " + testing::Quote(here.string()) + " && " + testing::Quote(tool.tool.string()) +
+                                " " + testing::Quote(world.string()) + " -o view.png --size 64x48";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(PngSize((here / "view.png").string()), std::make_pair(64, 48));
+    EXPECT_FALSE(std::filesystem::exists(world.parent_path() / "view.png"));
+}
+
 TEST_F(RenderTool, DumpPrintsTheBuiltTourAsJson)
 {
     const auto world = SampleTour("tour.vtw");

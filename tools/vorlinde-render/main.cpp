@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintPages.h"
 #include "TourDump.h"
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
@@ -47,6 +48,7 @@ const char kUsage[] =
     "  --depth 16|24|32         the screen depth to simulate, default 32\n"
     "  --smooth                 bilinear sampling\n"
     "  --repeat N               render N frames and print the median milliseconds per frame\n";
+// Followed by kPrintUsage.
 
 struct Options {
     std::string input;
@@ -65,6 +67,7 @@ struct Options {
     int repeat = 0;
     std::string scene;
     bool dump = false;
+    PrintOptions print;
 };
 
 int Usage(const char* problem)
@@ -72,6 +75,7 @@ int Usage(const char* problem)
     if (problem)
         std::fprintf(stderr, "vorlinde-render: %s\n", problem);
     std::fputs(kUsage, stderr);
+    std::fputs(kPrintUsage, stderr);
     return 2;
 }
 
@@ -106,6 +110,7 @@ int ParseArguments(int argc, char** argv, Options& o)
         const char* v = nullptr;
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(kPrintUsage, stdout);
             return -1;
         } else if (a == "-o") {
             if (!value(v)) return Usage("-o needs a file name");
@@ -153,6 +158,9 @@ int ParseArguments(int argc, char** argv, Options& o)
             o.smooth = true;
         } else if (a == "--repeat") {
             if (!value(v) || !ParseInt(v, o.repeat, 1, 100000)) return Usage("--repeat needs a count from 1");
+        } else if (std::string problem; int taken = ParsePrintOption(argc, argv, i, o.print, problem)) {
+            if (taken < 0)
+                return Usage(problem.c_str());
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return Usage(("unknown option " + a).c_str());
         } else if (o.input.empty()) {
@@ -169,8 +177,18 @@ int ParseArguments(int argc, char** argv, Options& o)
         return Usage("no output file (-o OUT.png or OUT.bmp)");
     std::string lower = o.output;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (!(lower.size() > 4 && (lower.ends_with(".png") || lower.ends_with(".bmp"))))
+    if (o.print.requested) {
+        if (!(lower.size() > 4 && (lower.ends_with(".pdf") || lower.ends_with(".png"))))
+            return Usage("a print goes to a .pdf or a .png file");
+    } else if (!(lower.size() > 4 && (lower.ends_with(".png") || lower.ends_with(".bmp")))) {
         return Usage("the output must end in .png or .bmp");
+    }
+    // Opening a tour changes the current folder to the tour's own; a relative
+    // output names a file where the user stood.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(o.output, error);
+    if (!error)
+        o.output = absolute.string();
     return 0;
 }
 
@@ -314,6 +332,10 @@ int main(int argc, char** argv)
     if (o.hasFov)
         controller->SetFov(o.fov);
     scene->SetRendererParameter(CCylinderRenderer::kParamBilinear, o.smooth ? 1 : 0);
+    if (o.print.requested) {
+        std::string reason;
+        return PrintScene(tour, o.print, o.output, reason) ? 0 : Fail(o, reason);
+    }
 
     std::vector<double> times;
     int runs = std::max(1, o.repeat);
