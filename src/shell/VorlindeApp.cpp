@@ -223,6 +223,8 @@ int CVorlindeApp::RunIdle(int maxCalls)
 
 bool CVorlindeApp::FrameTick()
 {
+    // The controller's pauses (at rest, between object-movie frames) become a
+    // delay of the next tick: the event loop never sleeps.
     platform::IClock* installed = platform::SetClock(nullptr);
     CDeferringClock clock(installed ? *installed : platform::GetClock());
     platform::SetClock(&clock);
