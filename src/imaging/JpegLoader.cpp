@@ -269,8 +269,14 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
 #endif
         sink.Row(index, row);
         const uint32_t rowsRead = index + 1;
-        if (progress && rowsRead % stepRows == 0)
+        if (progress && rowsRead % stepRows == 0) {
             progress->Step(static_cast<int>(static_cast<double>(rowsRead) / height * 100));
+            if (progress->Cancelled()) {
+                jpeg_destroy_decompress(cinfo);
+                progress->End();
+                return kImageFailed;
+            }
+        }
     }
     if (progress) {
         progress->End();

@@ -129,7 +129,16 @@ int CWorkerPool::ThreadCount() const
     return static_cast<int>(impl->threads.size()) + 1;
 }
 
-void CWorkerPool::Run(int count, int grain, int maxThreads, const std::function<void(int begin, int end)>& fn)
+int CWorkerPool::ThreadsWorthIt(int count, long long pixelsPerItem, int threads)
+{
+    if (pixelsPerItem <= 0 || count <= 0)
+        return threads;
+    const long long worth = std::max(1LL, (count * pixelsPerItem) / kMinPixelsPerThread);
+    return static_cast<int>(std::min<long long>(threads, worth));
+}
+
+void CWorkerPool::Run(int count, int grain, int maxThreads, const std::function<void(int begin, int end)>& fn,
+                      long long pixelsPerItem)
 {
     if (count <= 0)
         return;
@@ -139,6 +148,7 @@ void CWorkerPool::Run(int count, int grain, int maxThreads, const std::function<
     if (maxThreads > 0)
         threads = std::min(threads, maxThreads);
     threads = std::min(threads, grains);
+    threads = ThreadsWorthIt(count, pixelsPerItem, threads);
 
     std::unique_lock run(impl->runMutex, std::defer_lock);
     if (threads <= 1 || tInsidePool || !run.try_lock()) {

@@ -257,8 +257,8 @@ int CCylinderRenderer::Draw(uint8_t* buffer, int stride, double pan, double tilt
     } else {
         // Strips of 64 columns: the tiled loops' own strips, so threads never
         // share a tile.
-        CWorkerPool::Shared().Run(outWidth, 64, threads,
-                                  [&](int begin, int end) { RunCylinderLoop(loop, frame, begin, end); });
+        CWorkerPool::Shared().Run(
+            outWidth, 64, threads, [&](int begin, int end) { RunCylinderLoop(loop, frame, begin, end); }, outHeight);
     }
     return kRenderOk;
 }
@@ -520,6 +520,8 @@ void CCylinderRenderer::BuildEdgeTables(double startDegrees, double endDegrees)
     const double rfix = static_cast<double>(TruncFixed(radius * 65536));
     const int64_t lastEntry = static_cast<int64_t>(lastColumn - 1) << 16;
     const uint64_t lastColumnStart = static_cast<uint64_t>(lastColumn - 1);
+    // An entry's trigonometry costs about as much as drawing this many pixels.
+    constexpr long long kEdgeEntryPixels = 16;
     // Entries [begin, end) of both right halves, then their mirror images.
     auto fill = [&](int begin, int end) {
         for (int n = begin; n < end; ++n) {
@@ -541,7 +543,7 @@ void CCylinderRenderer::BuildEdgeTables(double startDegrees, double endDegrees)
     if (DrawThreads() == 1)
         fill(0, 2 * count);
     else
-        CWorkerPool::Shared().Run(2 * count, 64, threads, fill);
+        CWorkerPool::Shared().Run(2 * count, 64, threads, fill, kEdgeEntryPixels);
     edgeKey = key;
     edgeKeyValid = true;
 }

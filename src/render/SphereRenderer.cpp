@@ -214,7 +214,7 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
     if (threads == 1 || outHeight <= kRowGrain) {
         rows(0, outHeight);
     } else {
-        CWorkerPool::Shared().Run(outHeight, kRowGrain, threads, rows);
+        CWorkerPool::Shared().Run(outHeight, kRowGrain, threads, rows, outWidth);
     }
     return kRenderOk;
 }

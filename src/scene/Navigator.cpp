@@ -61,8 +61,8 @@ int CNavigator::OnMouseMove(int flags, int x, int y)
     case kPanning:
     case kZooming:
         // In doubles: view coordinates far apart must not overflow.
-        dragX = static_cast<double>(x) - anchorX;
-        dragY = static_cast<double>(anchorY) - y;
+        dragX = (static_cast<double>(x) - anchorX) / pointerScale;
+        dragY = (static_cast<double>(anchorY) - y) / pointerScale;
         break;
     case kDraggingFrames:
         DragFrames(x);
@@ -182,7 +182,7 @@ void CNavigator::DragFrames(int x)
     if (!node) {
         return;
     }
-    const double frames = std::trunc((static_cast<double>(x) - anchorX) * panFactor);
+    const double frames = std::trunc((static_cast<double>(x) - anchorX) / pointerScale * panFactor);
     if (frames > frameStepThreshold) {
         node->StepFrame(1);
         anchorX = x;
@@ -220,6 +220,12 @@ void CNavigator::SetNode(INavigableScene* scene)
     node = scene;
     // The limits belong to the old scene: the next step asks the new one.
     limitsFov = std::nan("");
+}
+
+void CNavigator::SetPointerScale(double viewPixelsPerUnit)
+{
+    if (std::isfinite(viewPixelsPerUnit) && viewPixelsPerUnit > 0)
+        pointerScale = viewPixelsPerUnit;
 }
 
 int CNavigator::SetFov(double value)

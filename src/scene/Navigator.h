@@ -81,6 +81,11 @@ public:
     void SetOwner(INavigatorOwner* tour) { owner = tour; }
     void SetListener(INavigatorListener* target) { listener = target; }
 
+    // View pixels per pointer unit (the display's device pixel ratio): drags
+    // are measured in pointer units, so they go as far on a sharp display.
+    void SetPointerScale(double viewPixelsPerUnit);
+    double GetPointerScale() const { return pointerScale; }
+
     // fov := value, then UpdateLimits. Answers 1.
     int SetFov(double value);
     // Reads tilt limit, pan margin and fov bounds for the current fov from the scene.
@@ -171,6 +176,7 @@ private:
     double friction = 200.0;   // velocity units per second
     int spinSpeed = 3;
     int frameStepThreshold = 10;
+    double pointerScale = 1.0;
     int spinDirection = 1;
     int frameRate = 10;
     double moveDuration = 0.0;

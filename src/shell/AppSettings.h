@@ -30,6 +30,10 @@ inline constexpr platform::StringSetting kUpgradeAddress{"Settings", "UpgradeAdd
 // The main frame's bars (tool-bar layout, status bar shown), under the maker's fixed name.
 inline constexpr platform::StringSetting kBarState{"QuenmarkBars", "MainFrame", ""};
 inline constexpr platform::IntSetting kStatusBarShown{"QuenmarkBars", "StatusBar", 1};
+// The main window's size and place, and the story row's height once the user moved the divider
+// (0: the height the document asks for).
+inline constexpr platform::StringSetting kWindowGeometry{"QuenmarkBars", "Geometry", ""};
+inline constexpr platform::IntSetting kStoryPanelHeight{"QuenmarkBars", "StoryPanelHeight", 0};
 // The recent-file list: "File1" (newest) to "File4".
 inline constexpr const char* kRecentFileGroup = "Recent File List";
 

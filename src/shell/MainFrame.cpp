@@ -117,6 +117,7 @@ bool CMainFrame::Create()
         if (sizes.size() > 1 && sizes[1] == 0)
             QTimer::singleShot(0, this, [this] { HideStoryPanel(); });
     });
+    connect(splitter, &QSplitter::splitterMoved, this, &CMainFrame::StorySplitterMoved);
 
     CommandContext context{app, doc, *this};
     commands = std::make_unique<CCommandUi>(context, this);
@@ -128,6 +129,7 @@ bool CMainFrame::Create()
     SetMinimumFrameSize();
     commands->InstallAccelerators(*this);
     RestoreBarState();
+    RestorePlacement();
     SetDocumentTitle("");
     return true;
 }
@@ -210,6 +212,31 @@ void CMainFrame::SaveBarState()
     platform::ISettings& store = platform::GetSettings();
     platform::WriteSetting(store, settings::kBarState, saveState().toBase64().toStdString());
     platform::WriteSetting(store, settings::kStatusBarShown, statusBar()->isVisibleTo(this) ? 1 : 0);
+    SavePlacement(store);
+}
+
+void CMainFrame::SavePlacement(platform::ISettings& store) const
+{
+    platform::WriteSetting(store, settings::kWindowGeometry, saveGeometry().toBase64().toStdString());
+    platform::WriteSetting(store, settings::kStoryPanelHeight, storyPanelHeight);
+}
+
+void CMainFrame::RestorePlacement()
+{
+    const platform::ISettings& store = platform::GetSettings();
+    const std::string geometry = platform::ReadSetting(store, settings::kWindowGeometry);
+    // Without a stored placement the frame keeps its centred default; Qt
+    // moves a stored one back onto a screen that is there now.
+    if (!geometry.empty())
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
+    storyPanelHeight = std::max(0, platform::ReadSetting(store, settings::kStoryPanelHeight));
+}
+
+void CMainFrame::StorySplitterMoved()
+{
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() > 1 && sizes[1] > 0)
+        storyPanelHeight = sizes[1];
 }
 
 void CMainFrame::RestoreBarState()
@@ -304,10 +331,18 @@ void CMainFrame::ShowStoryPanel(int height)
 {
     if (splitter->RowCount() != 1)
         return;
+    if (storyPanelHeight > 0)
+        height = storyPanelHeight;
     int used = statusBar()->isVisible() ? statusBar()->height() + kSplitBorder : kSplitBorder;
     if (toolBar->isVisible() && !toolBar->isFloating())
         used += toolBar->height();
     splitter->SplitRow(ClientHeight() - used - height);
+    if (storyPanelHeight > 0) {
+        // The remembered row height is the panel's own, exactly as it was left.
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes[0] + sizes[1] > storyPanelHeight)
+            splitter->setSizes({sizes[0] + sizes[1] - storyPanelHeight, storyPanelHeight});
+    }
 }
 
 void CMainFrame::HideStoryPanel() { splitter->DeleteRow(); }
@@ -396,6 +431,23 @@ void CMainFrame::Begin(int phase)
     progress->setValue(0);
     progress->show();
     progress->repaint();
+    BeginLoadingInput();
+}
+
+void CMainFrame::BeginLoadingInput()
+{
+    // Frames wait until the picture is there; the view shows what it had.
+    app.Pacer().Hold(true);
+    view->SetRendersOnPaint(false);
+    loading.Begin();
+    loading.Pump();
+}
+
+void CMainFrame::EndLoadingInput()
+{
+    loading.End();
+    view->SetRendersOnPaint(true);
+    app.Pacer().Hold(false);
 }
 
 void CMainFrame::Step(int percent)
@@ -405,10 +457,12 @@ void CMainFrame::Step(int percent)
     // Loading runs on this thread: the bar is drawn now, not when the loop next runs.
     progress->setValue(std::clamp(percent, 0, 100));
     progress->repaint();
+    loading.Pump();
 }
 
 void CMainFrame::End()
 {
+    EndLoadingInput();
     panes[0]->setText(savedPaneText);
     panes[0]->repaint();
     delete progress;

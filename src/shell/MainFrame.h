@@ -8,6 +8,8 @@
 #include <QToolBar>
 
 #include "platform/Progress.h"
+#include "platform/Settings.h"
+#include "shell/LoadingInput.h"
 
 class QComboBox;
 class QLabel;
@@ -82,7 +84,8 @@ public:
     // tells the document the view's size.
     void LayOutHidden();
 
-    // Story row (the document's story panel toggle).
+    // Story row (the document's story panel toggle). The height is the one
+    // the user last gave the row by moving the divider, when there is one.
     void ShowStoryPanel(int height);
     void HideStoryPanel();
     int SplitterRows() const { return splitter->RowCount(); }
@@ -101,6 +104,11 @@ public:
     void Begin(int phase) override;
     void Step(int percent) override;
     void End() override;
+    bool Cancelled() override { return loading.Cancelled(); }
+    // Whether the user stopped the latest load (Escape); cleared when an open
+    // begins and after the frame step in which a jump's picture was stopped.
+    bool LoadCancelled() const { return loading.Cancelled(); }
+    void ClearLoadCancel() { loading.Clear(); }
 
     // The document's name in the title bar.
     void SetDocumentTitle(const std::string& name);
@@ -133,6 +141,13 @@ private:
     void RestoreBarState();
     // Keeps the status panes from overlapping.
     void SetMinimumFrameSize();
+    // While a phase of a load runs: frames held, input held back, Escape stops it.
+    void BeginLoadingInput();
+    void EndLoadingInput();
+    // The window's size, place and story row height from the previous run.
+    void RestorePlacement();
+    void SavePlacement(platform::ISettings& store) const;
+    void StorySplitterMoved();
     int ClientHeight() const;
 
     CVorlindeApp& app;
@@ -145,6 +160,8 @@ private:
     QString savedPaneText;
     std::unique_ptr<CCommandUi> commands;
     bool barStateSaved = false;
+    int storyPanelHeight = 0;
+    CLoadingInput loading;
 };
 
 } // namespace vorlinde::shell

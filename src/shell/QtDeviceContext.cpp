@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "imaging/DibSurface.h"
@@ -89,6 +91,18 @@ QImage CQtDeviceContext::WrapSurface(const CDibSurface& surface)
     return WrapPixels(surface.Block());
 }
 
+QFont CQtDeviceContext::TextFont() const
+{
+    QFont font = GuiFont();
+    if (pixelRatio_ == 1.0)
+        return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * pixelRatio_))));
+    else
+        font.setPointSizeF(font.pointSizeF() * pixelRatio_);
+    return font;
+}
+
 std::unique_ptr<platform::IDeviceContext> CQtDeviceContext::CreateMemoryContext(const platform::PixelBlock& target)
 {
     QImage image = WrapPixels(target);
@@ -102,18 +116,19 @@ std::unique_ptr<platform::IDeviceContext> CQtDeviceContext::CreateMemoryContext(
     if (!context->ownPainter_->begin(&context->target_))
         return nullptr;
     context->painter_ = context->ownPainter_.get();
+    context->pixelRatio_ = pixelRatio_;
     if (target.bottomUp) {
         // Callers draw in top-down coordinates; the block's first row in memory is the bottom one.
         context->painter_->translate(0, target.height);
         context->painter_->scale(1, -1);
     }
-    context->painter_->setFont(GuiFont());
+    context->painter_->setFont(context->TextFont());
     return context;
 }
 
 platform::TextExtent CQtDeviceContext::MeasureText(std::string_view text)
 {
-    const QFontMetrics metrics(GuiFont());
+    const QFontMetrics metrics(TextFont());
     return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 
@@ -143,7 +158,7 @@ void CQtDeviceContext::DrawText(int x, int y, std::string_view text, platform::C
     if (!IsActive())
         return;
     const QString string = ToQString(text);
-    const QFont font = GuiFont();
+    const QFont font = TextFont();
     const QFontMetrics metrics(font);
     painter_->save();
     painter_->fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()), ToQColor(background));

@@ -32,6 +32,9 @@ public:
     CQtDeviceContext& operator=(const CQtDeviceContext&) = delete;
 
     bool IsActive() const;
+    // Device pixels per logical pixel of what is drawn on: text is measured
+    // and drawn that much larger, so that it reads the same on a scaled display.
+    void SetPixelRatio(double ratio) { pixelRatio_ = ratio > 0 ? ratio : 1.0; }
 
     // Draws into target's pixels through WrapPixels; null for a block whose
     // depth Qt has no format for (only 16, 24 and 32 bits are).
@@ -63,6 +66,10 @@ private:
     std::unique_ptr<QPainter> ownPainter_;
     QPainter* painter_ = nullptr;
     QImage target_; // memory contexts: the wrapped block being drawn into
+    double pixelRatio_ = 1.0;
+
+    // GuiFont at the context's pixel ratio.
+    QFont TextFont() const;
 };
 
 } // namespace vorlinde::shell

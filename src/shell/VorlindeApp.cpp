@@ -25,6 +25,7 @@
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
+#include "shell/VorlindeView.h"
 
 namespace vorlinde::shell {
 
@@ -50,8 +51,7 @@ std::string CurrentDirectory()
 CVorlindeApp::CVorlindeApp(AppOptions options) : options(std::move(options)), startDir(CurrentDirectory())
 {
     gApp = this;
-    idleTimer.setInterval(0);
-    connect(&idleTimer, &QTimer::timeout, this, &CVorlindeApp::IdleTimeout);
+    StartFrameCountReport();
     if (QCoreApplication* qt = QCoreApplication::instance())
         qt->installEventFilter(this);
 }
@@ -108,6 +108,7 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     frame = std::make_unique<CMainFrame>(*this, *document);
     if (!frame->Create())
         return false;
+    pacer.SetWindow(frame.get());
     frame->LayOutHidden();
 
     // A file named on the command line opens before the main window exists;
@@ -149,7 +150,8 @@ int CVorlindeApp::ExitInstance()
     if (exited)
         return 0;
     exited = true;
-    idleTimer.stop();
+    pacer.Stop();
+    pacer.SetWindow(nullptr);
     if (helpWindow) {
         delete helpWindow;
         helpWindow = nullptr;
@@ -172,8 +174,8 @@ void CVorlindeApp::RequestAnimation()
 {
     if (!animating)
         animating = 1;
-    if (options.driveIdle && !idleTimer.isActive() && !exited)
-        idleTimer.start();
+    if (options.driveIdle && !pacer.IsRunning() && !exited)
+        pacer.Start();
 }
 
 bool CVorlindeApp::OnIdle(int count)
@@ -191,6 +193,11 @@ bool CVorlindeApp::OnIdle(int count)
     if (!document || (!document->HasScene() && !document->PassingFailedPicture()))
         return false;
     animating = document->Step(gFrameTime, true) ? 1 : 0;
+    ++framesStepped;
+    // A picture stopped during this step (a jump's target) is done with:
+    // the Escape does not stop the next one.
+    if (mainWindow)
+        mainWindow->ClearLoadCancel();
     if (!animating) {
         frameCounter = -1;
     } else if (frameCounter == kMeasureFrames) {
@@ -217,10 +224,38 @@ int CVorlindeApp::RunIdle(int maxCalls)
     return calls;
 }
 
-void CVorlindeApp::IdleTimeout()
+bool CVorlindeApp::FrameTick()
 {
-    if (!OnIdle(idleCount++))
-        idleTimer.stop();
+    // The controller's pauses (at rest, between object-movie frames) become a
+    // delay of the next tick: the event loop never sleeps.
+    platform::IClock* installed = platform::SetClock(nullptr);
+    CDeferringClock clock(installed ? *installed : platform::GetClock());
+    platform::SetClock(&clock);
+    bool more = OnIdle(idleCount++);
+    platform::SetClock(installed);
+    if (clock.Deferred())
+        pacer.DelayNext(clock.Deferred());
+    // A view that waits for the pointer changes only with input: the next
+    // message (which restarts the ticks) brings the next frame.
+    if (more && document && document->WaitsForInput())
+        more = false;
+    return more;
+}
+
+void CVorlindeApp::StartFrameCountReport()
+{
+    // VORLINDE_FRAME_COUNT=1 (with VORLINDE_DEBUG) prints the frames stepped
+    // and painted in each second.
+    if (qEnvironmentVariableIntValue("VORLINDE_FRAME_COUNT") == 0)
+        return;
+    frameCountReport.setInterval(1000);
+    connect(&frameCountReport, &QTimer::timeout, this, [this, stepped = 0L, painted = 0L]() mutable {
+        const long paints = frame && frame->View() ? frame->View()->FramesPainted() : 0;
+        DebugPrint("Frames: %ld stepped, %ld painted\n", framesStepped - stepped, paints - painted);
+        stepped = framesStepped;
+        painted = paints;
+    });
+    frameCountReport.start();
 }
 
 void CVorlindeApp::BaseIdle(int count)
@@ -269,8 +304,8 @@ bool CVorlindeApp::eventFilter(QObject* watched, QEvent* event)
     if (!exited && IsIdleMessage(event)) {
         // A message ends an idle phase: the next idle call counts from 0.
         idleCount = 0;
-        if (options.driveIdle && !idleTimer.isActive())
-            idleTimer.start();
+        if (options.driveIdle && !pacer.IsRunning())
+            pacer.Start();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -10,11 +10,12 @@
 #include <QStringList>
 #include <QTimer>
 
-class QPrinter;
-
 #include "shell/AppSettings.h"
+#include "shell/FramePacer.h"
 #include "shell/RecentFileList.h"
 #include "tour/Preferences.h"
+
+class QPrinter;
 
 namespace vorlinde::shell {
 
@@ -35,8 +36,9 @@ struct AppOptions {
     // The resource library file to load; empty: the library's own file name,
     // found by the system's library search.
     std::string resourceLibrary;
-    // The event loop drives the idle calls; false leaves them to the caller
-    // (tests step frames one by one with OnIdle or RunIdle).
+    // The event loop drives the idle calls, paced to the display; false
+    // leaves them to the caller (tests step frames one by one with OnIdle or
+    // RunIdle, and the controller's pauses then sleep on the clock).
     bool driveIdle = true;
 };
 
@@ -135,7 +137,10 @@ public:
     bool IsAnimating() const { return animating != 0; }
     int FrameCounter() const { return frameCounter; }
     int IdleCount() const { return idleCount; }
-    bool IdleActive() const { return idleTimer.isActive(); }
+    bool IdleActive() const { return pacer.IsRunning(); }
+    // Frames stepped by the idle loop since start (diagnostics and tests).
+    long FramesStepped() const { return framesStepped; }
+    CFramePacer& Pacer() { return pacer; }
 
     // The measured time of one animation step, seconds (process-wide).
     static double FrameTime();
@@ -153,7 +158,10 @@ private:
     // Whether an event is a message in the frame loop's sense: input or a
     // window change from the window system, not a paint or a timer.
     bool IsIdleMessage(const QEvent* event);
-    void IdleTimeout();
+    // One paced tick of the event loop: an idle call whose pauses delay the
+    // next tick rather than block. True while more ticks are wanted.
+    bool FrameTick();
+    void StartFrameCountReport();
     // The platform's own idle work: the tool bar follows the update rules.
     void BaseIdle(int count);
     void LoadSettings();
@@ -180,7 +188,9 @@ private:
     FileChooser fileChooser;
     FolderChooser folderChooser;
 
-    QTimer idleTimer;
+    CFramePacer pacer{[this] { return FrameTick(); }};
+    long framesStepped = 0;
+    QTimer frameCountReport;
     int idleCount = 0;
     QPoint lastMousePosition{-1, -1};
     bool exited = false;

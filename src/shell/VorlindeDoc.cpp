@@ -105,6 +105,8 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
         frame->FillSceneList(tour);
     }
     tour.SetProgressTarget(frame);
+    if (frame)
+        frame->ClearLoadCancel();
     // The tour decides on the auto spin while it opens a picture, from its own
     // copy of the preferences: that copy must be the user's already, not only
     // from the completion step on.
@@ -113,6 +115,11 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     // The branches by extension (picture, world file, page) are the core's,
     // shared with the headless renderer.
     const TourOpenResult opened = OpenTourFile(tour, path);
+    if (frame && frame->LoadCancelled()) {
+        // The user stopped it: nothing to report, and nothing half-loaded stays.
+        OnNewDocument();
+        return false;
+    }
     if (opened.result != 1) {
         // 0: the picture's loader has already said why.
         if (opened.message != 0)
@@ -177,6 +184,15 @@ int CVorlindeDoc::Step(double frameTime, bool repaint)
     if (repaint && firstView)
         firstView->update();
     return more;
+}
+
+bool CVorlindeDoc::WaitsForInput() const
+{
+    const CNavigator* controller = tour.Controller();
+    if (!controller)
+        return false;
+    const int state = controller->GetState();
+    return state == CNavigator::kOverHotspot || state == CNavigator::kDraggingFrames;
 }
 
 void CVorlindeDoc::DrawScene(platform::IDeviceContext& dc)

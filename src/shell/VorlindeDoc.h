@@ -59,6 +59,10 @@ public:
     // One frame for the idle loop: nonzero while the tour wants more frames.
     int Step(double frameTime, bool repaint);
     int Refresh() { return Step(0, true); }
+    // The view waits for the pointer (resting over a hotspot, or holding an
+    // object movie's frame during a drag): further steps change nothing
+    // until input arrives.
+    bool WaitsForInput() const;
     // The current frame into dc, then the status panes.
     void DrawScene(platform::IDeviceContext& dc);
 

@@ -1,5 +1,7 @@
 #include "shell/VorlindeView.h"
 
+#include <cmath>
+
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -84,9 +86,15 @@ void CVorlindeView::paintEvent(QPaintEvent*)
         PaintEmpty(painter);
         return;
     }
+    ++framesPainted;
     if (rendersOnPaint)
         doc.Tour().RenderFrame();
+    // The frame has the view's device pixels: drawn one to one, not scaled.
+    const double ratio = PixelRatio();
+    if (ratio != 1.0)
+        painter.scale(1.0 / ratio, 1.0 / ratio);
     CQtDeviceContext dc(painter);
+    dc.SetPixelRatio(ratio);
     doc.DrawScene(dc);
 }
 
@@ -109,9 +117,19 @@ void CVorlindeView::resizeEvent(QResizeEvent* event)
     SendSize();
 }
 
+double CVorlindeView::PixelRatio() const { return devicePixelRatioF(); }
+
+QPoint CVorlindeView::ToDevice(QPointF logical) const
+{
+    const double ratio = PixelRatio();
+    return QPoint(int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio)));
+}
+
 void CVorlindeView::SendSize()
 {
-    doc.ViewResized(this, width(), height());
+    const double ratio = PixelRatio();
+    doc.Tour().SetPixelRatio(ratio);
+    doc.ViewResized(this, int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
     if (controlBar)
         controlBar->Bar().Layout();
     doc.RestartFrameTiming();
@@ -151,7 +169,7 @@ int CVorlindeView::VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
 
 void CVorlindeView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = ToDevice(event->position());
     const int flags = MouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton) {
         doc.ViewLButtonDown(flags, pos.x(), pos.y());
@@ -166,9 +184,9 @@ void CVorlindeView::mousePressEvent(QMouseEvent* event)
 
 void CVorlindeView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = ToDevice(event->position());
     // After the capture ended, only events inside the window reach it.
-    if (!captured && !rect().contains(pos))
+    if (!captured && !rect().contains(event->position().toPoint()))
         return;
     const int flags = MouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton) {
@@ -183,10 +201,11 @@ void CVorlindeView::mouseReleaseEvent(QMouseEvent* event)
 
 void CVorlindeView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    if (!captured && !rect().contains(pos))
+    const QPoint logical = event->position().toPoint();
+    if (!captured && !rect().contains(logical))
         return;
-    ApplyCursorRule(pos);
+    ApplyCursorRule(logical);
+    const QPoint pos = ToDevice(event->position());
     doc.ViewMouseMove(MouseFlags(event->buttons(), event->modifiers()), pos.x(), pos.y());
     QWidget::mouseMoveEvent(event);
 }
@@ -260,6 +279,10 @@ bool CVorlindeView::event(QEvent* event)
         break;
     case QEvent::Enter:
         ApplyCursorRule(mapFromGlobal(QCursor::pos()));
+        break;
+    case QEvent::ScreenChangeInternal:
+        // Another screen may have another pixel ratio: a new surface.
+        SendSize();
         break;
     default:
         break;

@@ -43,6 +43,13 @@ public:
     // Whether a paint renders the current frame before presenting it (always,
     // but for measuring the presentation alone).
     void SetRendersOnPaint(bool on) { rendersOnPaint = on; }
+    // Frames of a scene painted since the view was made (diagnostics and tests).
+    long FramesPainted() const { return framesPainted; }
+
+    // Device pixels per logical pixel, and a logical position in device
+    // pixels: the frame is rendered, hit-tested and dragged in device pixels.
+    double PixelRatio() const;
+    QPoint ToDevice(QPointF logical) const;
 
     // The cursor for the pointer at client position pos; none without a
     // control bar (the view then keeps the cursor it has).
@@ -96,6 +103,7 @@ private:
     // from then on events outside the window are not this view's.
     bool captured = false;
     bool rendersOnPaint = true;
+    long framesPainted = 0;
     std::unique_ptr<CdlgVorlindePrint> printDialog;
     CPrintDialog* savedPrintDialog = nullptr;
 };

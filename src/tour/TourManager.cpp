@@ -508,4 +508,9 @@ void CTourManager::CProgressRelay::End()
         tour.progressTarget->End();
 }
 
+bool CTourManager::CProgressRelay::Cancelled()
+{
+    return tour.progressTarget && tour.progressTarget->Cancelled();
+}
+
 } // namespace vorlinde

@@ -66,6 +66,9 @@ public:
 
     // Drops the whole tour. → 1.
     int Reset();
+    // Device pixels per logical pixel of the view; mouse positions come in
+    // device pixels, drags are measured in logical ones.
+    void SetPixelRatio(double ratio) { controller->SetPointerScale(ratio); }
     // The view's size changed: a new surface at the screen's depth. → 1, or 0
     // for a negative size (nothing changes).
     int SetViewSize(const void* window, int width, int height);
@@ -191,6 +194,7 @@ private:
         void Begin(int phase) override;
         void Step(int percent) override;
         void End() override;
+        bool Cancelled() override;
 
     private:
         CTourManager& tour;

@@ -71,6 +71,33 @@ TEST(WorkerPool, RespectsTheThreadLimit)
     }
 }
 
+TEST(WorkerPool, TakesAThreadPerStripOnlyWhenTheStripIsWorthIt)
+{
+    constexpr long long kMin = CWorkerPool::kMinPixelsPerThread;
+    struct Case {
+        int count;
+        long long pixelsPerItem;
+        int threads;
+        int expected;
+    };
+    const Case cases[] = {
+        {548, 360, 16, int(548 * 360 / kMin)}, // the default window's frame: a few threads
+        {100, 100, 16, 1},                     // a thumbnail: the caller alone
+        {1920, 1080, 16, 16},                  // a full-screen frame: every thread
+        {1920, 1080, 4, 4},                    // never more than allowed
+        {1000, 0, 8, 8},                       // no work given: as many as allowed
+        {0, 500, 8, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWorkerPool::ThreadsWorthIt(c.count, c.pixelsPerItem, c.threads), c.expected)
+            << c.count << " x " << c.pixelsPerItem;
+
+    // A small job runs on the caller only.
+    std::set<std::thread::id> seen;
+    CWorkerPool::Shared().Run(64, 1, 0, [&](int, int) { seen.insert(std::this_thread::get_id()); }, 64);
+    EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
 // A Run from inside a piece of work, or from a second thread while one is in
 // progress, runs on its caller and finishes.
 TEST(WorkerPool, NestedAndConcurrentRunsRunInline)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -310,6 +312,38 @@ INSTANTIATE_TEST_SUITE_P(ClockSteps, NavigatorFade,
                              return "Every" + std::to_string(info.param.frameMs) + "MsFrom" +
                                     std::to_string(info.param.startMs);
                          });
+
+// Positions come in view pixels; with a pointer scale of 2 (a display scaled
+// by 2) a drag covers twice the view pixels for the same offset, and an
+// object movie steps a frame after twice the distance.
+TEST(NavigatorPointerScale, DragsAreMeasuredInPointerUnits)
+{
+    for (double scale : {1.0, 2.0}) {
+        R rig;
+        rig.nav.SetPointerScale(scale);
+        rig.nav.OnLButtonDown(0, 100, 100);
+        rig.nav.OnMouseMove(1, int(100 + 30 * scale), int(100 - 12 * scale));
+        EXPECT_DOUBLE_EQ(rig.nav.GetDragX(), 30) << scale;
+        EXPECT_DOUBLE_EQ(rig.nav.GetDragY(), 12) << scale;
+    }
+    R rig;
+    // Nonsense keeps the scale it had.
+    for (double bad : {0.0, -1.0, std::nan("")})
+        rig.nav.SetPointerScale(bad);
+    EXPECT_DOUBLE_EQ(rig.nav.GetPointerScale(), 1.0);
+
+    R movie;
+    movie.scene.projection = kProjectionObjectMovie;
+    movie.nav.SetPointerScale(2.0);
+    movie.nav.OnLButtonDown(0, 100, 100);
+    // Frames step once the drag passes the threshold of 10 units: at scale 2
+    // that is past 20 view pixels divided by the pan factor.
+    const double factor = movie.nav.GetPanFactor();
+    movie.nav.OnMouseMove(1, 100 + int(20 / factor), 100);
+    EXPECT_EQ(movie.scene.frame, 0);
+    movie.nav.OnMouseMove(1, 100 + int(24 / factor) + 1, 100);
+    EXPECT_EQ(movie.scene.frame, 1);
+}
 
 TEST(NavigatorTransition, RunsItsTimingAloneWithoutATarget)
 {

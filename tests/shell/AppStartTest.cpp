@@ -297,9 +297,10 @@ TEST(IdleLoop, InputResetsTheIdleCountAndTheEventLoopDrivesFrames)
     QTest::mouseMove(&rig.View(), QPoint(41, 40));
     EXPECT_EQ(rig.App().IdleCount(), 0);
     const double panBefore = rig.Tour().CurrentPan();
+    // Frames come at the display's pace, so the loop runs for a while.
     for (int i = 0; i < 20; ++i) {
         rig.clock.Advance(30);
-        QCoreApplication::processEvents();
+        QTest::qWait(10);
     }
     // The auto spin turned the view from the event loop alone.
     EXPECT_NE(rig.Tour().CurrentPan(), panBefore);

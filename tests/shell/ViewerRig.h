@@ -168,6 +168,10 @@ public:
         return path.string();
     }
 
+    // A world of two scenes, Hall and Garden, with a jump to the garden in
+    // sight when the hall opens.
+    std::string JumpWorld();
+
     // A view pixel that lies on a hotspot of the current scene; (-1, -1) when none does.
     QPoint FindHotspot()
     {
@@ -260,6 +264,14 @@ inline HotspotDescription JumpTo(const std::string& target, double pan = 10, dou
     jump.destinationTilt = 0;
     jump.destinationFov = 90;
     return jump;
+}
+
+inline std::string ViewerRig::JumpWorld()
+{
+    TourDescription tour;
+    tour.scenes = {SceneOf("Hall", "hall.jpg"), SceneOf("Garden", "garden.jpg")};
+    tour.scenes[0].hotspots = {JumpTo("garden.jpg")};
+    return World("jump.vtw", tour);
 }
 
 } // namespace vorlinde::test
