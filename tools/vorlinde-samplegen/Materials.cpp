@@ -9,6 +9,10 @@ using namespace places;
 
 namespace {
 
+// Places stand on round coordinates; patterns made of cells are shifted so
+// that no cell edge runs through an eye, where a panorama's wrap would cut it.
+constexpr double kCellShift = 0.371;
+
 // Mortar lines between courses of blocks `w` wide and `h` high.
 double Courses(double along, double y, double w, double h)
 {
@@ -22,10 +26,16 @@ double Courses(double along, double y, double w, double h)
 
 Vec3 World::GroundAlbedo(Vec3 p, Vec3 n, double distance) const
 {
-    // Fine grain only where it can be seen.
-    double detail = Noise2(p.x / 3.0, p.z / 3.0, seed + 70);
+    // Grain only as fine as can be seen from here, or far slopes shimmer.
+    double detail = 0.5;
+    if (distance < 1500)
+        detail += (Noise2(p.x / 3.0, p.z / 3.0, seed + 70) - 0.5) * SmoothStep(1500, 300, distance);
+    else
+        detail = 0.5 + (Noise2(p.x / 60, p.z / 60, seed + 77) - 0.5) * 0.6;
     if (distance < 60)
         detail = detail * 0.6 + 0.4 * Noise2(p.x / 0.35, p.z / 0.35, seed + 75);
+    if (distance < 12)
+        detail = detail * 0.75 + 0.25 * Noise2(p.x / 0.06, p.z / 0.06, seed + 78); // blades of grass
     const double patch = Noise2(p.x / 90, p.z / 90, seed + 71);
     Vec3 c = Mix(Vec3{0.27, 0.42, 0.14}, Vec3{0.42, 0.50, 0.20}, patch);
     if (p.y > 2.5 && p.y < 600) {
@@ -54,12 +64,10 @@ Vec3 World::GroundAlbedo(Vec3 p, Vec3 n, double distance) const
     }
     const double yard = Hyp(p.x - kHall.x, (p.z - kHall.z - 8) * 0.7);
     if (yard < 17) {
-        const double sx = p.x / 0.32, sz = p.z / 0.24;
-        const double fx = sx - std::floor(sx), fz = sz - std::floor(sz);
-        const double joint = (fx < 0.1 || fz < 0.12) ? 0.72 : 1.0;
-        const double stone = Hash01(int(std::floor(sx)), int(std::floor(sz)), 9);
-        const Vec3 cobble = Mix(Vec3{0.55, 0.50, 0.44}, Vec3{0.66, 0.62, 0.55}, stone) * joint;
-        c = Mix(c, cobble, SmoothStep(17, 15, yard));
+        // Raked gravel, a little worn toward the door.
+        const double grit = Noise2(p.x / 0.05, p.z / 0.05, seed + 79);
+        const Vec3 gravel = Vec3{0.68, 0.62, 0.52} * (0.8 + 0.25 * grit + 0.1 * detail);
+        c = Mix(c, gravel, SmoothStep(17, 15.5, yard));
     }
     if (p.x > 45 && p.x < 170 && std::abs(p.z) < 40) {
         const double stripe = std::fmod(std::abs(p.x), 6) < 3 ? 1.0 : 0.9;
@@ -68,7 +76,7 @@ Vec3 World::GroundAlbedo(Vec3 p, Vec3 n, double distance) const
             c = Vec3{0.62, 0.57, 0.48} * (0.85 + 0.3 * detail); // the walk
         else if (std::abs(p.z) > 35.5 || p.x > 165.5) {
             // Flower beds along the walls.
-            const double f = Hash01(int(p.x * 4), int(p.z * 4), seed + 74);
+            const double f = Hash01(int(std::floor(p.x * 4 + kCellShift)), int(std::floor(p.z * 4 + kCellShift)), seed + 74);
             const Vec3 bloom = f < 0.3 ? Vec3{0.85, 0.20, 0.25} : f < 0.55 ? Vec3{0.95, 0.80, 0.25}
                                : f < 0.7 ? Vec3{0.60, 0.35, 0.75} : Vec3{0.20, 0.40, 0.15};
             c = bloom * (0.8 + 0.3 * detail);
@@ -77,11 +85,11 @@ Vec3 World::GroundAlbedo(Vec3 p, Vec3 n, double distance) const
     const double ring = Hyp(p.x - kStones.x, p.z - kStones.z);
     if (ring < 13)
         c = Mix(c, Vec3{0.45, 0.42, 0.30}, SmoothStep(2.5, 0.5, std::abs(ring - 9.5)) * 0.5);
-    if (distance < 40 && ring < 60) {
+    if (distance > 2 && distance < 30 && ring < 60) {
         // Meadow flowers near the stones.
-        const double f = Hash01(int(std::floor(p.x * 6)), int(std::floor(p.z * 6)), seed + 76);
-        if (f > 0.985)
-            c = f > 0.993 ? Vec3{0.95, 0.92, 0.80} : Vec3{0.90, 0.80, 0.25};
+        const double f = Hash01(int(std::floor(p.x * 14 + kCellShift)), int(std::floor(p.z * 14 + kCellShift)), seed + 76);
+        if (f > 0.993)
+            c = f > 0.9965 ? Vec3{0.92, 0.90, 0.80} : Vec3{0.85, 0.75, 0.30};
     }
     return c * (0.85 + 0.3 * detail);
 }
@@ -96,7 +104,7 @@ Vec3 World::Albedo(Material m, Vec3 p, Vec3 n) const
     case Material::Stone:
         return Vec3{0.58, 0.55, 0.50} * (Courses(along, p.y, 0.9, 0.45) * (0.8 + 0.35 * grain));
     case Material::Floor:
-        return Vec3{0.62, 0.60, 0.55} * (Courses(p.x, p.z, 1.2, 1.2) * (0.8 + 0.3 * grain));
+        return Vec3{0.62, 0.60, 0.55} * (Courses(p.x + kCellShift, p.z + kCellShift, 1.2, 1.2) * (0.8 + 0.3 * grain));
     case Material::Roof: {
         const double course = std::fmod(p.y + 100, 0.32) < 0.05 ? 0.65 : 1.0;
         return Vec3{0.58, 0.24, 0.16} * (course * (0.8 + 0.35 * grain));
@@ -131,8 +139,8 @@ Vec3 World::Albedo(Material m, Vec3 p, Vec3 n) const
         return c;
     }
     case Material::Menhir: {
-        const double lichen = SmoothStep(0.6, 0.75, Fbm2(along * 3, p.y * 3, 3, seed + 85));
-        return Mix(Vec3{0.50, 0.50, 0.47} * (0.75 + 0.4 * grain), Vec3{0.62, 0.62, 0.35}, lichen);
+        const double lichen = SmoothStep(0.62, 0.8, Fbm2(along * 2, p.y * 2, 3, seed + 85)) * 0.6;
+        return Mix(Vec3{0.47, 0.46, 0.43} * (0.7 + 0.5 * grain), Vec3{0.58, 0.58, 0.40}, lichen);
     }
     case Material::Flag:
         return std::abs(p.y - std::floor(p.y * 1.25) / 1.25 - 0.4) < 0.12 ? Vec3{0.95, 0.92, 0.85}

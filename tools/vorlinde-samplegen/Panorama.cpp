@@ -10,7 +10,7 @@ namespace samplegen {
 namespace {
 
 constexpr int kSkyStep = 4;
-constexpr double kHazeDistance = 5000; // metres of air that hide ~60% of the land behind
+constexpr double kHazeDistance = 4000; // metres of air that hide ~60% of the land behind
 
 struct Column {
     std::vector<Vec3> colour;

@@ -24,7 +24,7 @@ double Terrain::Natural(double x, double z) const
     const double r = std::sqrt(x * x + (z + 300) * (z + 300));
     const double mountains = SmoothStep(1300, 5200, r);
     if (mountains > 0)
-        h += mountains * (Ridged2(x / 2600, z / 2600, 6, seed + 11) * 1700 + 150);
+        h += mountains * (Ridged2(x / 3000, z / 3000, 6, seed + 11) * 1300 + 150);
     for (const Ridge& ridge : ridges) {
         const double dx = ridge.bx - ridge.ax, dz = ridge.bz - ridge.az;
         const double t = Clamp01(((x - ridge.ax) * dx + (z - ridge.az) * dz) / (dx * dx + dz * dz));

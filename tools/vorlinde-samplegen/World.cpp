@@ -102,15 +102,15 @@ void World::BuildGarden()
         Add(Box(Vec3{midX, g, z}, halfX, kWallHeight, 0.35, 0, Material::Stone));
     // Rows of fruit trees either side of the middle walk, and low hedges.
     for (int i = 0; i < 5; ++i)
-        for (double z : {-24.0, -12.0, 12.0, 24.0}) {
+        for (double z : {-28.0, -16.0, 16.0, 28.0}) {
             const double x = kGardenWest + 22 + i * 24 + (i % 2) * 3;
             const double size = 0.8 + 0.3 * Hash01(i, int(z), seed + 40);
             const double tg = Ground(x, z);
             Add(Cylinder(Vec3{x, tg - 0.3, z}, 0.18 * size, 2.4 * size, Material::Bark));
             Add(Ellipsoid(Vec3{x, tg + 3.2 * size, z}, Vec3{2.4, 1.9, 2.4} * size, Material::Leaves));
         }
-    for (double z : {-5.0, 5.0})
-        Add(Box(Vec3{midX + 8, Ground(midX, z) - 0.3, z}, halfX - 26, 1.1, 0.45, 0, Material::Hedge));
+    for (double z : {-8.0, 8.0})
+        Add(Box(Vec3{midX + 8, Ground(midX, z) - 0.3, z}, halfX - 26, 0.9, 0.4, 0, Material::Hedge));
 }
 
 void World::BuildTower()
@@ -146,7 +146,7 @@ void World::BuildStones()
         const double a = k * 360.0 / 11 + 8 * (Hash01(k, 1, seed + 50) - 0.5);
         const Vec3 d = Bearing(a) * 9.5;
         const double h = 2.2 + 1.6 * Hash01(k, 2, seed + 50);
-        Add(Slab(Vec3{kStones.x + d.x, g - 0.4, kStones.z + d.z}, 0.75 + 0.3 * Hash01(k, 3, seed + 50), h + 0.4, 0.45,
+        Add(Slab(Vec3{kStones.x + d.x, g - 0.4, kStones.z + d.z}, 0.8 + 0.35 * Hash01(k, 3, seed + 50), h + 0.4, 0.5,
                  a + 90, 0.3, Material::Menhir));
     }
     // One stone has fallen.
