@@ -168,8 +168,8 @@ void Painter::Paint(int x, unsigned char* tile, int stride) const
                 col.colour[size_t(y)] = sky.Colour(dir);
         } else if (!col.water[size_t(y)]) {
             Vec3 p = eye + dir * t;
-            p.y = land.Height(p.x, p.z);
-            const Vec3 n = land.Normal(p.x, p.z);
+            Vec3 n;
+            p.y = land.HeightAndNormal(p.x, p.z, n);
             col.colour[size_t(y)] = Hazed(Light(world.GroundAlbedo(p, n, t), n), haze, t);
         }
     }

@@ -17,14 +17,14 @@ Terrain::Terrain(uint32_t seed, Lake lake, std::vector<Ridge> ridges, std::vecto
     }
 }
 
-double Terrain::Natural(double x, double z) const
+double Terrain::Natural(double x, double z, bool coarse) const
 {
-    double h = 18 + (Fbm2(x / 420, z / 420, 5, seed) - 0.5) * 80;
+    double h = 18 + (Fbm2(x / 420, z / 420, coarse ? 4 : 5, seed) - 0.5) * 80;
     // Mountains rise beyond the valley.
     const double r = std::sqrt(x * x + (z + 300) * (z + 300));
     const double mountains = SmoothStep(1300, 5200, r);
     if (mountains > 0)
-        h += mountains * (Ridged2(x / 3000, z / 3000, 6, seed + 11) * 1300 + 150);
+        h += mountains * (Ridged2(x / 3000, z / 3000, coarse ? 5 : 6, seed + 11) * 1300 + 150);
     for (const Ridge& ridge : ridges) {
         const double dx = ridge.bx - ridge.ax, dz = ridge.bz - ridge.az;
         const double t = Clamp01(((x - ridge.ax) * dx + (z - ridge.az) * dz) / (dx * dx + dz * dz));
@@ -41,7 +41,12 @@ double Terrain::Natural(double x, double z) const
 
 double Terrain::Exact(double x, double z) const
 {
-    double h = Natural(x, z);
+    return Exact(x, z, false);
+}
+
+double Terrain::Exact(double x, double z, bool coarse) const
+{
+    double h = Natural(x, z, coarse);
     for (const Level& l : levels) {
         const double d = std::sqrt((x - l.x) * (x - l.x) + (z - l.z) * (z - l.z));
         const double w = SmoothStep(l.radius + l.falloff, l.radius, d);
@@ -50,7 +55,7 @@ double Terrain::Exact(double x, double z) const
     return h;
 }
 
-void Terrain::Fill(Grid& grid, int cells, double half, int threads) const
+void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads) const
 {
     grid.cells = cells;
     grid.half = half;
@@ -61,7 +66,7 @@ void Terrain::Fill(Grid& grid, int cells, double half, int threads) const
     grid.nz.assign(size_t(n) * n, 0);
     ParallelFor(n, threads, [&](int j) {
         for (int i = 0; i < n; ++i)
-            grid.height[size_t(j) * n + i] = float(Exact(-half + i * grid.step, -half + j * grid.step));
+            grid.height[size_t(j) * n + i] = float(Exact(-half + i * grid.step, -half + j * grid.step, coarse));
     });
     // Slopes from the neighbouring nodes, one-sided at the edges.
     ParallelFor(n, threads, [&](int j) {
@@ -79,8 +84,8 @@ void Terrain::Fill(Grid& grid, int cells, double half, int threads) const
 
 void Terrain::Build(int threads)
 {
-    Fill(nearGrid, kNearCells, kNearHalf, threads);
-    Fill(farGrid, kFarCells, kFarHalf, threads);
+    Fill(nearGrid, kNearCells, kNearHalf, false, threads);
+    Fill(farGrid, kFarCells, kFarHalf, true, threads);
     maxHeight = 0;
     for (float h : farGrid.height)
         maxHeight = std::max(maxHeight, double(h));
@@ -113,6 +118,15 @@ double Terrain::Height(double x, double z) const
     double h;
     const double inner = kNearHalf * 0.98;
     (std::abs(x) < inner && std::abs(z) < inner ? nearGrid : farGrid).Sample(x, z, h, nullptr, nullptr);
+    return h;
+}
+
+double Terrain::HeightAndNormal(double x, double z, Vec3& normal) const
+{
+    double h, gx, gz;
+    const double inner = kNearHalf * 0.98;
+    (std::abs(x) < inner && std::abs(z) < inner ? nearGrid : farGrid).Sample(x, z, h, &gx, &gz);
+    normal = Normalize(Vec3{-gx, 1, -gz});
     return h;
 }
 

@@ -34,6 +34,8 @@ public:
 
     double Height(double x, double z) const;
     Vec3 Normal(double x, double z) const;
+    // Both at once, for the painters' inner loops.
+    double HeightAndNormal(double x, double z, Vec3& normal) const;
     double Exact(double x, double z) const;
     double MaxHeight() const { return maxHeight; }
     // How far the painters look, in metres.
@@ -52,8 +54,10 @@ private:
         void Sample(double x, double z, double& h, double* gx, double* gz) const;
     };
 
-    double Natural(double x, double z) const;
-    void Fill(Grid& grid, int cells, double half, int threads) const;
+    // Coarse leaves out octaves finer than the far grid can hold.
+    double Natural(double x, double z, bool coarse = false) const;
+    double Exact(double x, double z, bool coarse) const;
+    void Fill(Grid& grid, int cells, double half, bool coarse, int threads) const;
 
     uint32_t seed;
     Lake lake;
