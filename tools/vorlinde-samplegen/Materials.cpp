@@ -100,7 +100,11 @@ Vec3 World::GroundAlbedo(Vec3 p, Vec3 n, double distance) const
 Vec3 World::Albedo(Material m, Vec3 p, Vec3 n) const
 {
     const double along = std::abs(n.x) > std::abs(n.z) ? p.z : p.x;
-    const double grain = Fbm2(along * 2.0 + p.y * 0.3, p.y * 2.0, 3, seed + 80);
+    const auto Grain = [&] { return Fbm2(along * 2.0 + p.y * 0.3, p.y * 2.0, 3, seed + 80); };
+    double grain = 0.5;
+    if (m == Material::Stone || m == Material::Floor || m == Material::Roof || m == Material::Door ||
+        m == Material::Glass || m == Material::Bark || m == Material::Menhir || m == Material::Vase)
+        grain = Grain();
     switch (m) {
     case Material::Plaster:
         return Vec3{0.86, 0.81, 0.70} * (0.88 + 0.2 * Fbm2(along / 2, p.y / 2, 3, seed + 81));

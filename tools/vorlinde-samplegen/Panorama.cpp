@@ -85,21 +85,34 @@ void Painter::BinThings()
     const auto& things = world.Things();
     for (int i = 0; i < int(things.size()); ++i) {
         const Shape& s = things[size_t(i)];
-        const Vec3 d = s.boundCentre - eye;
-        const double flat = std::sqrt(d.x * d.x + d.z * d.z), full = Length(d);
         int top = 0, bottom = H - 1, first = 0, last = W - 1;
-        if (full > s.boundRadius) {
-            const double spread = std::asin(s.boundRadius / full);
-            const double elevation = std::atan2(d.y, flat);
-            top = std::max(0, RowOf(elevation + spread) - 1);
-            bottom = std::min(H - 1, RowOf(elevation - spread) + 1);
-            if (flat > s.boundRadius) {
-                const double half = std::asin(s.boundRadius / flat) * 180 / kPi;
-                double centre = std::atan2(d.x, d.z) * 180 / kPi - view.heading;
-                centre -= 360 * std::floor(centre / 360);
-                first = int(std::floor((centre - half) / view.range * W)) - 1;
-                last = int(std::ceil((centre + half) / view.range * W)) + 1;
-            }
+        // Nearest and farthest the footprint lies on the level, which bound
+        // the elevations of its top and bottom.
+        const double nx = std::clamp(eye.x, s.lo.x, s.hi.x) - eye.x, nz = std::clamp(eye.z, s.lo.z, s.hi.z) - eye.z;
+        const double nearest = std::sqrt(nx * nx + nz * nz);
+        if (nearest > 1e-3) {
+            const double fx = std::max(std::abs(s.lo.x - eye.x), std::abs(s.hi.x - eye.x));
+            const double fz = std::max(std::abs(s.lo.z - eye.z), std::abs(s.hi.z - eye.z));
+            const double farthest = std::sqrt(fx * fx + fz * fz);
+            const double up = std::atan2(s.hi.y - eye.y, s.hi.y > eye.y ? nearest : farthest);
+            const double down = std::atan2(s.lo.y - eye.y, s.lo.y < eye.y ? nearest : farthest);
+            top = std::max(0, RowOf(up) - 1);
+            bottom = std::min(H - 1, RowOf(down) + 1);
+            // The bearings of the footprint's corners, about its middle's.
+            const Vec3 d = s.boundCentre - eye;
+            double centre = std::atan2(d.x, d.z) * 180 / kPi;
+            double left = 0, right = 0;
+            for (double cx : {s.lo.x, s.hi.x})
+                for (double cz : {s.lo.z, s.hi.z}) {
+                    double b = std::atan2(cx - eye.x, cz - eye.z) * 180 / kPi - centre;
+                    b -= 360 * std::floor((b + 180) / 360);
+                    left = std::min(left, b);
+                    right = std::max(right, b);
+                }
+            centre -= view.heading;
+            centre -= 360 * std::floor(centre / 360);
+            first = int(std::floor((centre + left) / view.range * W)) - 1;
+            last = int(std::ceil((centre + right) / view.range * W)) + 1;
         }
         if (top > bottom)
             continue;
@@ -183,10 +196,21 @@ void Painter::Paint(int x, unsigned char* tile, int stride) const
         const Shape& s = things[size_t(c.shape)];
         // Rows whose land or things are nearer than the whole shape keep them.
         const double nearest = Length(s.boundCentre - eye) - s.boundRadius;
+        // Every shape is convex, so the rows it covers in a column are one
+        // run: the first miss after a hit ends it.
+        bool inside = false;
         for (int y = c.top; y <= c.bottom; ++y) {
             Hit hit;
             const Vec3 dir = dirs[size_t(y)];
-            if (col.depth[size_t(y)] < nearest || !s.Intersect(eye, dir, col.depth[size_t(y)], hit))
+            if (col.depth[size_t(y)] < nearest)
+                continue;
+            if (!s.Intersect(eye, dir, std::numeric_limits<double>::infinity(), hit)) {
+                if (inside)
+                    break;
+                continue;
+            }
+            inside = true;
+            if (hit.t >= col.depth[size_t(y)])
                 continue;
             const Vec3 p = eye + dir * hit.t;
             col.depth[size_t(y)] = hit.t;

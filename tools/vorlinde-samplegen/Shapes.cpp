@@ -20,6 +20,8 @@ double NearestRoot(double a, double b, double c, double& far)
 
 void Bound(Shape& s, Vec3 lo, Vec3 hi)
 {
+    s.lo = lo;
+    s.hi = hi;
     s.boundCentre = (lo + hi) * 0.5;
     s.boundRadius = Length(hi - lo) * 0.5;
 }
@@ -131,8 +133,7 @@ Shape Ellipsoid(Vec3 centre, Vec3 radii, Material m)
     s.material = m;
     s.base = centre;
     s.size = radii;
-    s.boundCentre = centre;
-    s.boundRadius = std::max({radii.x, radii.y, radii.z});
+    Bound(s, centre - radii, centre + radii);
     return s;
 }
 
@@ -171,8 +172,9 @@ Shape Slab(Vec3 bottom, double hx, double height, double hz, double yaw, double 
         const Vec3 out = Turn(side % 2 == 0 ? Vec3{side == 0 ? hx : -hx, 0, 0} : Vec3{0, 0, side == 1 ? hz : -hz}, yaw);
         s.planes.push_back(PlaneThrough(n, bottom + out));
     }
-    const double r = std::max(hx, hz) * 1.42;
-    Bound(s, bottom - Vec3{r, 0, r}, bottom + Vec3{r, height, r});
+    const double a = yaw * kPi / 180, c = std::abs(std::cos(a)), si = std::abs(std::sin(a));
+    const double ex = c * hx + si * hz, ez = si * hx + c * hz;
+    Bound(s, bottom - Vec3{ex, 0, ez}, bottom + Vec3{ex, height, ez});
     return s;
 }
 

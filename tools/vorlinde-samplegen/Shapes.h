@@ -30,6 +30,7 @@ struct Shape {
     std::vector<Plane> planes;
     Vec3 boundCentre;
     double boundRadius = 0;
+    Vec3 lo, hi; // the box it fits in
 
     bool Intersect(Vec3 origin, Vec3 dir, double tMax, Hit& hit) const;
 };

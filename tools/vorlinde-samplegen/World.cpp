@@ -56,6 +56,8 @@ double World::PathDistance(double x, double z) const
         best = std::min(best, ex * ex + ez * ez);
     }
     // The path bends a little, as trodden ones do.
+    if (best > 25)
+        return std::sqrt(best);
     return std::sqrt(best) + (Noise2(x / 25, z / 25, seed + 21) - 0.5) * 1.2;
 }
 
