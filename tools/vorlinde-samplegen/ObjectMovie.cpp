@@ -69,7 +69,13 @@ Vec3 Shade(Vec3 origin, Vec3 dir, double turn)
     const double disc = b * b - 4 * a * c;
     if (disc > 0) {
         double t = std::max(0.0, (-b - std::sqrt(disc)) / (2 * a));
-        const double tEnd = (-b + std::sqrt(disc)) / (2 * a);
+        double tEnd = (-b + std::sqrt(disc)) / (2 * a);
+        // ... and between its foot and its lip.
+        if (std::abs(dir.y) > 1e-9) {
+            const double t0 = (0 - origin.y) / dir.y, t1 = (kTop - origin.y) / dir.y;
+            t = std::max(t, std::min(t0, t1));
+            tEnd = std::min(tEnd, std::max(t0, t1));
+        }
         for (int i = 0; i < 120 && t < tEnd; ++i) {
             const Vec3 p = origin + dir * t;
             const double d = Distance(p);

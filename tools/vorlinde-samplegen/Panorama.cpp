@@ -10,6 +10,7 @@ namespace samplegen {
 namespace {
 
 constexpr int kSkyStep = 4;
+constexpr double kBlendSpan = 0.03; // metres of ground over which four rows may be blended
 constexpr double kHazeDistance = 4000; // metres of air that hide ~60% of the land behind
 
 struct Column {
@@ -172,6 +173,15 @@ void Painter::Paint(int x, unsigned char* tile, int stride) const
     MarchLand(flat, dirs, col);
     const Vec3 haze = sky.Haze(flat);
     auto isSky = [&](int y) { return y >= 0 && y < H && !std::isfinite(col.depth[size_t(y)]); };
+    // Ground right below the eye changes little from row to row (a sphere's
+    // lower rows are millimetres apart on it): there too rows between every
+    // fourth are blended.
+    auto plainGround = [&](int y) { return y >= 0 && y < H && std::isfinite(col.depth[size_t(y)]) && !col.water[size_t(y)]; };
+    auto BlendsGround = [&](int y) {
+        const int a = y - y % kSkyStep, b = a + kSkyStep;
+        return y != a && plainGround(a) && plainGround(b) &&
+               std::abs(col.depth[size_t(b)] - col.depth[size_t(a)]) < kBlendSpan;
+    };
     for (int y = 0; y < H; ++y) {
         const Vec3 dir = dirs[size_t(y)];
         const double t = col.depth[size_t(y)];
@@ -180,6 +190,8 @@ void Painter::Paint(int x, unsigned char* tile, int stride) const
             if (y % kSkyStep == 0 || !isSky(y - y % kSkyStep) || !isSky(y - y % kSkyStep + kSkyStep))
                 col.colour[size_t(y)] = sky.Colour(dir);
         } else if (!col.water[size_t(y)]) {
+            if (BlendsGround(y))
+                continue;
             Vec3 p = eye + dir * t;
             Vec3 n;
             p.y = land.HeightAndNormal(p.x, p.z, n);
@@ -188,7 +200,7 @@ void Painter::Paint(int x, unsigned char* tile, int stride) const
     }
     for (int y = 0; y < H; ++y) {
         const int a = y - y % kSkyStep, b = a + kSkyStep;
-        if (y != a && isSky(a) && isSky(b))
+        if (y != a && ((isSky(a) && isSky(b)) || BlendsGround(y)))
             col.colour[size_t(y)] = Mix(col.colour[size_t(a)], col.colour[size_t(b)], double(y - a) / kSkyStep);
     }
     const auto& things = world.Things();
