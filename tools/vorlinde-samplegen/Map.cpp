@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kNorth = 560, kSouth = -1300;
 
-Vec3 Relief(const World& world, double x, double z)
+Vec3 Relief(const World& world, double x, double z, double metres)
 {
     const Terrain& land = world.Land();
     const double h = land.Height(x, z);
@@ -28,8 +28,9 @@ Vec3 Relief(const World& world, double x, double z)
     c = Mix(c, Vec3{0.97, 0.97, 0.97}, SmoothStep(1200, 1400, h));
     const double shade = 0.6 + 0.55 * std::max(0.0, Dot(n, Normalize(Vec3{-0.6, 0.7, 0.4})));
     c = c * shade;
-    const double contour = std::fmod(h, 25.0);
-    if (contour < 0.9 || h < 0.6)
+    // Contours every 25 m, a pixel or so wide however steep the ground.
+    const double rise = std::sqrt(std::max(0.0, 1 / (n.y * n.y) - 1)) * metres;
+    if (std::fmod(h, 25.0) < 1.3 * rise || h < 0.6)
         c = c * 0.82;
     if (world.PathDistance(x, z) < 2.5)
         c = {0.62, 0.42, 0.25};
@@ -47,7 +48,7 @@ Canvas PaintMap(const World& world, int width, int height, int threads)
     auto toY = [&](double z) { return (kNorth - z) / metres; };
     ParallelFor(height, threads, [&](int y) {
         for (int x = 0; x < width; ++x) {
-            const Vec3 c = Relief(world, west + (x + 0.5) * metres, kNorth - (y + 0.5) * metres);
+            const Vec3 c = Relief(world, west + (x + 0.5) * metres, kNorth - (y + 0.5) * metres, metres);
             const double dither = Hash01(x, y, 27) - 0.5;
             auto byte = [&](double v) { return int(std::clamp(v * 255 + dither, 0.0, 255.0)); };
             out.Put(x, y, byte(c.x), byte(c.y), byte(c.z));

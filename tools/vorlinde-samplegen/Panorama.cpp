@@ -140,7 +140,7 @@ void Painter::MarchLand(Vec3 flat, const std::vector<Vec3>& dirs, Column& col) c
     int filled = H;
     double prev = 0;
     const double reach = land.Reach(), highest = std::max(0.0, land.MaxHeight());
-    for (double d = 0.05; d < reach && filled > 0; d += std::max(0.02, d * 0.014)) {
+    for (double d = 0.05; d < reach && filled > 0; d += std::max(0.02, d * 0.02)) {
         const double h = land.Height(eye.x + flat.x * d, eye.z + flat.z * d);
         const double surface = std::max(h, 0.0);
         const double rise = (surface - eye.y) / d;

@@ -54,13 +54,13 @@ Vec3 Sky::Colour(Vec3 dir) const
     // The cloud layer, where this direction meets it.
     const double reach = kCloudHeight / dir.y;
     const double px = dir.x * reach * kCloudScale + 40.0, pz = dir.z * reach * kCloudScale - 13.0;
-    const double n = Fbm2(px, pz, 5, seed, 0.52);
+    const double n = Fbm2(px, pz, 4, seed, 0.52);
     const double density = SmoothStep(1 - cover, 1 - cover + 0.28, n);
     if (density <= 0)
         return c;
     // Thicker cloud toward the sun is darker on this side.
     const double step = 0.06;
-    const double ahead = Fbm2(px + sun.x * step, pz + sun.z * step, 3, seed, 0.52);
+    const double ahead = Fbm2(px + sun.x * step, pz + sun.z * step, 2, seed, 0.52);
     const double shade = Clamp01(0.5 + (n - ahead) * 6);
     const Vec3 lit{1.0, 0.98, 0.95}, dark{0.60, 0.64, 0.72};
     Vec3 cloud = Mix(dark, lit, shade);
