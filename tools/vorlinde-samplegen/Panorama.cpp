@@ -12,6 +12,23 @@ namespace {
 constexpr int kSkyStep = 4;
 constexpr double kBlendSpan = 0.03; // metres of ground over which four rows may be blended
 constexpr double kHazeDistance = 4000; // metres of air that hide ~60% of the land behind
+constexpr int kAirSteps = 4096;
+constexpr double kAirReach = 12; // in haze distances; beyond it the air hides all
+
+// The share of the light the air takes over t metres, 1 - exp(-t / kHazeDistance),
+// from a table: it is asked for at every pixel.
+double AirBetween(double t)
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> v(kAirSteps + 2);
+        for (int i = 0; i <= kAirSteps + 1; ++i)
+            v[size_t(i)] = 1 - std::exp(-double(i) * kAirReach / kAirSteps);
+        return v;
+    }();
+    const double f = std::min(t / kHazeDistance, kAirReach) * (kAirSteps / kAirReach);
+    const int i = int(f);
+    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (f - i);
+}
 
 struct Column {
     std::vector<Vec3> colour;
@@ -60,8 +77,7 @@ private:
     }
     static Vec3 Hazed(Vec3 c, Vec3 haze, double t)
     {
-        const double f = 1 - std::exp(-t / kHazeDistance);
-        return Mix(c, haze, f * 0.92);
+        return Mix(c, haze, AirBetween(t) * 0.92);
     }
     void BinThings();
     void MarchLand(Vec3 flat, const std::vector<Vec3>& dirs, Column& col) const;
@@ -91,14 +107,15 @@ void Painter::BinThings()
         // the elevations of its top and bottom.
         const double nx = std::clamp(eye.x, s.lo.x, s.hi.x) - eye.x, nz = std::clamp(eye.z, s.lo.z, s.hi.z) - eye.z;
         const double nearest = std::sqrt(nx * nx + nz * nz);
+        const double fx = std::max(std::abs(s.lo.x - eye.x), std::abs(s.hi.x - eye.x));
+        const double fz = std::max(std::abs(s.lo.z - eye.z), std::abs(s.hi.z - eye.z));
+        const double farthest = std::sqrt(fx * fx + fz * fz);
+        const double up = std::atan2(s.hi.y - eye.y, s.hi.y > eye.y ? nearest : farthest);
+        const double down = std::atan2(s.lo.y - eye.y, s.lo.y < eye.y ? nearest : farthest);
+        top = std::max(0, RowOf(up) - 1);
+        bottom = std::min(H - 1, RowOf(down) + 1);
+        // Standing over or under a thing, every bearing may meet it.
         if (nearest > 1e-3) {
-            const double fx = std::max(std::abs(s.lo.x - eye.x), std::abs(s.hi.x - eye.x));
-            const double fz = std::max(std::abs(s.lo.z - eye.z), std::abs(s.hi.z - eye.z));
-            const double farthest = std::sqrt(fx * fx + fz * fz);
-            const double up = std::atan2(s.hi.y - eye.y, s.hi.y > eye.y ? nearest : farthest);
-            const double down = std::atan2(s.lo.y - eye.y, s.lo.y < eye.y ? nearest : farthest);
-            top = std::max(0, RowOf(up) - 1);
-            bottom = std::min(H - 1, RowOf(down) + 1);
             // The bearings of the footprint's corners, about its middle's.
             const Vec3 d = s.boundCentre - eye;
             double centre = std::atan2(d.x, d.z) * 180 / kPi;

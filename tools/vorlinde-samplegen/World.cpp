@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kGardenWest = 45, kGardenEast = 170, kGardenHalf = 40, kWallHeight = 3.2;
 constexpr double kHallFront = 28;
+constexpr double kPathCell = 0.5;
 
 } // namespace
 
@@ -32,6 +33,7 @@ World::World(uint32_t seed, int threads) : seed(seed)
     for (auto [x, z] : std::initializer_list<std::pair<double, double>>{
              {0, -6}, {6, -40}, {30, -110}, {80, -190}, {150, -280}, {178, -362}, {kTerrace.x, kTerrace.z}})
         path.push_back({x, 0, z});
+    RasterPath();
     BuildHall();
     BuildGarden();
     BuildTower();
@@ -45,7 +47,7 @@ Vec3 World::Eye(const Place& place, double height) const
     return {place.x, land->Height(place.x, place.z) + height, place.z};
 }
 
-double World::PathDistance(double x, double z) const
+double World::ExactPathDistance(double x, double z) const
 {
     double best = 1e9;
     for (size_t i = 0; i + 1 < path.size(); ++i) {
@@ -59,6 +61,39 @@ double World::PathDistance(double x, double z) const
     if (best > 25)
         return std::sqrt(best);
     return std::sqrt(best) + (Noise2(x / 25, z / 25, seed + 21) - 0.5) * 1.2;
+}
+
+void World::RasterPath()
+{
+    double x0 = 1e9, z0 = 1e9, x1 = -1e9, z1 = -1e9;
+    for (const Vec3& p : path) {
+        x0 = std::min(x0, p.x);
+        z0 = std::min(z0, p.z);
+        x1 = std::max(x1, p.x);
+        z1 = std::max(z1, p.z);
+    }
+    constexpr double kMargin = 20;
+    pathX0 = x0 - kMargin;
+    pathZ0 = z0 - kMargin;
+    pathColumns = int((x1 - x0 + 2 * kMargin) / kPathCell) + 2;
+    pathRows = int((z1 - z0 + 2 * kMargin) / kPathCell) + 2;
+    pathRaster.resize(size_t(pathColumns) * pathRows);
+    for (int j = 0; j < pathRows; ++j)
+        for (int i = 0; i < pathColumns; ++i)
+            pathRaster[size_t(j) * pathColumns + i] =
+                float(ExactPathDistance(pathX0 + i * kPathCell, pathZ0 + j * kPathCell));
+}
+
+double World::PathDistance(double x, double z) const
+{
+    const double fx = (x - pathX0) / kPathCell, fz = (z - pathZ0) / kPathCell;
+    if (fx < 0 || fz < 0 || fx >= pathColumns - 1 || fz >= pathRows - 1)
+        return 1e9;
+    const int i = int(fx), j = int(fz);
+    const double u = fx - i, v = fz - j;
+    const float* a = &pathRaster[size_t(j) * pathColumns + i];
+    const double top = a[0] + (a[1] - a[0]) * u, bottom = a[pathColumns] + (a[pathColumns + 1] - a[pathColumns]) * u;
+    return top + (bottom - top) * v;
 }
 
 void World::BuildHall()

@@ -46,7 +46,7 @@ public:
     Vec3 Albedo(Material m, Vec3 p, Vec3 n) const;
     // An eye `height` above the ground at a place.
     Vec3 Eye(const Place& place, double height) const;
-    // Distance on the level from p to the path.
+    // Distance on the level from (x, z) to the path, from a raster near it.
     double PathDistance(double x, double z) const;
 
 private:
@@ -58,6 +58,8 @@ private:
     void PlantTrees();
     void Add(Shape s) { things.push_back(std::move(s)); }
     double Ground(double x, double z) const { return land->Exact(x, z); }
+    double ExactPathDistance(double x, double z) const;
+    void RasterPath();
 
     uint32_t seed;
     std::unique_ptr<Terrain> land;
@@ -65,6 +67,10 @@ private:
     std::vector<Shape> things;
     std::vector<Place> named;
     std::vector<Vec3> path;
+    // Path distances every kPathCell metres over the path's surroundings.
+    double pathX0 = 0, pathZ0 = 0;
+    int pathColumns = 0, pathRows = 0;
+    std::vector<float> pathRaster;
 };
 
 } // namespace samplegen
