@@ -190,6 +190,20 @@ void World::BuildStones()
     Add(Slab(Vec3{kStones.x + 3, g - 0.2, kStones.z - 14}, 1.6, 0.6, 0.5, 70, 0.2, Material::Menhir));
 }
 
+// The woods leave open the lines along which one place sees the place a
+// hotspot takes one to.
+bool World::OnSightLine(double x, double z) const
+{
+    const std::pair<Place, Place> lines[] = {{kStones, kHall}, {kStones, kTerrace}, {kHall, kTower}, {kGarden, kTower}};
+    for (const auto& [a, b] : lines) {
+        const double dx = b.x - a.x, dz = b.z - a.z;
+        const double t = Clamp01(((x - a.x) * dx + (z - a.z) * dz) / (dx * dx + dz * dz));
+        if (Hyp(x - a.x - t * dx, z - a.z - t * dz) < 14)
+            return true;
+    }
+    return false;
+}
+
 void World::PlantTrees()
 {
     constexpr double kCell = 16;
@@ -212,7 +226,7 @@ void World::PlantTrees()
                         return true;
                 return false;
             }();
-            if (near)
+            if (near || OnSightLine(x, z))
                 continue;
             const double size = 0.75 + 0.6 * Hash01(i, j, seed + 64);
             if (Hash01(i, j, seed + 65) < 0.35 + h / 300) {

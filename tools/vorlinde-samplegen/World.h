@@ -56,6 +56,7 @@ private:
     void BuildTerrace();
     void BuildStones();
     void PlantTrees();
+    bool OnSightLine(double x, double z) const;
     void Add(Shape s) { things.push_back(std::move(s)); }
     double Ground(double x, double z) const { return land->Exact(x, z); }
     double ExactPathDistance(double x, double z) const;
