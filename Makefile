@@ -4,9 +4,11 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize-test bench fuzz clean
+.PHONY: all deps configure build run test sanitize-test bench fuzz install package install-check clean
 
 all: build
 
@@ -40,6 +42,20 @@ fuzz: deps
 	  -DVORLINDE_SANITIZE=ON -DVORLINDE_FUZZ=ON -DVORLINDE_BENCH=OFF -DVORLINDE_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	bash scripts/run-fuzzers.sh $(FUZZ_BUILD)
+
+# `make install PREFIX=/usr DESTDIR=/tmp/stage` stages an installation.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ] && command -v update-mime-database >/dev/null 2>&1; then \
+	  update-mime-database $(PREFIX)/share/mime >/dev/null 2>&1 || true; fi
+
+# A Debian package in $(BUILD)/ (installs under /usr).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs into a staging folder and checks the installed programs and files.
+install-check: build
+	bash scripts/check-install.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/MemoryImage.h"
+#include "platform/MemoryAdvice.h"
 #include "render/SphereRenderer.h"
 
 namespace {
@@ -33,7 +34,10 @@ const CMemoryImage& Source()
         picture->height = kSourceHeight;
         picture->depth = 32;
         picture->stride = kSourceWidth * 4;
-        picture->pixels = std::make_unique<uint8_t[]>(size_t{kSourceWidth} * kSourceHeight * 4);
+        // Allocated as the loaders allocate a picture, huge pages where offered.
+        const size_t bytes = size_t{kSourceWidth} * kSourceHeight * 4;
+        picture->pixels = vorlinde::AllocatePixels(bytes);
+        vorlinde::platform::AdviseLargeBuffer(picture->pixels.get(), bytes);
         uint8_t* p = picture->pixels.get();
         for (uint32_t y = 0; y < kSourceHeight; ++y) {
             for (uint32_t x = 0; x < kSourceWidth; ++x, p += 4) {
@@ -49,13 +53,14 @@ const CMemoryImage& Source()
     return *image;
 }
 
-void SphereDraw(benchmark::State& state, int threads)
+void SphereDraw(benchmark::State& state, int threads, bool bilinear)
 {
     const CMemoryImage& source = Source();
     CSphereRenderer renderer;
     renderer.Attach(&source, 360, 32);
     renderer.SetOutputSize(kOutWidth, kOutHeight);
     renderer.SetParameter(CSphereRenderer::kParamThreads, threads);
+    renderer.SetParameter(CSphereRenderer::kParamBilinear, bilinear ? 1 : 0);
     std::vector<uint8_t> frame(size_t{kOutWidth} * kOutHeight * 4);
     double pan = 0;
     for (auto _ : state) {
@@ -75,9 +80,14 @@ const bool registered = [] {
     if (cores > 1) {
         counts.push_back(cores);
     }
-    for (int n : counts) {
-        const std::string name = "SphereDraw/1920x1080/bpp32/threads" + std::to_string(n);
-        benchmark::RegisterBenchmark(name.c_str(), SphereDraw, n)->Unit(benchmark::kMillisecond);
+    for (bool bilinear : {false, true}) {
+        for (int n : counts) {
+            const std::string name = std::string("SphereDraw/1920x1080/bpp32/") + (bilinear ? "bilinear/" : "") +
+                                     "threads" + std::to_string(n);
+            benchmark::RegisterBenchmark(name.c_str(), SphereDraw, n, bilinear)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     return true;
 }();

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the package reader as a file. Beyond not crashing,
+// Feeds arbitrary bytes to the package reader, and to the package viewer's
+// opening, as a file. Beyond not crashing,
 // the answers must agree: an entry found by size is found by seek, lies inside
 // the file and can be read whole.
 #include <climits>
@@ -8,6 +9,7 @@
 #include <initializer_list>
 
 #include "imaging/PackageReader.h"
+#include "tour/PackageTour.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
@@ -19,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const vorlinde::CPackageReader reader;
     reader.Verify(file);
+    // The package viewer's opening: the whole-package check and the world record.
+    const int sound = reader.VerifyEntries(file);
+    vorlinde::PackageWorld world;
+    if (vorlinde::ReadPackageWorld(file, &world, nullptr) && !sound) {
+        std::abort();
+    }
     for (const int index : {0, 1, 2, 3, 15, -1, INT_MAX}) {
         int32_t length = 0;
         const int found = reader.EntrySize(file, index, &length);

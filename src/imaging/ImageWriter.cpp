@@ -7,35 +7,52 @@
 
 namespace vorlinde {
 
+namespace {
+
+// One row into 8-bit channels, either R,G,B (PNG) or B,G,R (BMP).
+template <bool Rgb>
+void ExpandRow(const uint8_t* s, int width, int depth, uint8_t* d)
+{
+    constexpr int r = Rgb ? 0 : 2;
+    constexpr int b = Rgb ? 2 : 0;
+    if (depth == 16) {
+        for (int x = 0; x < width; ++x, d += 3) {
+            const unsigned v = s[2 * x] | (s[2 * x + 1] << 8);
+            const unsigned blue = v & 31, green = (v >> 5) & 31, red = (v >> 10) & 31;
+            d[r] = uint8_t((red << 3) | (red >> 2));
+            d[1] = uint8_t((green << 3) | (green >> 2));
+            d[b] = uint8_t((blue << 3) | (blue >> 2));
+        }
+        return;
+    }
+    const int bytes = depth / 8;
+    for (int x = 0; x < width; ++x, d += 3, s += bytes) {
+        d[r] = s[2];
+        d[1] = s[1];
+        d[b] = s[0];
+    }
+}
+
+bool Writable(const uint8_t* pixels, int width, int height, int depth)
+{
+    return pixels && width > 0 && height > 0 && (depth == 16 || depth == 24 || depth == 32);
+}
+
+} // namespace
+
 std::vector<uint8_t> ToRgb888(const uint8_t* pixels, int width, int height, int stride, int depth)
 {
     std::vector<uint8_t> out(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* s = pixels + size_t(y) * stride;
-        uint8_t* d = out.data() + size_t(y) * width * 3;
-        for (int x = 0; x < width; ++x, d += 3) {
-            if (depth == 16) {
-                unsigned v = s[2 * x] | (s[2 * x + 1] << 8);
-                unsigned b = v & 31, g = (v >> 5) & 31, r = (v >> 10) & 31;
-                d[0] = uint8_t((r << 3) | (r >> 2));
-                d[1] = uint8_t((g << 3) | (g >> 2));
-                d[2] = uint8_t((b << 3) | (b >> 2));
-            } else {
-                const uint8_t* p = s + size_t(x) * (depth / 8);
-                d[0] = p[2];
-                d[1] = p[1];
-                d[2] = p[0];
-            }
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        ExpandRow<true>(pixels + size_t(y) * stride, width, depth, out.data() + size_t(y) * width * 3);
     return out;
 }
 
 bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
 {
-    if (!pixels || width <= 0 || height <= 0 || (depth != 16 && depth != 24 && depth != 32))
+    if (!Writable(pixels, width, height, depth))
         return false;
-    std::vector<uint8_t> rgb = ToRgb888(pixels, width, height, stride, depth);
+    std::vector<uint8_t> row(size_t(width) * 3);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
@@ -44,11 +61,18 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
     volatile bool ok = false;
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
+        // Rendered views compress well enough at zlib's quickest level with
+        // the left-neighbour filter; libpng's defaults (level 6, every filter
+        // tried on every row) cost five times the whole render.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        for (int y = 0; y < height; ++y)
-            png_write_row(png, rgb.data() + size_t(y) * width * 3);
+        for (int y = 0; y < height; ++y) {
+            ExpandRow<true>(pixels + size_t(y) * stride, width, depth, row.data());
+            png_write_row(png, row.data());
+        }
         png_write_end(png, nullptr);
         ok = true;
     }
@@ -64,9 +88,8 @@ void Put32(std::FILE* f, uint32_t v) { Put16(f, v & 0xFFFF); Put16(f, v >> 16); 
 
 bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth)
 {
-    if (!pixels || width <= 0 || height <= 0 || (depth != 16 && depth != 24 && depth != 32))
+    if (!Writable(pixels, width, height, depth))
         return false;
-    std::vector<uint8_t> rgb = ToRgb888(pixels, width, height, stride, depth);
     const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
     const uint32_t imageBytes = rowBytes * uint32_t(height);
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -79,12 +102,7 @@ bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int hei
     Put32(f, 2835); Put32(f, 2835); Put32(f, 0); Put32(f, 0);
     std::vector<uint8_t> row(rowBytes, 0);
     for (int y = height - 1; y >= 0; --y) {
-        const uint8_t* s = rgb.data() + size_t(y) * width * 3;
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = s[3 * x + 2];
-            row[3 * x + 1] = s[3 * x + 1];
-            row[3 * x + 2] = s[3 * x];
-        }
+        ExpandRow<false>(pixels + size_t(y) * stride, width, depth, row.data());
         std::fwrite(row.data(), 1, rowBytes, f);
     }
     return std::fclose(f) == 0;

@@ -24,6 +24,7 @@ namespace {
 struct CDecoderError {
     jpeg_error_mgr mgr; // first member: the library hands back a pointer to it
     std::jmp_buf recovery;
+    bool quiet = false;
 };
 
 struct CScanMonitor {
@@ -53,6 +54,8 @@ void ShowDecoderMessage(const char* text)
 
 void OutputMessage(j_common_ptr cinfo)
 {
+    if (reinterpret_cast<CDecoderError*>(cinfo->err)->quiet)
+        return;
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     ShowDecoderMessage(text);
@@ -87,7 +90,8 @@ void MonitorScans(j_common_ptr cinfo)
     if (dinfo->input_scan_number > monitor->maxScans) {
         char text[96];
         std::snprintf(text, sizeof text, "The JPEG data has more than %d scans", monitor->maxScans);
-        ShowDecoderMessage(text);
+        if (!reinterpret_cast<CDecoderError*>(cinfo->err)->quiet)
+            ShowDecoderMessage(text);
         Abandon(cinfo);
     }
 }
@@ -127,7 +131,8 @@ public:
 
 } // namespace
 
-int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const CImageLimits& limits)
+int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const CImageLimits& limits,
+               const CJpegDecodeOptions& options)
 {
     if (!file)
         return kImageBadArgument;
@@ -141,6 +146,7 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     s.error.mgr.error_exit = ErrorExit;
     s.error.mgr.emit_message = EmitMessage;
     s.error.mgr.output_message = OutputMessage;
+    s.error.quiet = options.quiet;
     if (setjmp(s.error.recovery)) {
         jpeg_destroy_decompress(cinfo);
         if (s.progressBegun)
@@ -169,7 +175,8 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         std::snprintf(text, sizeof text,
                       "Unsupported JPEG colour space: %s (only colour and greyscale pictures can be loaded)",
                       ColorSpaceName(cinfo->jpeg_color_space));
-        ShowDecoderMessage(text);
+        if (!options.quiet)
+            ShowDecoderMessage(text);
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }
@@ -181,6 +188,12 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
 #else
     cinfo->out_color_space = JCS_RGB;
 #endif
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(options.scaleDenominator);
+    if (options.quick) {
+        cinfo->dct_method = JDCT_IFAST;
+        cinfo->do_fancy_upsampling = FALSE;
+    }
     jpeg_calc_output_dimensions(cinfo);
     const uint32_t width = cinfo->output_width;
     const uint32_t height = cinfo->output_height;
@@ -191,7 +204,8 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     if (!limits.Accepts(width, height, uint64_t{width} * 3)) {
         char text[128];
         std::snprintf(text, sizeof text, "The JPEG picture is too large to be loaded (%u x %u pixels)", width, height);
-        ShowDecoderMessage(text);
+        if (!options.quiet)
+            ShowDecoderMessage(text);
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }

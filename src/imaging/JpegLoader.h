@@ -29,13 +29,24 @@ public:
 // Caption of every message the JPEG decoder shows.
 inline constexpr const char* kJpegMessageCaption = "JPEG Library Error";
 
+// How a stream is decoded: at 1/scaleDenominator of its size (1, 2, 4 or 8,
+// by the library's own DCT scaling), whether problems are shown to the user
+// or only reported by the status, and whether speed may cost a little
+// accuracy (the quick integer transform, plain chroma upsampling) - both
+// for a preview decoded on the side.
+struct CJpegDecodeOptions {
+    int scaleDenominator = 1;
+    bool quiet = false;
+    bool quick = false;
+};
+
 // Decodes the JPEG stream that starts at the file's current position. Errors
 // and the first corrupt-data warning are shown to the user; any warning fails
 // the decode. Colour and greyscale pictures come out as B,G,R; other colour
 // spaces are refused. Progress: Begin(0), Step every height / 20 rows, End.
 // Statuses: 0 decoded, 1 failed (the sink's status when it stopped decoding).
 int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress,
-               const CImageLimits& limits = CImageLimits{});
+               const CImageLimits& limits = CImageLimits{}, const CJpegDecodeOptions& options = {});
 
 // Decodes into `image`: 24 bits, packed rows, top row first. The image is
 // touched only on success; 4 when its pixels could not be allocated.

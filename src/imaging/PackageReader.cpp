@@ -96,7 +96,66 @@ int CPackageReader::Verify(std::FILE* file) const {
     return 1;
 }
 
-int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length) const {
+int CPackageReader::VerifyEntries(std::FILE* file) const {
+    if (Verify(file) != 1) {
+        return 0;
+    }
+    const int64_t fileLength = StreamLength(file);
+    int32_t trailer[4];
+    if (!ReadTail(file, fileLength, kPackageTrailerSize, trailer, 4)) {
+        return 0;
+    }
+    const int64_t stubChecksEnd = static_cast<int64_t>(trailer[0]) + PackageCheckCount(trailer[0], chunkSize_);
+    const int64_t entriesEnd = fileLength - kPackageTrailerSize;
+    if (trailer[1] != stubChecksEnd) {
+        return 0;
+    }
+    const size_t chunkSize = static_cast<size_t>(chunkSize_);
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[chunkSize]);
+    if (!chunk) {
+        return 0;
+    }
+    int64_t position = trailer[1];
+    for (int32_t i = 0; i < trailer[2]; ++i) {
+        uint8_t header[kPackageEntryHeaderSize];
+        if (position + kPackageEntryHeaderSize > entriesEnd || !SeekTo(file, position) ||
+            !ReadExact(file, header, sizeof header)) {
+            return 0;
+        }
+        const int32_t headerSize = ReadLe32(header + 4);
+        const int32_t dataLength = ReadLe32(header + 8);
+        const int32_t checkCount = ReadLe32(header + 12);
+        if (headerSize != kPackageEntryHeaderSize || dataLength <= 0 ||
+            (checkCount != 0 && checkCount != PackageCheckCount(dataLength, chunkSize_))) {
+            return 0;
+        }
+        const int64_t next = position + kPackageEntryHeaderSize + dataLength + checkCount;
+        if (next > entriesEnd) {
+            return 0;
+        }
+        if (checkCount > 0) {
+            CChunkChecksum computed;
+            for (int64_t done = 0; done < dataLength;) {
+                const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), dataLength - done));
+                if (!ReadExact(file, chunk.get(), n) || !computed.Add(chunk.get(), n)) {
+                    return 0;
+                }
+                done += static_cast<int64_t>(n);
+            }
+            for (size_t done = 0; done < computed.Length();) {
+                const size_t n = std::min(chunkSize, computed.Length() - done);
+                if (!ReadExact(file, chunk.get(), n) || std::memcmp(chunk.get(), computed.Data() + done, n) != 0) {
+                    return 0;
+                }
+                done += n;
+            }
+        }
+        position = next;
+    }
+    return position == entriesEnd ? 1 : 0;
+}
+
+int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length, int32_t* id) const {
     if (file == nullptr || index < 0) {
         return 0;
     }
@@ -137,6 +196,9 @@ int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length) con
             if (length != nullptr) {
                 *length = dataLength;
             }
+            if (id != nullptr) {
+                *id = ReadLe32(header);
+            }
             return 1;  // the stream stands right after the header
         }
         position = next;
@@ -145,6 +207,10 @@ int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length) con
 
 int CPackageReader::SeekEntry(std::FILE* file, int index) const {
     return LocateEntry(file, index, nullptr);
+}
+
+int CPackageReader::EntryId(std::FILE* file, int index, int32_t* id) const {
+    return id == nullptr ? 0 : LocateEntry(file, index, nullptr, id);
 }
 
 int CPackageReader::EntrySize(std::FILE* file, int index, int32_t* length) const {

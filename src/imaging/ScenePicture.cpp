@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <cstring>
 
 #include "imaging/DepthExpansion.h"
@@ -109,6 +111,35 @@ void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progres
 
 namespace {
 
+// Keeps the first 8 pixels of the rows the band test reads (height - 9 ..
+// height - 2) as they pass by, so the test can run after the decode.
+class CBandWatch {
+public:
+    void Row(uint32_t index, uint32_t width, uint32_t height, const uint8_t* bgr)
+    {
+        if (height >= 9 && index >= height - 9 && index <= height - 2 && width >= 8)
+            std::memcpy(rows[index - (height - 9)], bgr, 24);
+    }
+    bool Found(uint32_t width, uint32_t height) const { return width >= 8 && height > 24 && IsGreyBand(rows[0], 24); }
+
+private:
+    uint8_t rows[8][24] = {};
+};
+
+class CPreviewDecode;
+
+// What the one-pass sinks share: once the picture's size is known the
+// preview, if one was asked for, starts decoding on the side, and between
+// rows the sink looks whether it is ready to be shown.
+class CPreviewedSink : public IJpegRowSink {
+public:
+    CPreviewDecode* preview = nullptr;
+
+protected:
+    void SizeKnown(uint32_t width, uint32_t height);
+    void RowDone(uint32_t index);
+};
+
 // Decodes a JPEG straight into the cylinder's column-major layout at the
 // screen's depth. The decoder writes kBlock rows at a time into one of two
 // blocks; while it fills the next, a helper converts the full one and turns it
@@ -120,13 +151,14 @@ namespace {
 // for bit what decoding, trimming, converting and transposing one after the
 // other gives, without ever holding the picture twice.
 template <uint32_t To>
-class CColumnMajorSink final : public IJpegRowSink {
+class CColumnMajorSink final : public CPreviewedSink {
 public:
     static constexpr uint32_t kBytes = To / 8;
     static constexpr uint32_t kBlock = 256;
 
     int Begin(uint32_t w, uint32_t h) override
     {
+        SizeKnown(w, h);
         width = w;
         height = h;
         uint32_t stride = 0;
@@ -152,9 +184,7 @@ public:
 
     void Row(uint32_t index, const uint8_t* bgr) override
     {
-        // The band test reads the first 8 pixels of rows height - 9 .. height - 2.
-        if (height >= 9 && index >= height - 9 && index <= height - 2 && width >= 8)
-            std::memcpy(bandRows[index - (height - 9)], bgr, 24);
+        band.Row(index, width, height, bgr);
         if (bgr != RowTarget(index))
             std::memcpy(RowTarget(index), bgr, size_t(width) * 3);
         if (index % kBlock == kBlock - 1 || index == height - 1) {
@@ -167,6 +197,7 @@ public:
                 FlushBlock(full, first, count);
             });
         }
+        RowDone(index);
     }
 
     // Moves the finished picture into `image`, dropping the grey band's rows
@@ -176,7 +207,7 @@ public:
         if (pending.valid())
             pending.get();
         uint32_t kept = height;
-        if (BandFound()) {
+        if (band.Found(width, height)) {
             kept = height - 24;
             // Rows height - 24 .. height - 1 sit at positions 0 .. 23 of each column.
             for (uint32_t j = 0; j < width; ++j)
@@ -187,8 +218,6 @@ public:
     }
 
 private:
-    bool BandFound() const { return width >= 8 && height > 24 && IsGreyBand(bandRows[0], 24); }
-
     // Rows first .. first + count - 1 go to positions height - 1 - row of
     // every column: count pixels in a run, downwards.
     void FlushBlock(const uint8_t* block, uint32_t first, uint32_t count)
@@ -226,20 +255,82 @@ private:
     std::unique_ptr<uint8_t[]> blocks[2];
     std::unique_ptr<uint8_t[]> converted;
     RowConversion<24, To == 16 ? 16 : 24> convert;
-    uint8_t bandRows[8][24] = {};
+    CBandWatch band;
     std::future<void> pending; // last, so a running flush ends before the buffers go
 };
 
+// Decodes a JPEG in its own row order straight into the screen's depth: each
+// row is converted as it arrives (the 16-bit dithering runs top to bottom as
+// the conversion of a whole picture does), so the 24-bit picture is never
+// held beside the converted one. Bit for bit what decoding, trimming and
+// converting one after the other gives.
 template <uint32_t To>
-int ReadJpegColumnMajor(CMemoryImage& image, const std::string& path, IProgress* progress)
+class CRowMajorSink final : public CPreviewedSink {
+public:
+    static constexpr uint32_t kBytes = To / 8;
+
+    int Begin(uint32_t w, uint32_t h) override
+    {
+        SizeKnown(w, h);
+        width = w;
+        height = h;
+        size_t total = 0;
+        if (!pixel_geometry::PackedBufferBytes(w, h, kBytes, &stride, &total))
+            return kImageOutOfMemory;
+        pixels = AllocatePixels(total);
+        if (To != 24)
+            scratch.reset(new (std::nothrow) uint8_t[size_t(w) * 3]);
+        if (!pixels || (To != 24 && !scratch) || !convert.Prepare(w))
+            return kImageOutOfMemory;
+        platform::AdviseLargeBuffer(pixels.get(), total);
+        return kImageOk;
+    }
+
+    uint8_t* RowTarget(uint32_t index) override
+    {
+        return To == 24 ? pixels.get() + size_t(index) * stride : scratch.get();
+    }
+
+    void Row(uint32_t index, const uint8_t* bgr) override
+    {
+        band.Row(index, width, height, bgr);
+        uint8_t* target = pixels.get() + size_t(index) * stride;
+        if (To != 24)
+            convert(bgr, target, width);
+        else if (bgr != target)
+            std::memcpy(target, bgr, size_t(width) * 3);
+        RowDone(index);
+    }
+
+    // Moves the picture into `image`; a grey band's rows stay allocated but
+    // fall outside its height, as trimming leaves them.
+    void Finish(CMemoryImage& image)
+    {
+        image.Adopt(std::move(pixels), width, band.Found(width, height) ? height - 24 : height, stride, To);
+    }
+
+private:
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;
+    std::unique_ptr<uint8_t[]> pixels;
+    std::unique_ptr<uint8_t[]> scratch;
+    RowConversion<24, To> convert;
+    CBandWatch band;
+};
+
+template <typename Sink>
+int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress,
+                 const CJpegDecodeOptions& options, CPreviewDecode* preview)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         image.Free();
         return kImageFailed;
     }
-    CColumnMajorSink<To> sink;
-    const int status = DecodeJpeg(file, sink, progress);
+    Sink sink;
+    sink.preview = preview;
+    const int status = DecodeJpeg(file, sink, progress, CImageLimits{}, options);
     std::fclose(file);
     if (status != kImageOk) {
         image.Free();
@@ -250,29 +341,122 @@ int ReadJpegColumnMajor(CMemoryImage& image, const std::string& path, IProgress*
     return kImageOk;
 }
 
+template <template <uint32_t> class Sink>
+int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress,
+                          const CJpegDecodeOptions& options, CPreviewDecode* preview)
+{
+    switch (screenDepth) {
+    case 8:
+    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview);
+    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview);
+    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview);
+    default: return kImageUnsupported;
+    }
+}
+
+// A JPEG read in one pass and made ready for its scene: the palette, and for
+// the cylinder the pan range. kImageUnsupported for a depth no sink makes.
+int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
+                     const CJpegDecodeOptions& options, CPreviewDecode* preview)
+{
+    const int status = setup.projection == 0
+        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview)
+        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview);
+    if (status != kImageOk)
+        return status;
+    if (setup.needsPalette)
+        image.BuildPalette(progress);
+    if (setup.projection == 0)
+        FinishCylinder(image, setup);
+    return kImageOk;
+}
+
+// The preview's decode on a thread of its own, started when the full
+// picture turns out large enough, shown at most once on the reading thread.
+class CPreviewDecode {
+public:
+    CPreviewDecode(const std::string& picturePath, const PictureSetup& pictureSetup, const PreviewRequest& previewRequest)
+        : path(picturePath), setup(pictureSetup), request(previewRequest)
+    {
+    }
+    // The thread refers to this object: it must end first.
+    ~CPreviewDecode()
+    {
+        if (task.valid())
+            task.wait();
+    }
+
+    void Start(uint32_t width, uint32_t height)
+    {
+        if (task.valid() || uint64_t{width} * height < request.minPixels)
+            return;
+        task = std::async(std::launch::async, [this] {
+            return ReadPreparedPreview(picture, path, setup, request.scaleDenominator);
+        });
+    }
+
+    void Poll()
+    {
+        if (shown || !task.valid() || task.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        shown = true;
+        if (task.get() == kImageOk)
+            request.sink->ShowPreview(picture, setup);
+        picture.Free();
+    }
+
+private:
+    std::string path;
+    PictureSetup setup;
+    PreviewRequest request;
+    CMemoryImage picture;
+    bool shown = false;
+    std::future<int> task;
+};
+
+void CPreviewedSink::SizeKnown(uint32_t width, uint32_t height)
+{
+    if (preview)
+        preview->Start(width, height);
+}
+
+void CPreviewedSink::RowDone(uint32_t index)
+{
+    if (preview && index % 16 == 0)
+        preview->Poll();
+}
+
 } // namespace
+
+int ReadPreparedPreview(CMemoryImage& image, const std::string& path, PictureSetup& setup, int scaleDenominator)
+{
+    if (path.empty() || ImageFileKindOf(path) != ImageFileKind::Jpeg)
+        return kImageUnsupported;
+    CJpegDecodeOptions options;
+    options.scaleDenominator = scaleDenominator;
+    options.quiet = true;
+    options.quick = true;
+    return ReadJpegPrepared(image, path, setup, nullptr, options, nullptr);
+}
 
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress)
 {
-    // Cylinder pictures from JPEG files take the one-pass route; everything
-    // else is read whole and then prepared step by step.
-    if (setup.projection == 0 && !path.empty() && ImageFileKindOf(path) == ImageFileKind::Jpeg) {
-        int status = kImageUnsupported;
-        switch (setup.screenDepth) {
-        case 8:
-        case 16: status = ReadJpegColumnMajor<16>(image, path, progress); break;
-        case 24: status = ReadJpegColumnMajor<24>(image, path, progress); break;
-        case 32: status = ReadJpegColumnMajor<32>(image, path, progress); break;
-        default: break;
-        }
-        if (status != kImageUnsupported) {
-            if (status != kImageOk)
-                return status;
-            if (setup.needsPalette)
-                image.BuildPalette(progress);
-            FinishCylinder(image, setup);
-            return kImageOk;
-        }
+    return ReadPreparedPicture(image, path, setup, progress, PreviewRequest{});
+}
+
+int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
+                        const PreviewRequest& preview)
+{
+    // JPEG files take a one-pass route, column-major for the cylinder and
+    // in row order for the others; everything else is read whole and then
+    // prepared step by step.
+    if (!path.empty() && ImageFileKindOf(path) == ImageFileKind::Jpeg) {
+        std::unique_ptr<CPreviewDecode> side;
+        if (preview.sink)
+            side = std::make_unique<CPreviewDecode>(path, setup, preview);
+        const int status = ReadJpegPrepared(image, path, setup, progress, CJpegDecodeOptions{}, side.get());
+        if (status != kImageUnsupported)
+            return status;
     }
     int status = image.LoadFile(path.c_str(), progress);
     if (status != kImageOk)

@@ -39,4 +39,31 @@ void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progres
 // never needs more than its final size plus a few rows.
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress);
 
+// Receives a small version of a picture, prepared as the full one will be
+// (depth, layout, pan range), while the full one is still being decoded.
+class IPicturePreview {
+public:
+    virtual ~IPicturePreview() = default;
+    // At most once per read, on the reading thread between rows of the full
+    // decode; the preview and its setup are valid during the call only.
+    virtual void ShowPreview(const CMemoryImage& preview, const PictureSetup& setup) = 0;
+};
+
+struct PreviewRequest {
+    IPicturePreview* sink = nullptr;
+    int scaleDenominator = 8;                 // 1/8 of each side, by the JPEG library's DCT scaling
+    uint64_t minPixels = uint64_t{1} << 24;   // smaller pictures decode quickly enough without one
+};
+
+// As above; a JPEG picture of at least request.minPixels pixels is also
+// decoded at reduced size on a thread of its own, and handed to the sink as
+// soon as it is ready. The full picture comes out exactly as without it.
+int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
+                        const PreviewRequest& preview);
+
+// The preview alone: a JPEG file decoded quickly at 1/scaleDenominator of its
+// size and prepared for its scene, without messages (kImageUnsupported for
+// other files). The grey band is looked for at that size.
+int ReadPreparedPreview(CMemoryImage& image, const std::string& path, PictureSetup& setup, int scaleDenominator);
+
 } // namespace vorlinde

@@ -6,4 +6,7 @@ namespace vorlinde::platform {
 // processor has it; other architectures answer false and use portable loops.
 bool HasMmx();
 
+// True when the processor and the system run 256-bit integer vectors (AVX2).
+bool HasAvx2();
+
 } // namespace vorlinde::platform

@@ -46,6 +46,35 @@ inline void Store(void* p, __m256i v)
     _mm256_storeu_si256(static_cast<__m256i*>(p), v);
 }
 
+// Eight 32-bit values at base + index * Scale bytes, or four 64-bit ones:
+// what the gather instructions load, by plain loads, which are several times
+// quicker on processors whose microcode guards the gathers.
+template <int Scale>
+inline __m256i Gather32(const void* base, __m256i index)
+{
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const char* p = static_cast<const char*>(base);
+    int32_t v[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        std::memcpy(&v[i], p + static_cast<ptrdiff_t>(at[i]) * Scale, 4);
+    return _mm256_setr_epi32(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+template <int Scale>
+inline __m256i Gather64(const void* base, __m128i index)
+{
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    const char* p = static_cast<const char*>(base);
+    long long v[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(&v[i], p + static_cast<ptrdiff_t>(at[i]) * Scale, 8);
+    return _mm256_setr_epi64x(v[0], v[1], v[2], v[3]);
+}
+
 inline __m256i MulHigh(__m256i v, __m256i w)
 {
     return _mm256_mulhi_epu16(v, w);
@@ -146,9 +175,9 @@ inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
 {
     const int* base = reinterpret_cast<const int*>(src);
     if constexpr (Bytes == 3)
-        StorePacked<3>(_mm256_i32gather_epi32(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1)), 1), out);
+        StorePacked<3>(Gather32<1>(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1))), out);
     else
-        StorePacked<Bytes>(_mm256_i32gather_epi32(base, index, Bytes), out);
+        StorePacked<Bytes>(Gather32<Bytes>(base, index), out);
 }
 
 // Form C of four pixels whose A|B pairs are in ab and C|D pairs in cd (one
@@ -246,10 +275,10 @@ void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* 
                 const __m256i f4 = _mm256_and_si256(l.u, fracMask), g4 = _mm256_and_si256(l.v, fracMask);
                 const __m256i fn = _mm256_or_si256(f4, _mm256_slli_epi32(_mm256_sub_epi32(full, f4), 16));
                 const __m256i hg = _mm256_or_si256(_mm256_sub_epi32(full, g4), _mm256_slli_epi32(g4, 16));
-                const __m256i ab03 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(a), 4);
-                const __m256i ab47 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(a, 1), 4);
-                const __m256i cd03 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(cIndex), 4);
-                const __m256i cd47 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(cIndex, 1), 4);
+                const __m256i ab03 = Gather64<4>(pairs, _mm256_castsi256_si128(a));
+                const __m256i ab47 = Gather64<4>(pairs, _mm256_extracti128_si256(a, 1));
+                const __m256i cd03 = Gather64<4>(pairs, _mm256_castsi256_si128(cIndex));
+                const __m256i cd47 = Gather64<4>(pairs, _mm256_extracti128_si256(cIndex, 1));
                 const __m256i m03 = FormCPairs(ab03, cd03, _mm256_permutevar8x32_epi32(fn, spread03),
                                                _mm256_permutevar8x32_epi32(hg, spread03));
                 const __m256i m47 = FormCPairs(ab47, cd47, _mm256_permutevar8x32_epi32(fn, spread47),
@@ -336,8 +365,8 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                 const __m256i fx = _mm256_and_si256(l.u, frac), fy = _mm256_and_si256(l.v, frac);
                 __m256i result, pixelA;
                 if constexpr (Bytes == 2) {
-                    const __m256i ab = _mm256_i32gather_epi32(base, a, 2);
-                    const __m256i cd = _mm256_i32gather_epi32(base, ci, 2);
+                    const __m256i ab = Gather32<2>(base, a);
+                    const __m256i cd = Gather32<2>(base, ci);
                     const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
                     const __m256i blue = FormBField(
                         _mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
@@ -357,10 +386,10 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                     const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
                     const __m256i c3 = _mm256_add_epi32(ci, _mm256_slli_epi32(ci, 1));
                     const __m256i three = _mm256_set1_epi32(3);
-                    const __m256i pa = _mm256_i32gather_epi32(base, a3, 1);
-                    const __m256i pb = _mm256_i32gather_epi32(base, _mm256_add_epi32(a3, three), 1);
-                    const __m256i pc = _mm256_i32gather_epi32(base, c3, 1);
-                    const __m256i pd = _mm256_i32gather_epi32(base, _mm256_add_epi32(c3, three), 1);
+                    const __m256i pa = Gather32<1>(base, a3);
+                    const __m256i pb = Gather32<1>(base, _mm256_add_epi32(a3, three));
+                    const __m256i pc = Gather32<1>(base, c3);
+                    const __m256i pd = Gather32<1>(base, _mm256_add_epi32(c3, three));
                     const __m256i byte = _mm256_set1_epi32(255);
                     result = _mm256_setzero_si256();
 #pragma GCC unroll 3

@@ -1,5 +1,6 @@
 #include "render/SphereRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include "imaging/MemoryImage.h"
 #include "render/RendererOutput.h"
 #include "render/SaturatingCast.h"
+#include "render/SphereAngles.h"
+#include "render/SphereRows.h"
 #include "platform/WorkerPool.h"
 
 namespace vorlinde {
@@ -17,163 +20,22 @@ namespace {
 
 constexpr int kRowGrain = 8;
 
-struct SphereTables {
-    int32_t atan[CSphereRenderer::kAtanEntries];
-    int32_t sqrt[CSphereRenderer::kSqrtEntries];
-};
-
-// Built once, on first use, by whichever constructor gets there first; the
-// function-local static makes that safe when scenes are built on several threads.
-const SphereTables& Tables()
-{
-    static const SphereTables tables = [] {
-        SphereTables t{};
-        for (int k = 0; k < CSphereRenderer::kAtanEntries; ++k) {
-            t.atan[k] = static_cast<int32_t>(std::atan(k / static_cast<double>(4096 - k)) * 1048576.0);
-        }
-        for (int k = 0; k < CSphereRenderer::kSqrtEntries - 1; ++k) {
-            const double ratio = k / 2048.0;
-            t.sqrt[k] = static_cast<int32_t>(std::sqrt(1.0 + ratio * ratio) * 256.0);
-        }
-        t.sqrt[CSphereRenderer::kSqrtEntries - 1] = 362;
-        return t;
-    }();
-    return tables;
-}
-
-int32_t FixAtan2With(const int32_t* table, int64_t a, int64_t b)
-{
-    // a / (a + b) maps the angle's tangent a / b onto [0, 1); the table holds
-    // atan(k / (4096 - k)) for that ratio scaled to 4096 steps.
-    if (b > 0) {
-        if (a > 0) {
-            return table[(a * 4096) / (a + b)];
-        }
-        return -table[-((a * 4096) / (b - a))];
-    }
-    if (b == 0) {
-        return a > 0 ? CSphereRenderer::kFixHalfPi : -CSphereRenderer::kFixHalfPi;
-    }
-    if (a < 0) {
-        return table[(a * 4096) / (a + b)] - CSphereRenderer::kFixPi;
-    }
-    return CSphereRenderer::kFixPi - table[-((a * 4096) / (b - a))];
-}
-
-// Brings a column into [0, w): one turn added or taken away; what is still
-// outside lands on column 0.
-inline int64_t WrapColumn(int64_t c, int64_t w)
-{
-    if (c >= w) {
-        c -= w;
-    } else if (c < 0) {
-        c += w;
-        if (c < 0) {
-            c = 0;
-        }
-    }
-    return c >= w ? 0 : c;
-}
-
-// Everything a row needs, fixed once per frame.
-struct SphereFrame {
-    const uint8_t* source;
-    ptrdiff_t sourceStride;
-    int64_t width;   // W
-    int64_t height;  // H
-    uint8_t* buffer;
-    ptrdiff_t stride;
-    int outWidth;
-    int halfWidth;
-    int pairs;  // samples per half row
-    int32_t stepX;  // E
-    int64_t panColumns;  // D, 16.16
-    int64_t kx;
-    int64_t ky;
-    const int32_t* atan;
-    const int32_t* sqrt;
-};
-
-template <int Bpp>
-void DrawSphereRows(const SphereFrame& f, const int32_t* rowP, const int32_t* rowQ, int begin, int end)
-{
-    const int64_t w = f.width;
-    const int64_t h = f.height;
-    const int64_t centreRow = h / 2;
-    for (int k = begin; k < end; ++k) {
-        uint8_t* out = f.buffer + static_cast<ptrdiff_t>(k) * f.stride;
-        const int32_t q = rowQ[k];
-        const int32_t p8 = rowP[k] >> 8;
-        const int64_t b = std::abs(q >> 8);
-        int32_t x = 0;
-        for (int j = 0; j < f.pairs; ++j, x += f.stepX) {
-            // Longitude of the ray (x, p, q) and its offset in 16.16 columns:
-            // lambda / 4096 is radians x 256, kx is columns per radian x 256.
-            const int32_t lambda = FixAtan2With(f.atan, x, q);
-            const int64_t off = static_cast<int64_t>(lambda / 4096) * f.kx;
-
-            // Horizontal length of the ray, sqrt(x^2 + q^2), in 8.8.
-            const int64_t a = std::abs(x >> 8);
-            int64_t r;
-            if (b > a) {
-                r = b * f.sqrt[(a << 11) / b];
-            } else if (a == 0) {
-                r = 0;
-            } else {
-                r = a * f.sqrt[(b << 11) / a];
-            }
-            r >>= 8;
-
-            // Latitude, then the image row counted upward from the middle.
-            const int32_t mu = FixAtan2With(f.atan, p8, r);
-            int64_t row = ((static_cast<int64_t>(mu / 4096) * f.ky) >> 16) + centreRow;
-            if (row >= h) {
-                row -= h;
-            } else if (row < 0) {
-                row += h;
-                if (row < 0) {
-                    row = 0;
-                }
-            }
-            if (row >= h) {
-                row = h - 1;
-            }
-
-            const int64_t right = WrapColumn((f.panColumns + off) >> 16, w);
-            const int64_t left = WrapColumn((f.panColumns - off) >> 16, w);
-
-            const uint8_t* line = f.source + (h - 1 - row) * f.sourceStride;
-            std::memcpy(out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp, line + right * Bpp, Bpp);
-            std::memcpy(out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp, line + left * Bpp, Bpp);
-        }
-        // The mirrored halves leave column 0 (and the last one of an odd
-        // width) unwritten; repeat the neighbour there.
-        if (f.outWidth >= 2) {
-            std::memcpy(out, out + Bpp, Bpp);
-            if (f.outWidth % 2 == 1) {
-                std::memcpy(out + static_cast<ptrdiff_t>(f.outWidth - 1) * Bpp,
-                            out + static_cast<ptrdiff_t>(f.outWidth - 2) * Bpp, Bpp);
-            }
-        }
-    }
-}
-
 } // namespace
 
 CSphereRenderer::CSphereRenderer()
 {
-    Tables();
+    sphere::SharedTables();
 }
 
 CSphereRenderer::~CSphereRenderer() = default;
 
 int32_t CSphereRenderer::FixAtan2(int32_t a, int32_t b)
 {
-    return FixAtan2With(Tables().atan, a, b);
+    return sphere::FixAtan2(sphere::SharedTables().atan, a, b);
 }
 
-const int32_t* CSphereRenderer::AtanTable() { return Tables().atan; }
-const int32_t* CSphereRenderer::SqrtTable() { return Tables().sqrt; }
+const int32_t* CSphereRenderer::AtanTable() { return sphere::SharedTables().atan; }
+const int32_t* CSphereRenderer::SqrtTable() { return sphere::SharedTables().sqrt; }
 
 int CSphereRenderer::Attach(const CMemoryImage* picture, double panRangeDegrees, int bitsPerPixel)
 {
@@ -195,6 +57,10 @@ int CSphereRenderer::SetParameter(int id, int value)
             return kRenderBadArgument;
         }
         threads = value;
+    } else if (id == kParamWide) {
+        wide = value != 0;
+    } else if (id == kParamBilinear) {
+        bilinear = value != 0;
     }
     return kRenderOk;
 }
@@ -206,6 +72,11 @@ int CSphereRenderer::GetParameter(int id, int* value)
             return kRenderBadArgument;
         }
         *value = threads;
+    } else if (id == kParamWide) {
+        if (value == nullptr) {
+            return kRenderBadArgument;
+        }
+        *value = wide ? 1 : 0;
     }
     return kRenderOk;
 }
@@ -267,14 +138,7 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
 
     const int64_t w = image->width;
     const int64_t h = image->height;
-
-    // One output pixel step on the view plane at distance 1, in 16.16. Bounded
-    // so that x, which grows by it across a half row, stays within 32 bits
-    // (only a field of view within a hair of 180 degrees gets near that).
-    const int32_t stepLimit = INT32_MAX / (halfWidth > 0 ? halfWidth : 1);
-    const int32_t stepX = halfWidth > 0
-        ? static_cast<int32_t>(TruncClamped(tanHalfFov / halfWidth * 65535 + 0.5, -stepLimit, stepLimit))
-        : 0;
+    const int pairs = halfWidth > 0 ? halfWidth : 1;
 
     // Rows top first; y is the ray's height on the view plane before the tilt.
     const double t = DegreesToRadians(tilt);
@@ -290,31 +154,61 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
         y -= yStep;
     }
 
-    SphereFrame f{};
+    const sphere::Tables& tables = sphere::SharedTables();
+    sphere::SphereFrame f{};
     f.source = image->Pixels();
     f.sourceStride = static_cast<ptrdiff_t>(image->stride);
     f.width = w;
     f.height = h;
+    f.bytesPerPixel = bpp;
     f.buffer = buffer;
     f.stride = stride;
     f.outWidth = outWidth;
     f.halfWidth = halfWidth;
-    f.pairs = halfWidth > 0 ? halfWidth : 1;
-    f.stepX = stepX;
-    // Pan as whole image columns, 16.16; a pan far outside a turn lands on
-    // the clamped columns of the wrap rule instead of overflowing.
-    f.panColumns = TruncClamped(static_cast<double>(w) * pan * 0.002777777777777778,
-                                -(int64_t{1} << 40), int64_t{1} << 40) * 65536;
-    f.kx = static_cast<int64_t>((w - 1) * 0.15915494309188485 * 256 + 0.5);
-    f.ky = static_cast<int64_t>((h - 1) * 0.318309886183769708 * 256 + 0.5);
-    f.atan = Tables().atan;
-    f.sqrt = Tables().sqrt;
+    f.pairs = pairs;
+    f.atan = tables.atan;
+    f.sqrt = tables.sqrt;
+    f.rowP = rowP;
+    f.rowQ = rowQ;
+    // Pan as whole image columns; a pan far outside a turn lands on the
+    // clamped columns of the wrap rule instead of overflowing.
+    f.panColumn = TruncClamped(static_cast<double>(w) * pan * 0.002777777777777778, -(int64_t{1} << 40),
+                               int64_t{1} << 40);
+    f.panColumns = f.panColumn * 65536;
+    const bool fine = static_cast<uint32_t>(w) > sphere::kClassicMaxColumns;
+    if (!fine) {
+        // One output pixel step on the view plane at distance 1, in 16.16.
+        // Bounded so that x, which grows by it across a half row, stays
+        // within 32 bits (only a field within a hair of 180 degrees gets near).
+        const int32_t stepLimit = INT32_MAX / pairs;
+        f.stepX = halfWidth > 0
+            ? static_cast<int32_t>(TruncClamped(tanHalfFov / halfWidth * 65535 + 0.5, -stepLimit, stepLimit))
+            : 0;
+        f.kx = static_cast<int64_t>((w - 1) * 0.15915494309188485 * 256 + 0.5);
+        f.ky = static_cast<int64_t>((h - 1) * 0.318309886183769708 * 256 + 0.5);
+    } else {
+        // The same pitch with 24 fraction bits; bounded so that X stays below
+        // 2^31 up to the last knot.
+        const int64_t stepLimit = (int64_t{1} << 39) / (pairs + sphere::kMaxKnotSpacing);
+        f.stepX24 = halfWidth > 0 ? TruncClamped(tanHalfFov / halfWidth * 16777216.0 + 0.5, -stepLimit, stepLimit)
+                                  : 0;
+        f.kxFine = static_cast<int64_t>((w - 1) * 0.15915494309188485 * 65536 + 0.5);
+        f.kyFine = static_cast<int64_t>((h - 1) * 0.318309886183769708 * 65536 + 0.5);
+        f.pitch = std::fabs(static_cast<double>(f.stepX24)) / 16777216.0;
+        f.pixelsPerRadian = std::max(f.kxFine, f.kyFine) / 65536.0;
+        f.knotShift = sphere::kMaxKnotShift;
+        while (f.knotShift > 0 && (1 << f.knotShift) * f.pitch > sphere::kMaxKnotPitch) {
+            --f.knotShift;
+        }
+        f.bilinear = bilinear;
+        f.wide = wide;
+    }
 
     auto rows = [&](int begin, int end) {
-        switch (bpp) {
-        case 2: DrawSphereRows<2>(f, rowP, rowQ, begin, end); break;
-        case 3: DrawSphereRows<3>(f, rowP, rowQ, begin, end); break;
-        default: DrawSphereRows<4>(f, rowP, rowQ, begin, end); break;
+        if (fine) {
+            sphere::DrawFineRows(f, begin, end);
+        } else {
+            sphere::DrawClassicRows(f, begin, end);
         }
     };
     if (threads == 1 || outHeight <= kRowGrain) {

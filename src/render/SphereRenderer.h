@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "render/SphereAngles.h"
 #include "render/ViewRenderer.h"
 
 namespace vorlinde {
@@ -11,19 +12,27 @@ class CMemoryImage;
 
 // Perspective view of a full spherical panorama stored as an equirectangular
 // image (360 degrees across, 180 top to bottom, row-major, first row = top).
-// Per pixel pair it does integer work only: two table arc tangents for
-// longitude and latitude and one table square root; the left half of each row
-// is the mirror image of the right.
+// It does integer work only: the longitude and latitude of each ray come from
+// table arc tangents, and the left half of each row is the mirror image of
+// the right. Pictures wider than 1024 columns take their angles with 2^-30
+// radian steps at knots along each row and walk between them.
 class CSphereRenderer : public CViewRenderer {
 public:
     // Our own: worker threads for Draw. 0 = one per core (default), 1 = off, N = at most N.
     static constexpr int kParamThreads = 2800;
+    // Our own: 1 (default) lets wide kernels draw where the processor has
+    // them; 0 draws every pixel with the plain loop. Both draw the same.
+    static constexpr int kParamWide = 2801;
+    // Blends the four source pixels around each sample (pictures wider than
+    // 1024 columns); the navigation controller sets it while the view rests.
+    // Write-only, as every parameter but ours.
+    static constexpr int kParamBilinear = 2000;
 
     // Fixed-point angle units: 1/1048576 radian.
-    static constexpr int32_t kFixPi = 3294198;
-    static constexpr int32_t kFixHalfPi = 1647099;
-    static constexpr int kAtanEntries = 4096;
-    static constexpr int kSqrtEntries = 2049;
+    static constexpr int32_t kFixPi = sphere::kFixPi;
+    static constexpr int32_t kFixHalfPi = sphere::kFixHalfPi;
+    static constexpr int kAtanEntries = sphere::kAtanEntries;
+    static constexpr int kSqrtEntries = sphere::kSqrtEntries;
 
     CSphereRenderer();
     ~CSphereRenderer() override;
@@ -84,6 +93,8 @@ private:
     double fov = 0;
     double verticalFov = 0;
     int threads = 0;
+    bool wide = true;
+    bool bilinear = false;
     // Per output row, the ray after the tilt in 16.16: outHeight vertical
     // components, then outHeight forward components.
     std::unique_ptr<int32_t[]> rowRays;

@@ -45,6 +45,7 @@ inline constexpr unsigned kCmdNextFolderFile = 32803;     // next picture of the
 inline constexpr unsigned kCmdPreviousFolderFile = 32804; // previous picture of the folder
 inline constexpr unsigned kCmdPlaySlideShow = 32805;      // slide show through the folder
 inline constexpr unsigned kCmdExportWebPage = 32798;      // export a web page with the applet viewer
+inline constexpr unsigned kCmdExportWebTour = 32799;      // export the whole tour for today's browsers (a folder)
 inline constexpr unsigned kCmdExportPackage = 32796;      // export the self-contained viewer package
 inline constexpr unsigned kCmdProjectionFlat = 4002;      // projection: flat picture
 inline constexpr unsigned kCmdProjectionSphere = 4003;    // projection: sphere
@@ -52,6 +53,7 @@ inline constexpr unsigned kCmdFullCylinder = 32771;       // projection: full 36
 inline constexpr unsigned kCmdPartialCylinder = 32780;    // projection: partial cylinder
 inline constexpr unsigned kCmdObjectMovie = 32774;        // projection: object movie
 inline constexpr unsigned kCmdStoryPanel = 32776;         // story panel on or off
+inline constexpr unsigned kCmdFullScreen = 32830;         // the main window full screen or not
 
 // ---- Menu, accelerators, tool bar, icon and document strings ----
 
@@ -88,13 +90,15 @@ inline constexpr unsigned kCtlPrefsWideView = 1016;       // check box: start wi
 inline constexpr unsigned kCtlPrefsZoomSpeed = 1031;      // slider: zoom speed, tenths 1 to 20
 inline constexpr unsigned kCtlPrefsAutoSpinSpeed = 1032;  // slider: auto-spin speed, tenths 1 to 50
 inline constexpr unsigned kCtlPrefsSpinSpeed = 1034;      // slider: drag speed, tenths 1 to 20
+inline constexpr unsigned kCtlPrefsWheelZoom = 1090;      // check box: the mouse wheel zooms the view
+inline constexpr unsigned kCtlPrefsShowAbout = 1091;      // check box: the about box at start
 
 // Story panel (134) and story text dialog (267).
 inline constexpr unsigned kCtlStoryEdit = 1011;           // story panel's edit box
 inline constexpr unsigned kCtlStoryTextEdit = 1078;       // story text dialog's edit field
 
 // Scene properties dialog (237).
-inline constexpr unsigned kCtlScenePropsProjection = 1000; // drop-down list: projection entries 63044 to 63047
+inline constexpr unsigned kCtlScenePropsProjection = 1000; // drop-down list: projection entries 63044 to 63048
 inline constexpr unsigned kCtlScenePropsFrameCount = 1001; // edit: object-movie frame count
 inline constexpr unsigned kCtlScenePropsFrameSpin = 1003;  // spin button of the frame count
 inline constexpr unsigned kCtlScenePropsDerive = 1004;     // radio: derive the pan range from the picture (first of the group)
@@ -163,6 +167,8 @@ inline constexpr unsigned kStrExportOneScene = 63006;     // Yes/No: only the cu
 inline constexpr unsigned kStrNotCylinder = 63008;        // the scene cannot be printed: not a cylinder
 inline constexpr unsigned kStrHelpBoxText = 63009;        // format, one string: the control bar's help box
 inline constexpr unsigned kStrHelpBoxCaption = 63010;     // caption of the control bar's help box
+inline constexpr unsigned kStrCannotRead = 63011;         // format, one string: a file that cannot be read (the reason follows)
+inline constexpr unsigned kStrNoOpener = 63012;           // format, one string: no desktop opener to open a target with
 inline constexpr unsigned kStrToolTextFirst = 63016;      // control bar tool text of button 0; button i is 63016 + i
 inline constexpr unsigned kStrToolTextCount = 7;          // tool texts 63016 to 63022
 inline constexpr unsigned kStrVersionLine = 63025;        // format, one string: the about box's version line
@@ -172,11 +178,14 @@ inline constexpr unsigned kStrStatusFov = 63030;          // format, one double:
 inline constexpr unsigned kStrStatusFrameRate = 63031;    // format, one double: frame-rate pane
 inline constexpr unsigned kStrVersionQuery = 63040;       // format, one string: version-resource query path
 inline constexpr unsigned kStrProjectionFirst = 63044;    // scene properties list entry 0; entry i is 63044 + i
-inline constexpr unsigned kStrProjectionCount = 4;        // list entries 63044 to 63047
+inline constexpr unsigned kStrProjectionCount = 5;        // list entries 63044 to 63048
 inline constexpr unsigned kStrLinkSafety = 63100;         // format, one string: the question before opening an unsafe link (message index 0)
 inline constexpr unsigned kStrProgressDecode = 63501;     // progress phase 0: reading a picture
 inline constexpr unsigned kStrProgressConvert = 63502;    // progress phase 1: converting to 16 bits
 inline constexpr unsigned kStrFolderFilter = 63506;       // filter of the folder browsing dialog
+inline constexpr unsigned kStrNoFolderPictures = 63507;   // format, one string: "--slideshow" found no picture in that folder
+inline constexpr unsigned kStrWebTourCaption = 63560;     // caption of the web tour export's result
+inline constexpr unsigned kStrWebTourFailed = 63561;      // the web tour could not be written (followed by the reason)
 
 // ---- Bitmaps ----
 

@@ -78,7 +78,10 @@ void CNavigator::OnButton(ButtonEvent event, int x, int y, bool zoom)
 {
     switch (state) {
     case kIdle:
+    case kSettling:
     case kCoasting:
+        // Settling lasts one step after the pointer left a hotspot: a press
+        // then already starts a drag.
         if (event == ButtonEvent::kDown) {
             BeginDrag(x, y, zoom);
         }

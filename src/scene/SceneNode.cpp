@@ -25,6 +25,9 @@ bool KnownProjection(int type)
     return type >= kProjectionCylinder && type <= kProjectionSphere;
 }
 
+// An equirectangular picture spans the whole turn, whatever its shape.
+constexpr double kSphereRange = 360;
+
 } // namespace
 
 CSceneNode::CSceneNode()
@@ -59,7 +62,9 @@ int CSceneNode::SetPanRange(double degrees)
         return 1;
     }
     double value = degrees;
-    if (value == 0) {
+    if (value == 0 && projection == kProjectionSphere) {
+        value = kSphereRange;
+    } else if (value == 0) {
         // Derived from the pixels when there are any; otherwise 0 stays and the
         // next read derives it.
         double derived = 0;
@@ -122,6 +127,9 @@ void CSceneNode::SetProjection(int type)
         objectRenderer.Attach(&image, panRange, depth);
         break;
     default:
+        // A sphere without a known range would be held at pan 0.
+        if (panRange == 0)
+            panRange = kSphereRange;
         activeRenderer = &sphereRenderer;
         sphereRenderer.Attach(&image, panRange, depth);
         break;
@@ -225,7 +233,9 @@ int CSceneNode::ReadPicture(const std::string& path, IProgress* progress)
     }
 
     PictureSetup setup{screenDepth, needsPalette, projection, panRange};
-    if (ReadPreparedPicture(image, source, setup, progress) != kImageOk)
+    PreviewRequest preview;
+    preview.sink = picturePreview;
+    if (ReadPreparedPicture(image, source, setup, progress, preview) != kImageOk)
         return 0;
     panRange = setup.panRange;
     SetProjection(projection);
@@ -247,7 +257,10 @@ bool CSceneNode::TrimGreyBand()
 
 void CSceneNode::DerivePanRange()
 {
-    vorlinde::DerivePanRange(image, panRange);
+    if (projection == kProjectionSphere)
+        panRange = kSphereRange;
+    else
+        vorlinde::DerivePanRange(image, panRange);
 }
 
 void CSceneNode::ReleasePicture()
@@ -437,6 +450,18 @@ int CSceneNode::StepFrame(int direction)
 {
     return objectRenderer.StepFrame(direction);
 }
+
+void CSceneNode::EditAsShown(int (CMemoryImage::*shown)(), int (CMemoryImage::*turned)())
+{
+    // The cylinder holds the picture turned: its rows run along the pan.
+    EraseHotspots();
+    (image.*(projection == kProjectionCylinder ? turned : shown))();
+    DrawHotspots();
+}
+
+void CSceneNode::MirrorImage() { EditAsShown(&CMemoryImage::MirrorHorizontal, &CMemoryImage::FlipVertical); }
+
+void CSceneNode::FlipImage() { EditAsShown(&CMemoryImage::FlipVertical, &CMemoryImage::MirrorHorizontal); }
 
 int CSceneNode::TurnImage(int direction)
 {

@@ -18,6 +18,7 @@ namespace vorlinde {
 
 class CJumpHotspot;
 class CLinkHotspot;
+class IPicturePreview;
 class IProgress;
 class ISceneOwner;
 
@@ -61,11 +62,15 @@ public:
     // The picture cycle.
     // Reads the picture (file, package entry or memory image) and prepares it. 1 or 0.
     int ReadPicture(const std::string& path, IProgress* progress);
+    // Where a small version of a large JPEG picture goes while the picture
+    // itself is still being read (not owned; none by default).
+    void SetPicturePreview(IPicturePreview* sink) { picturePreview = sink; }
     // Trim, depth, palette, turn and pan range, then re-attaches the renderer.
     void PreparePicture(IProgress* progress);
     // Drops the grey band some cameras leave at the picture's end; true when found.
     bool TrimGreyBand();
-    // Pan range from the picture's shape, 10 to 360 degrees.
+    // Pan range from the picture's shape, 10 to 360 degrees; a sphere's
+    // equirectangular picture always spans 360.
     void DerivePanRange();
     // The pixel part of Hibernate.
     void ReleasePicture();
@@ -107,6 +112,10 @@ public:
     // Object movie: +1 next frame, anything else the previous one; 1 at a
     // non-wrapping movie's first or last frame.
     int StepFrame(int direction) override;
+    // Mirror left to right and turn upside down as the viewer shows the
+    // picture, whichever way the projection holds it in memory.
+    void MirrorImage();
+    void FlipImage();
     // Turns the picture (a document command) and sets the projection up again. → 0.
     int TurnImage(int direction);
 
@@ -128,6 +137,11 @@ public:
     CViewRenderer* ActiveRenderer() const { return activeRenderer; }
 
     std::string storyText;
+    // Projection and pan range came from the picture's own metadata.
+    bool geometryFromMetadata = false;
+    // Until the scene is first drawn, binding the view takes the initial view
+    // (a picture's metadata names its start view).
+    bool startAtInitialView = false;
     std::string caption;
     // An object movie's parameter from its world record; carried, not used.
     double objectParameter = 0;
@@ -137,6 +151,8 @@ private:
     void Adopt(std::unique_ptr<CHotspot> hotspot, const std::string& name, const std::string& hint, double pan,
                double tilt);
     bool ShowsHotspots() const;
+    // One of the picture's own edits, or the other on a cylinder's turned picture.
+    void EditAsShown(int (CMemoryImage::*shown)(), int (CMemoryImage::*turned)());
 
     CMemoryImage image;
     double panRange = 0;
@@ -157,6 +173,7 @@ private:
     CObjectRenderer objectRenderer;
     CSphereRenderer sphereRenderer;
     int projection = kProjectionNone;
+    IPicturePreview* picturePreview = nullptr;
 };
 
 } // namespace vorlinde

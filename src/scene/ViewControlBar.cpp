@@ -54,8 +54,8 @@ CViewControlBar::CViewControlBar(IControlBarWindows& windows, IControlBarTour* t
 
     for (Button& button : buttons)
         button.hasWindow = windows.CreateButton(button.id, kButtonSize * button.id, 0, kButtonSize, kButtonSize);
-    for (int id : {kHotspotsButton, kBackButton}) {
-        if (buttons[id].hasWindow)
+    for (int id : {kHotspotsButton, kBackButton, kHomeButton}) {
+        if (buttons[id].hasWindow && (id != kHomeButton || !HomePageSet()))
             windows.ShowButton(id, false);
     }
     windows.CreateStrip(0, 0, 100, 100);
@@ -92,8 +92,16 @@ const CViewControlBar::Button* CViewControlBar::FindButton(int id) const
     return const_cast<CViewControlBar*>(this)->MutableButton(id);
 }
 
+bool CViewControlBar::HomePageSet()
+{
+    return !platform::ReadSetting(platform::GetSettings(), platform::kHomePageAddress).empty();
+}
+
 bool CViewControlBar::HiddenByTour(int id) const
 {
+    // A button that would open nothing is not offered.
+    if (id == kHomeButton)
+        return !HomePageSet();
     if (id == kHotspotsButton)
         return !tour || !tour->CurrentSceneHasHotspots();
     if (id == kBackButton)
@@ -109,7 +117,7 @@ int CViewControlBar::Layout()
     int x = 0;
     for (int i = 0; i < buttonCount; ++i) {
         Button& button = buttons[i];
-        const bool optional = button.id == kHotspotsButton || button.id == kBackButton;
+        const bool optional = button.id == kHotspotsButton || button.id == kBackButton || button.id == kHomeButton;
         if (optional && HiddenByTour(button.id)) {
             if (button.hasWindow)
                 windows.ShowButton(button.id, false);
@@ -171,6 +179,8 @@ int CViewControlBar::VisibleButtonCount() const
     if (!tour)
         return 0;
     int count = kButtonCount;
+    if (!HomePageSet())
+        --count;
     if (!tour->CurrentSceneHasHotspots())
         --count;
     if (!tour->HasHistory())

@@ -143,6 +143,8 @@ private:
     Button* MutableButton(int id);
     // Whether Layout hides button id for the tour's current state.
     bool HiddenByTour(int id) const;
+    // The home-page button shows only once its address setting is filled in.
+    static bool HomePageSet();
     // Sizes the strip to messageText and puts it just above the buttons.
     void PlaceStrip(int parentHeight);
 

@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "resources/ResourceIds.h"
 #include "scene/ShellUtils.h"
+#include "shell/AppIcon.h"
 #include "shell/DataExchange.h"
 #include "shell/ResourceLibrary.h"
 
@@ -25,6 +26,10 @@ bool CdlgAbout::OnInitDialog()
         value[0] = '\0';
     versionText = Library().Format(res::kStrVersionLine, QString::fromUtf8(value));
 
+    Window()->setWindowIcon(ApplicationIcon());
+    if (auto* icon = Window()->findChild<QLabel*>(QStringLiteral("appIcon")))
+        icon->setPixmap(ApplicationIconPixmap(kIconSize, Window()->devicePixelRatioF()));
+
     // Every static text lets the dialog's background show through; the link
     // has its own colour and takes clicks itself.
     for (QLabel* label : Window()->findChildren<QLabel*>())
@@ -35,6 +40,8 @@ bool CdlgAbout::OnInitDialog()
         link->setPalette(palette);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
+        // A link without an address would do nothing: it is not offered.
+        link->setVisible(!platform::ReadSetting(platform::GetSettings(), platform::kMakerWebAddress).empty());
     }
     // Clicks on the dialog itself, and those that static texts pass on to it.
     Window()->installEventFilter(this);

@@ -13,6 +13,8 @@ class CdlgAbout final : public CDialog {
 public:
     // Text colour of the web link.
     static constexpr int kLinkRed = 16, kLinkGreen = 33, kLinkBlue = 140;
+    // Side of the application icon shown above the product name.
+    static constexpr int kIconSize = 64;
     // Longest version value read.
     static constexpr int kMaxVersionLength = 100;
 

@@ -20,6 +20,18 @@ void ReadPreferences(const platform::ISettings& store, CPreferences& prefs)
     prefs.AutoSpinSpeed = FromTenths(ReadSetting(store, settings::kAutoSpinSpeed));
 }
 
+void ReadDesktopPreferences(const platform::ISettings& store, DesktopPreferences& prefs)
+{
+    prefs.wheelZoom = platform::ReadSetting(store, settings::kWheelZoom) != 0 ? 1 : 0;
+    prefs.showAbout = platform::ReadSetting(store, settings::kShowAbout) != 0 ? 1 : 0;
+}
+
+void WriteDesktopPreferences(platform::ISettings& store, const DesktopPreferences& prefs)
+{
+    platform::WriteSetting(store, settings::kWheelZoom, prefs.wheelZoom);
+    platform::WriteSetting(store, settings::kShowAbout, prefs.showAbout);
+}
+
 void WritePreferences(platform::ISettings& store, const CPreferences& prefs)
 {
     using platform::WriteSetting;

@@ -2,10 +2,13 @@
 
 #include <QStatusBar>
 
+#include "platform/Settings.h"
 #include "resources/ResourceIds.h"
+#include "shell/AppSettings.h"
 #include "shell/MainFrame.h"
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
+#include "shell/VorlindeView.h"
 
 namespace vorlinde::shell {
 
@@ -15,8 +18,16 @@ using Owner = CommandOwner;
 
 CommandState WithScene(CommandContext& c) { return {c.doc.HasScene(), false}; }
 CommandState StoryShown(CommandContext& c) { return {true, c.doc.StoryPanelShown()}; }
+CommandState WithFolderList(CommandContext& c) { return {c.doc.HasFolderList(), false}; }
+CommandState SlideShowStopped(CommandContext& c) { return {c.doc.HasFolderList() && !c.doc.SlideShowRunning(), false}; }
+CommandState Spinning(CommandContext& c) { return {c.doc.HasScene(), c.doc.AutoSpinning()}; }
 CommandState ToolBarShown(CommandContext& c) { return {true, c.frame.ToolBar()->isVisibleTo(&c.frame)}; }
 CommandState StatusBarShown(CommandContext& c) { return {true, c.frame.statusBar()->isVisibleTo(&c.frame)}; }
+CommandState FullScreenShown(CommandContext& c) { return {true, c.frame.IsFullScreen()}; }
+CommandState UpgradePageSet(CommandContext&)
+{
+    return {!platform::ReadSetting(platform::GetSettings(), settings::kUpgradeAddress).empty(), false};
+}
 
 template <int index>
 CommandState RecentFileExists(CommandContext& c)
@@ -55,14 +66,28 @@ const CommandEntry kCommands[] = {
      res::kCmdHelpContents},
     {res::kCmdPreferences, Owner::Application, [](CommandContext& c) { c.app.OnPreferences(); }, nullptr, false,
      res::kCmdPreferences},
-    {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, nullptr, false,
+    {res::kCmdUpgrade, Owner::Application, [](CommandContext& c) { c.app.OnUpgrade(); }, UpgradePageSet, false,
      res::kCmdUpgrade},
+    {res::kCmdFilePrintSetup, Owner::Application, [](CommandContext& c) { c.app.OnFilePrintSetup(); }, WithScene,
+     false, res::kCmdFilePrintSetup},
+
+    // View: printing and the clipboard.
+    {res::kCmdFilePrint, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrint(false); }, WithScene,
+     false, res::kCmdFilePrint},
+    {res::kCmdFilePrintDirect, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrint(true); }, nullptr,
+     false, res::kCmdFilePrintDirect},
+    {res::kCmdFilePrintPreview, Owner::View, [](CommandContext& c) { c.frame.View()->OnFilePrintPreview(); },
+     WithScene, false, res::kCmdFilePrintPreview},
+    {res::kCmdEditCopy, Owner::View, [](CommandContext& c) { c.frame.View()->OnEditCopy(); }, WithScene, false,
+     res::kCmdEditCopy},
 
     // Frame.
     {res::kCmdViewToolBar, Owner::Frame, [](CommandContext& c) { c.frame.ToggleToolBar(); }, ToolBarShown, true,
      res::kCmdViewToolBar},
     {res::kCmdViewStatusBar, Owner::Frame, [](CommandContext& c) { c.frame.ToggleStatusBar(); }, StatusBarShown,
      true, res::kCmdViewStatusBar},
+    {res::kCmdFullScreen, Owner::Frame, [](CommandContext& c) { c.frame.ToggleFullScreen(); }, FullScreenShown, true,
+     res::kCmdFullScreen},
 
     // Document: the picture.
     {res::kCmdFlipVertical, Owner::Document, [](CommandContext& c) { c.doc.OnFlipVertical(); }, WithScene, false,
@@ -75,12 +100,28 @@ const CommandEntry kCommands[] = {
      res::kCmdTurnImage0},
     {res::kCmdSceneProperties, Owner::Document, [](CommandContext& c) { c.doc.OnSceneProperties(); }, WithScene,
      false, res::kCmdSceneProperties},
+    // Document: publishing.
+    {res::kCmdExportWebPage, Owner::Document, [](CommandContext& c) { c.doc.ExportWebPage(); }, WithScene, false,
+     res::kCmdExportWebPage},
+    {res::kCmdExportPackage, Owner::Document, [](CommandContext& c) { c.doc.ExportPackage(); }, WithScene, false,
+     res::kCmdExportPackage},
+    {res::kCmdExportWebTour, Owner::Document, [](CommandContext& c) { c.doc.OnExportWebTour(); }, WithScene, false,
+     res::kCmdExportWebTour},
     // Document: the view.
-    {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, WithScene, false,
+    {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, Spinning, true,
      res::kCmdAutoSpin},
     {res::kCmdHomeView, Owner::Document, [](CommandContext& c) { c.doc.OnHomeView(); }, WithScene, false,
      res::kCmdHomeView},
     {res::kCmdBack, Owner::Document, [](CommandContext& c) { c.doc.OnBack(); }, nullptr, false, res::kCmdBack},
+    // Document: folder browsing.
+    {res::kCmdBrowseFolder, Owner::Document, [](CommandContext& c) { c.doc.BrowseFolder(); }, nullptr, false,
+     res::kCmdBrowseFolder},
+    {res::kCmdPlaySlideShow, Owner::Document, [](CommandContext& c) { c.doc.PlaySlideShow(); }, SlideShowStopped,
+     false, res::kCmdPlaySlideShow},
+    {res::kCmdNextFolderFile, Owner::Document, [](CommandContext& c) { c.doc.NextFolderFile(); }, WithFolderList,
+     false, res::kCmdNextFolderFile},
+    {res::kCmdPreviousFolderFile, Owner::Document, [](CommandContext& c) { c.doc.PreviousFolderFile(); },
+     WithFolderList, false, res::kCmdPreviousFolderFile},
     // Document: projections.
     {res::kCmdProjectionFlat, Owner::Document, [](CommandContext& c) { c.doc.OnProjectionFlat(); }, WithScene,
      false, res::kCmdProjectionFlat},

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <cerrno>
@@ -52,6 +53,18 @@ bool ParseDouble(const QString& text, double& value)
 QString FormatDouble(double value)
 {
     return QString::number(value, 'g', kDoubleDigits);
+}
+
+QString FormatRounded(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains('.')) {
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+    }
+    return text == "-0" ? QStringLiteral("0") : text;
 }
 
 } // namespace
@@ -122,6 +135,8 @@ bool CDataExchange::ReadText(unsigned id, QString& text) const
     QWidget* control = dialog.Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         text = edit->text();
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+        text = box->toPlainText();
     else if (auto* label = qobject_cast<QLabel*>(control))
         text = label->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
@@ -136,6 +151,8 @@ void CDataExchange::WriteText(unsigned id, const QString& text) const
     QWidget* control = dialog.Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+        box->setPlainText(text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
@@ -187,6 +204,28 @@ void CDataExchange::Text(unsigned id, double& value)
         return;
     if (!ParseDouble(text, value))
         Fail(id, QString::fromLatin1(kEnterNumber));
+}
+
+void CDataExchange::Text(unsigned id, double& value, int decimals)
+{
+    if (!Active())
+        return;
+    if (!save) {
+        lastText = id;
+        lastFailed = false;
+        previousDouble = value;
+        WriteText(id, FormatRounded(value, decimals));
+        return;
+    }
+    QString text;
+    if (ReadText(id, text) && text.trimmed() == FormatRounded(value, decimals)) {
+        // Unchanged by the user: the rounding is only for the eye.
+        lastText = id;
+        lastFailed = false;
+        previousDouble = value;
+        return;
+    }
+    Text(id, value);
 }
 
 void CDataExchange::Radio(std::initializer_list<unsigned> group, int& value)

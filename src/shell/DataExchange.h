@@ -36,6 +36,9 @@ public:
     void Text(unsigned id, int& value);
     // Shown with up to 15 significant digits.
     void Text(unsigned id, double& value);
+    // Shown rounded to `decimals` places (trailing zeros dropped); a text read
+    // back as it was written keeps the exact value.
+    void Text(unsigned id, double& value, int decimals);
     // Index of the checked button of the group, -1 for none.
     void Radio(std::initializer_list<unsigned> group, int& value);
     // On reading: refuses value outside min..max, naming the last text control.

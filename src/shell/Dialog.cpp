@@ -24,12 +24,9 @@ bool CDialog::Create()
 {
     if (window)
         return false;
-    QWidget* built = library.LoadDialog(templateId, parent);
-    auto* dialog = qobject_cast<QDialog*>(built);
-    if (!dialog) {
-        delete built;
+    QDialog* dialog = BuildWindow(parent);
+    if (!dialog)
         return false;
-    }
     window = dialog;
     dialog->setModal(true);
     OnClicked(kIdOk, [this] { OnOK(); });
@@ -61,6 +58,15 @@ void CDialog::EndDialog(int value)
     result = value;
     if (window)
         window->done(value);
+}
+
+QDialog* CDialog::BuildWindow(QWidget* owner)
+{
+    QWidget* built = library.LoadDialog(templateId, owner);
+    auto* dialog = qobject_cast<QDialog*>(built);
+    if (!dialog)
+        delete built;
+    return dialog;
 }
 
 QWidget* CDialog::Control(unsigned id) const

@@ -61,6 +61,9 @@ public:
     const CResourceLibrary& Library() const { return library; }
 
 protected:
+    // Makes the window; base: the template, which must be a dialog. Null when
+    // it cannot be made.
+    virtual QDialog* BuildWindow(QWidget* owner);
     // Base: writes the members to the controls; true lets the platform set the focus.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(CDataExchange& dx);

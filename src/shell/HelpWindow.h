@@ -27,6 +27,9 @@ public:
     // Shows the manual's first page and brings the window forward.
     void ShowTopic();
     CHelpBrowser* Browser() const { return browser; }
+    // Where the window opens: centred on the owner, size and place kept
+    // within the available area (room left for the window manager's frame).
+    static QRect Placement(const QRect& owner, const QRect& available, QSize size);
 
 private:
     CHelpBrowser* browser;

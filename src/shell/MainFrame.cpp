@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +19,7 @@
 #include "resources/ResourceIds.h"
 #include "scene/SceneNode.h"
 #include "scene/ViewControlBar.h"
+#include "shell/AppIcon.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandUi.h"
 #include "shell/ShellResources.h"
@@ -103,6 +105,7 @@ bool CMainFrame::Create()
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     setGeometry((area.width() - kInitialWidth) / 2, (area.height() - kInitialHeight) / 2, kInitialWidth,
                 kInitialHeight);
+    setWindowIcon(ApplicationIcon());
 
     splitter = new CViewSplitter(this);
     view = new CVorlindeView(doc, splitter);
@@ -122,6 +125,7 @@ bool CMainFrame::Create()
     if (!CreateToolBar())
         return false;
     CreateStatusBar();
+    SetMinimumFrameSize();
     commands->InstallAccelerators(*this);
     RestoreBarState();
     SetDocumentTitle("");
@@ -258,6 +262,33 @@ void CMainFrame::dropEvent(QDropEvent* event)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             app.OpenDocumentFile(url.toLocalFile().toStdString());
+}
+
+// ---- Desktop habits ------------------------------------------------------------
+
+void CMainFrame::SetMinimumFrameSize()
+{
+    int panesWidth = 0;
+    for (QLabel* pane : panes)
+        panesWidth += pane ? pane->minimumWidth() + kPanePadding : 0;
+    setMinimumSize(std::max(kMinimumWidth, panesWidth), kMinimumHeight);
+}
+
+void CMainFrame::ToggleFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        showNormal();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 // ---- Story row -----------------------------------------------------------------

@@ -68,6 +68,9 @@ public:
     // starts when the view has no control bar.
     static constexpr int kViewProgressHeight = 16;
     static constexpr int kViewProgressLeft = 140;
+    // Smallest frame: the status panes side by side and a usable view.
+    static constexpr int kMinimumWidth = 420;
+    static constexpr int kMinimumHeight = 260;
 
     CMainFrame(CVorlindeApp& app, CVorlindeDoc& doc);
     ~CMainFrame() override;
@@ -106,6 +109,9 @@ public:
     void SaveBarState();
     void ToggleToolBar();
     void ToggleStatusBar();
+    // F11; Escape leaves the full screen too.
+    void ToggleFullScreen();
+    bool IsFullScreen() const { return isFullScreen(); }
 
     CVorlindeView* View() const { return view; }
     CSceneToolBar* ToolBar() const { return toolBar; }
@@ -117,6 +123,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -124,6 +131,8 @@ private:
     bool CreateToolBar();
     void CreateStatusBar();
     void RestoreBarState();
+    // Keeps the status panes from overlapping.
+    void SetMinimumFrameSize();
     int ClientHeight() const;
 
     CVorlindeApp& app;

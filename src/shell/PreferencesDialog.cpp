@@ -50,6 +50,18 @@ void CdlgPreferences::CopyTo(CPreferences& prefs) const
     prefs.DefaultFov = wideView ? kWideFov : kNarrowFov;
 }
 
+void CdlgPreferences::FillFrom(const DesktopPreferences& prefs)
+{
+    wheelZoom = prefs.wheelZoom;
+    showAbout = prefs.showAbout;
+}
+
+void CdlgPreferences::CopyTo(DesktopPreferences& prefs) const
+{
+    prefs.wheelZoom = wheelZoom;
+    prefs.showAbout = showAbout;
+}
+
 bool CdlgPreferences::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -88,6 +100,8 @@ void CdlgPreferences::DoDataExchange(CDataExchange& dx)
     dx.Slider(res::kCtlPrefsSpinSpeed, spinSpeed);
     dx.Slider(res::kCtlPrefsZoomSpeed, zoomSpeed);
     dx.Check(res::kCtlPrefsWideView, wideView);
+    dx.Check(res::kCtlPrefsWheelZoom, wheelZoom);
+    dx.Check(res::kCtlPrefsShowAbout, showAbout);
 }
 
 void CdlgPreferences::OnDefaults()
@@ -99,6 +113,8 @@ void CdlgPreferences::OnDefaults()
     zoomSpeed = 5;
     autoSpinSpeed = 10;
     wideView = 1;
+    const DesktopPreferences defaults;
+    FillFrom(defaults);
     UpdateData(false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/AppSettings.h"
 #include "shell/Dialog.h"
 
 namespace vorlinde {
@@ -9,7 +10,8 @@ class CPreferences;
 namespace vorlinde::shell {
 
 // The preferences dialog (template 128): auto-spin, quality, inertia, the
-// three speeds in tenths on sliders, and the wide starting view.
+// three speeds in tenths on sliders, the wide starting view, and the
+// desktop's habits (the wheel zooms, the about box at start).
 class CdlgPreferences final : public CDialog {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     // 0.1; the wide view is 180 degrees, anything else 60).
     void FillFrom(const CPreferences& prefs);
     void CopyTo(CPreferences& prefs) const;
+    void FillFrom(const DesktopPreferences& prefs);
+    void CopyTo(DesktopPreferences& prefs) const;
 
     // The defaults button: the members and controls as a fresh installation has them.
     void OnDefaults();
@@ -39,6 +43,8 @@ public:
     int spinSpeed = 0;
     int zoomSpeed = 0;
     int wideView = 0;
+    int wheelZoom = 1;
+    int showAbout = 1;
 
 protected:
     bool OnInitDialog() override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QString>
 
@@ -160,8 +161,10 @@ bool CQtDeviceContext::CopyPixels(int x, int y, const platform::PixelBlock& sour
     if (image.isNull())
         return false;
     painter_->save();
-    // A plain source copy, as a block transfer does it.
-    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    // A plain source copy, as a block transfer does it. Printers and PDF
+    // files have no composition modes; the pixels are opaque there anyway.
+    if (painter_->paintEngine() && painter_->paintEngine()->hasFeature(QPaintEngine::PorterDuff))
+        painter_->setCompositionMode(QPainter::CompositionMode_Source);
     if (source.bottomUp) {
         painter_->translate(x, y + source.height);
         painter_->scale(1, -1);

@@ -3,7 +3,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
+
+#include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
+#include "shell/ShellResources.h"
 
 namespace vorlinde::shell {
 
@@ -48,7 +53,13 @@ bool CQtShellOpener::Open(const std::string& target, const std::string& paramete
     const QUrl url = TargetUrl(target);
     if (!url.isValid())
         return false;
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    if (QStandardPaths::findExecutable(openerProgram).isEmpty()) {
+        platform::ShowMessage(FormatResource(res::kStrNoOpener, target), MessageCaption(),
+                              platform::kMbOk | platform::kMbIconWarning);
+    }
+    return false;
 }
 
 } // namespace vorlinde::shell

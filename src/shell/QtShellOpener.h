@@ -17,8 +17,16 @@ namespace vorlinde::shell {
 // - anything else is a file path: "\" counts as a folder separator, a relative
 //   path is taken from the current directory (where the world file is), and
 //   "C:\..." style paths are paths, not schemes.
+//
+// When the desktop cannot open a target and its opener program is not
+// installed, a message says so: otherwise the click would do nothing silently.
 class CQtShellOpener final : public platform::IShellOpener {
 public:
+    explicit CQtShellOpener(QString openerProgram = QStringLiteral("xdg-open"))
+        : openerProgram(std::move(openerProgram))
+    {
+    }
+
     // Refuses (false) an empty target, a NUL byte, parameters (a target takes
     // none) and a target that does not make a valid URL. workingFolder is not
     // used: QDesktopServices starts programs where the desktop chooses.
@@ -26,6 +34,9 @@ public:
 
     // The URL handed to the desktop for a target; invalid when refused.
     static QUrl TargetUrl(const std::string& target);
+
+private:
+    QString openerProgram;
 };
 
 } // namespace vorlinde::shell

@@ -65,6 +65,9 @@ bool CdlgSceneProperties::OnInitDialog()
     case kProjectionObjectMovie:
         projectionIndex = kObjectMovie;
         break;
+    case kProjectionSphere:
+        projectionIndex = kSphere;
+        break;
     default:
         break;
     }
@@ -109,7 +112,7 @@ bool CdlgSceneProperties::OnInitDialog()
 
 void CdlgSceneProperties::DoDataExchange(CDataExchange& dx)
 {
-    dx.Text(res::kCtlScenePropsPanRange, panRange);
+    dx.Text(res::kCtlScenePropsPanRange, panRange, kPanRangeDecimals);
     dx.MinMax(panRange, kPanRangeMin, kPanRangeMax);
     dx.Text(res::kCtlScenePropsWidth, widthLabel);
     dx.Text(res::kCtlScenePropsHeight, heightLabel);
@@ -156,12 +159,13 @@ void CdlgSceneProperties::OnProjectionChanged()
     case kFullCylinder:
     case kFlat:
     case kObjectMovie:
+    case kSphere:
         EnableFrameGroup(selection == kObjectMovie);
         EnableCustomGroup(false);
         OnFull();
         rangeChoice = kFull;
         UpdateData(false);
-        EnableRangeButtons(false, true, selection != kFullCylinder, false);
+        EnableRangeButtons(false, true, selection == kFlat || selection == kObjectMovie, false);
         break;
     case kPartialCylinder:
         EnableFrameGroup(false);

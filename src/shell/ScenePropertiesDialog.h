@@ -15,15 +15,19 @@ class CSceneNode;
 namespace vorlinde::shell {
 
 // The scene properties dialog (template 237): how the current scene's
-// picture is projected (full or partial cylinder with its pan range, flat, or
-// an object movie with its frame count). The document fills it and applies
+// picture is projected (full or partial cylinder with its pan range, flat, an
+// object movie with its frame count, or a sphere). The document fills it and applies
 // the result on OK; the dialog itself changes the scene only through its
 // derive button, which makes the scene derive its pan range from its picture.
+// A sphere (an equirectangular picture) is always the full turn.
 class CdlgSceneProperties final : public CDialog {
     Q_OBJECT
 public:
-    // Entries of the projection list.
-    enum ProjectionIndex { kFullCylinder = 0, kPartialCylinder = 1, kFlat = 2, kObjectMovie = 3 };
+    // Entries of the projection list; the sphere's entry keeps a sphere a
+    // sphere when the dialog is confirmed unchanged.
+    enum ProjectionIndex { kFullCylinder = 0, kPartialCylinder = 1, kFlat = 2, kObjectMovie = 3, kSphere = 4 };
+    // Decimals the pan range field shows.
+    static constexpr int kPanRangeDecimals = 2;
     // Pan range radio group: derive, full, half, custom.
     enum RangeChoice { kDerive = 0, kFull = 1, kHalf = 2, kCustom = 3 };
     static constexpr int kSliderMin = 5;

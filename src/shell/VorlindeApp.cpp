@@ -1,12 +1,15 @@
 #include "shell/VorlindeApp.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QPrinter>
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -15,6 +18,7 @@
 #include "scene/ShellUtils.h"
 #include "shell/AppSettings.h"
 #include "shell/AboutDialog.h"
+#include "shell/CommandLine.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
 #include "shell/PreferencesDialog.h"
@@ -88,7 +92,10 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
 
     recentFiles.Load(platform::GetSettings());
 
-    if (options.showAbout)
+    // A print switch runs unattended: no about box waits for a click.
+    const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
+    ReadDesktopPreferences(platform::GetSettings(), desktop);
+    if (options.showAbout && desktop.showAbout && !line.IsPrinting())
         OnAppAbout();
 
     LoadSettings();
@@ -103,19 +110,19 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
         return false;
     frame->LayOutHidden();
 
-    // The first argument that is not an option names a file; it opens
-    // before the main window exists.
-    std::string file;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith('-')) {
-            file = arguments[i].toStdString();
-            break;
-        }
+    // A file named on the command line opens before the main window exists;
+    // "--slideshow PATH" browses PATH's folder instead.
+    if (line.IsPrinting()) {
+        PrintFromCommandLine(line);
+        return false;
     }
-    if (!file.empty()) {
-        if (!OpenDocumentFile(file))
-            return false;
-    } else {
+    // A file (or a folder to browse) that fails to open has had its message;
+    // the viewer comes up with an empty document instead of ending.
+    const std::string& file = line.fileName;
+    if (line.slideShowPath) {
+        if (!StartSlideShow(*line.slideShowPath))
+            document->OnNewDocument();
+    } else if (file.empty() || !OpenDocumentFile(file)) {
         document->OnNewDocument();
     }
 
@@ -124,6 +131,7 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     frame->show();
     // After show: the story row is sized from the bars as they are laid out.
     document->MainWindowReady();
+    CommandStatesChanged();
     RequestAnimation();
     return true;
 }
@@ -151,6 +159,7 @@ int CVorlindeApp::ExitInstance()
     if (settingsRead) {
         platform::ISettings& store = platform::GetSettings();
         WritePreferences(store, prefs);
+        WriteDesktopPreferences(store, desktop);
         platform::WriteSetting(store, settings::kOpenDir, openDir);
         recentFiles.Save(store);
     }
@@ -178,7 +187,8 @@ bool CVorlindeApp::OnIdle(int count)
         frameCounter = 0;
         gTimeBase = clock.TickCount();
     }
-    if (!document || !document->HasScene())
+    // A slide show steps on past a picture that failed to open.
+    if (!document || (!document->HasScene() && !document->PassingFailedPicture()))
         return false;
     animating = document->Step(gFrameTime, true) ? 1 : 0;
     if (!animating) {
@@ -273,13 +283,57 @@ bool CVorlindeApp::OpenDocumentFile(const std::string& path)
         return false;
     const std::string full = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path)))
                                  .toStdString();
-    if (!document->OnOpenDocument(full))
+    if (!OpenWithoutRecent(full))
         return false;
-    documentPath = full;
     recentFiles.Add(full);
-    if (mainWindow)
-        mainWindow->SetDocumentTitle(FileNameOf(full.c_str()));
+    CommandStatesChanged();
     return true;
+}
+
+bool CVorlindeApp::OpenWithoutRecent(const std::string& path)
+{
+    if (!document)
+        return false;
+    if (!document->OnOpenDocument(path)) {
+        // A failure after the tour was dropped leaves an empty document,
+        // titled as one.
+        if (!document->HasScene()) {
+            documentPath.clear();
+            if (mainWindow)
+                mainWindow->SetDocumentTitle("");
+        }
+        CommandStatesChanged();
+        return false;
+    }
+    documentPath = path;
+    if (mainWindow)
+        mainWindow->SetDocumentTitle(FileNameOf(path.c_str()));
+    CommandStatesChanged();
+    return true;
+}
+
+bool CVorlindeApp::StartSlideShow(const std::string& path)
+{
+    if (!document)
+        return false;
+    // Made absolute without a round trip through text, so that any bytes of
+    // a name survive; a folder is browsed from inside.
+    std::error_code error;
+    std::string full = path.empty() ? path : std::filesystem::absolute(path, error).lexically_normal().string();
+    if (!full.empty() && full.back() != '/' && std::filesystem::is_directory(full, error))
+        full += '/';
+    document->StartFolder(full);
+    if (document->HasFolderList())
+        return true;
+    platform::ShowMessage(FormatResource(res::kStrNoFolderPictures, full), MessageCaption(),
+                          platform::kMbOk | platform::kMbIconWarning);
+    return false;
+}
+
+void CVorlindeApp::CommandStatesChanged()
+{
+    if (mainWindow)
+        mainWindow->UpdateCommandUi();
 }
 
 void CVorlindeApp::OnFileNew()
@@ -290,25 +344,28 @@ void CVorlindeApp::OnFileNew()
     documentPath.clear();
     if (mainWindow)
         mainWindow->SetDocumentTitle("");
+    CommandStatesChanged();
 }
 
 void CVorlindeApp::OnFileOpen()
 {
     const std::string filter = ResourceString(res::kStrOpenFilter).substr(0, 1023);
-    std::string chosen;
-    if (fileChooser) {
-        chosen = fileChooser(filter, openDir);
-    } else {
-        chosen = QFileDialog::getOpenFileName(mainWindow, QString(), QString::fromStdString(openDir),
-                                              QString::fromStdString(filter))
-                     .toStdString();
-    }
+    const std::string chosen = ChooseOpenFile(filter, openDir);
     if (chosen.empty())
         return;
     lastOpenName = FileNameOf(chosen.c_str());
     openDir = chosen;
     // The dialog leaves the current directory alone, so the whole path is opened.
     OpenDocumentFile(chosen);
+}
+
+std::string CVorlindeApp::ChooseOpenFile(const std::string& filter, const std::string& folder)
+{
+    if (fileChooser)
+        return fileChooser(filter, folder);
+    return QFileDialog::getOpenFileName(mainWindow, QString(), QString::fromStdString(folder),
+                                        QString::fromStdString(filter))
+        .toStdString();
 }
 
 void CVorlindeApp::OnRecentFile(int index)
@@ -329,9 +386,11 @@ void CVorlindeApp::OnPreferences()
         return;
     CdlgPreferences dialog(*resourceLibrary, mainWindow);
     dialog.FillFrom(prefs);
+    dialog.FillFrom(desktop);
     if (dialog.DoModal() != CDialog::kIdOk)
         return;
     dialog.CopyTo(prefs);
+    dialog.CopyTo(desktop);
     if (document)
         document->ApplyPreferences(prefs);
 }

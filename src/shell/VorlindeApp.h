@@ -10,11 +10,15 @@
 #include <QStringList>
 #include <QTimer>
 
+class QPrinter;
+
+#include "shell/AppSettings.h"
 #include "shell/RecentFileList.h"
 #include "tour/Preferences.h"
 
 namespace vorlinde::shell {
 
+struct CCommandLineInfo;
 class CHelpWindow;
 class CMainFrame;
 class CResourceLibrary;
@@ -25,7 +29,8 @@ class CVorlindeDoc;
 // shell opener, the screen depth) is installed before the application starts
 // (CQtPlatform in main, fakes in tests).
 struct AppOptions {
-    // The about box is shown modally before anything else (tests skip it).
+    // The about box is shown modally before anything else (tests and
+    // --no-about skip it; so does the ShowAbout preference).
     bool showAbout = true;
     // The resource library file to load; empty: the library's own file name,
     // found by the system's library search.
@@ -74,6 +79,18 @@ public:
 
     // Opens path (made absolute) through the document; false when it failed.
     bool OpenDocumentFile(const std::string& path);
+    // Opens a full path as it is named, keeping it out of the recent-file
+    // list (folder browsing); the title names it. False when it failed.
+    bool OpenWithoutRecent(const std::string& path);
+    // Folder browsing from the command line: path is a folder or a file in
+    // it. False, after a message, when the folder has no picture to show.
+    bool StartSlideShow(const std::string& path);
+    // The desktop's (or the test's) file-open dialog: the chosen file, empty
+    // when cancelled.
+    std::string ChooseOpenFile(const std::string& filter, const std::string& folder);
+    // The menus and the tool bar follow the update rules now, not only when
+    // a menu opens.
+    void CommandStatesChanged();
 
     // Application commands.
     void OnFileNew();
@@ -85,11 +102,31 @@ public:
     void OnAppExit();
     void OnRecentFile(int index);
 
+    // Printing (VorlindeAppPrint.cpp). The printer the print dialogs set up
+    // and every job prints on: the system's default printer, or a PDF file
+    // where there is none.
+    QPrinter& Printer();
+    void OnFilePrintSetup();
+    // What to print: 0 the current view, 1 the panorama in strips, 2 across
+    // pages; strips for mode 1. Changed only by a confirmed print dialog.
+    int printMode = 0;
+    int printStrips = 1;
+    // The exit status once start-up has ended the program: 0 after a print
+    // switch printed, else 1.
+    int ExitCode() const { return exitCode; }
+
     CVorlindeDoc* Document() const { return document.get(); }
     // The main window; null until start-up has shown it.
     CMainFrame* MainFrame() const { return mainWindow; }
     CHelpWindow* HelpWindow() const { return helpWindow; }
+    DesktopPreferences& Desktop() { return desktop; }
     CPreferences& Preferences() { return prefs; }
+    // The full path of the open document; empty without one.
+    const std::string& DocumentPath() const { return documentPath; }
+    // Replaces the folder dialog of the web tour export (tests); empty: the dialog.
+    using FolderChooser = std::function<std::string(const std::string& start)>;
+    void SetFolderChooser(FolderChooser chooser) { folderChooser = std::move(chooser); }
+    const FolderChooser& ChosenFolder() const { return folderChooser; }
     const CPreferences& Preferences() const { return prefs; }
     const CRecentFileList& RecentFiles() const { return recentFiles; }
     const std::string& OpenDir() const { return openDir; }
@@ -120,6 +157,8 @@ private:
     // The platform's own idle work: the tool bar follows the update rules.
     void BaseIdle(int count);
     void LoadSettings();
+    // The print switches: opens, prints on the named printer and ends.
+    void PrintFromCommandLine(const CCommandLineInfo& line);
 
     AppOptions options;
     int animating = 0;
@@ -128,6 +167,7 @@ private:
     std::string lastOpenName;
     std::string startDir;
     CPreferences prefs;
+    DesktopPreferences desktop;
     std::unique_ptr<CResourceLibrary> resourceLibrary;
 
     bool settingsRead = false;
@@ -138,11 +178,14 @@ private:
     CHelpWindow* helpWindow = nullptr;
     std::string documentPath;
     FileChooser fileChooser;
+    FolderChooser folderChooser;
 
     QTimer idleTimer;
     int idleCount = 0;
     QPoint lastMousePosition{-1, -1};
     bool exited = false;
+    std::unique_ptr<QPrinter> printer;
+    int exitCode = 1;
 };
 
 } // namespace vorlinde::shell

@@ -1,7 +1,11 @@
 #include "shell/VorlindeDoc.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <QWindow>
 
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
@@ -24,17 +28,27 @@ namespace {
 // Height of the story row a world or page opens with, pixels.
 constexpr int kStoryPanelHeight = 50;
 
-// Whether the file can be opened for reading at all (a folder cannot).
-bool CanRead(const std::string& path)
+// Why the file cannot be opened for reading (a folder cannot), empty when it can.
+std::string WhyUnreadable(const std::string& path)
 {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-        return false;
+        return std::strerror(EISDIR);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return false;
+        return std::strerror(errno);
     std::fclose(file);
-    return true;
+    return std::string();
+}
+
+// Whether the view's window is on the screen (shown and not minimised or
+// covered up as a whole); a document without a view has nothing to wait for.
+bool OnScreen(const QWidget* view)
+{
+    if (!view)
+        return true;
+    const QWindow* window = view->window()->windowHandle();
+    return view->isVisible() && window && window->isExposed();
 }
 
 } // namespace
@@ -61,6 +75,7 @@ CVorlindeDoc::~CVorlindeDoc()
 
 bool CVorlindeDoc::OnNewDocument()
 {
+    CommitStoryText();
     tour.Reset();
     if (CMainFrame* frame = app.MainFrame()) {
         SetStoryText("");
@@ -74,10 +89,11 @@ bool CVorlindeDoc::OnNewDocument()
 
 bool CVorlindeDoc::OnOpenDocument(const std::string& path)
 {
+    CommitStoryText();
     // The document reads nothing through this check; it only keeps a file
     // that cannot be read from costing the tour on screen.
-    if (!CanRead(path)) {
-        ShowResourceMessage(res::kStrCannotOpen, platform::kMbOk | platform::kMbIconWarning);
+    if (const std::string why = WhyUnreadable(path); !why.empty()) {
+        ShowUnreadable(path, why);
         return false;
     }
     tour.Reset();
@@ -97,7 +113,13 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     // shared with the headless renderer.
     const TourOpenResult opened = OpenTourFile(tour, path);
     if (opened.result != 1) {
-        ShowResourceMessage(unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
+        // 0: the picture's loader has already said why.
+        if (opened.message != 0)
+            ShowResourceMessage(unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
+        // Whatever the readers built before they failed is not shown.
+        tour.Reset();
+        if (frame)
+            frame->FillSceneList(tour);
         return false;
     }
     // Without a main window yet (a file from the command line) the panel is
@@ -107,6 +129,12 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
         ToggleStoryPanel();
     CompleteOpen();
     return true;
+}
+
+void CVorlindeDoc::ShowUnreadable(const std::string& path, const std::string& why)
+{
+    platform::ShowMessage(FormatResource(res::kStrCannotRead, path) + why + ".", MessageCaption(),
+                          platform::kMbOk | platform::kMbIconWarning);
 }
 
 void CVorlindeDoc::MainWindowReady()
@@ -136,7 +164,15 @@ void CVorlindeDoc::CompleteOpen()
 int CVorlindeDoc::Step(double frameTime, bool repaint)
 {
     lastFrameTime = frameTime;
-    const int more = tour.Step(frameTime);
+    int more = tour.Step(frameTime);
+    if (PassingFailedPicture())
+        more = 1;
+    // A message box shown by a folder open runs idle calls of its own; they
+    // must not move the show on meanwhile. Nor do frames that nobody sees:
+    // they are not drawn, so the frame-time measure shrinks toward nothing,
+    // the pan stops growing and the show would race through the folder.
+    if (slideShow && !folderOpening && OnScreen(firstView) && !SlideShowCheck())
+        repaint = false;
     if (repaint && firstView)
         firstView->update();
     return more;
@@ -158,6 +194,8 @@ void CVorlindeDoc::DrawScene(platform::IDeviceContext& dc)
 
 void CVorlindeDoc::ViewLButtonDown(int flags, int x, int y)
 {
+    // A click in the view ends the slide show.
+    slideShow = 0;
     if (tour.OnLButtonDown(flags, x, y))
         RequestAnimation();
 }
@@ -196,6 +234,16 @@ void CVorlindeDoc::ViewKeyUp(int key)
     RequestAnimation();
 }
 
+bool CVorlindeDoc::ViewNudge(double panSteps, double tiltSteps, double zoomSteps)
+{
+    return tour.HasScene() && tour.NudgeView(panSteps, tiltSteps, zoomSteps) != 0;
+}
+
+bool CVorlindeDoc::ViewWheel(double notches)
+{
+    return app.Desktop().wheelZoom && ViewNudge(0, 0, notches);
+}
+
 void CVorlindeDoc::ViewResized(QWidget* view, int width, int height)
 {
     tour.SetViewSize(view, width, height);
@@ -217,10 +265,15 @@ std::string CVorlindeDoc::CommitStoryText()
     CSceneNode* scene = tour.CurrentScene();
     if (!scene)
         return std::string();
+    CollectStoryText(*scene);
+    return scene->storyText;
+}
+
+void CVorlindeDoc::CollectStoryText(CSceneNode& scene)
+{
     CMainFrame* frame = app.MainFrame();
     if (CStoryPanelView* panel = frame ? frame->StoryPanel() : nullptr)
-        scene->storyText = panel->GetText();
-    return scene->storyText;
+        scene.storyText = panel->GetText();
 }
 
 void CVorlindeDoc::ToggleStoryPanel()
@@ -255,13 +308,18 @@ void CVorlindeDoc::RequestAnimation() { app.RequestAnimation(); }
 
 void CVorlindeDoc::RestartFrameTiming() { app.RestartFrameTiming(); }
 
-void CVorlindeDoc::SceneChanged(CSceneNode* /*previous*/, CSceneNode* current)
+void CVorlindeDoc::SceneChanged(CSceneNode* previous, CSceneNode* current)
 {
+    // The panel still shows the scene just left, with the user's edits: every
+    // switch (a jump, back, the scene list) keeps them in that scene.
+    if (previous)
+        CollectStoryText(*previous);
     if (!current)
         return;
     SetStoryText(current->storyText);
     if (CMainFrame* frame = app.MainFrame())
         frame->SelectSceneInList(current->name);
+    app.CommandStatesChanged();
 }
 
 int CVorlindeDoc::Report(int style, int index, const std::string& argument)

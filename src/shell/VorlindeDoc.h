@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "scene/NavigatorListener.h"
 #include "tour/TourInterfaces.h"
@@ -45,7 +47,7 @@ public:
     // An empty document: the tour is dropped. Always true.
     bool OnNewDocument();
     // Opens path (a full path): a picture, a world file or a web page that
-    // describes a world. False (after a message) when it cannot be shown; a
+    // describes a world. False (after one message) when it cannot be shown; a
     // file that cannot even be read leaves the tour as it was, any later
     // failure leaves it empty.
     bool OnOpenDocument(const std::string& path);
@@ -67,6 +69,11 @@ public:
     void ViewRButtonDown(int flags, int x, int y);
     void ViewRButtonUp(int flags, int x, int y);
     void ViewKeyUp(int key);
+    // Keys and the wheel as a desktop viewer has them: steps of the view
+    // (see CTourManager::NudgeView). The wheel zooms only while the
+    // preference lets it; false when it did nothing.
+    bool ViewNudge(double panSteps, double tiltSteps, double zoomSteps);
+    bool ViewWheel(double notches);
     void ViewResized(QWidget* view, int width, int height);
 
     // The story panel (the second view) shows text; nothing without one.
@@ -93,9 +100,50 @@ public:
     void OnProjectionSphere();
     void OnObjectMovie();
     void OnPartialCylinder();
+    // Writes the open tour as a folder for web browsers, asking for the folder.
+    void OnExportWebTour();
+
+    // Publishing: the current scene as a web page for the applet viewer, or as
+    // a viewer package (a program that shows it).
+    void ExportWebPage();
+    void ExportPackage();
+    // Chooses where an export is saved: the filter, the folder to start in and
+    // the suffix given to a name without one; empty when cancelled. Without a
+    // chooser the platform's save dialog asks (tests set one).
+    using SaveChooser = std::function<std::string(const std::string& filter, const std::string& folder,
+                                                  const std::string& defaultSuffix)>;
+    void SetSaveChooser(SaveChooser chooser) { saveChooser = std::move(chooser); }
+
+    // Folder browsing: the pictures of one folder, one after the other, by
+    // hand or as a slide show in which each panorama turns once around.
+    // The file dialog, then StartFolder with the file chosen.
+    void BrowseFolder();
+    // Lists the pictures of path's folder and opens the first; without a
+    // picture nothing changes (and there is no list).
+    void StartFolder(const std::string& path);
+    void ClearFolderList();
+    // The next picture; after the last the folder is read again and the
+    // show starts over. 0 without a list.
+    int NextFolderFile();
+    // The previous picture, the last one before the first. 0 without a list.
+    int PreviousFolderFile();
+    void PlaySlideShow();
+    // Called by Step while the show runs: 1 to go on, 0 after it moved on to
+    // the next picture because the pan stopped growing.
+    int SlideShowCheck();
 
     // Update rules.
     bool StoryPanelShown() const;
+    bool HasFolderList() const { return folderCount != 0; }
+    bool SlideShowRunning() const { return slideShow != 0; }
+    // The show stands on a panorama that failed to load: with no scene to
+    // turn, it is stepped on past it.
+    bool PassingFailedPicture() const { return slideShow != 0 && passingFailedPicture && !tour.HasScene(); }
+    const std::string& FolderPath() const { return folderPath; }
+    const std::vector<std::string>& FolderFiles() const { return folderFiles; }
+    int FolderIndex() const { return folderIndex; }
+    // The view turns by itself (the auto-spin command's check mark).
+    bool AutoSpinning() const;
 
     // The panorama view and the story panel register themselves.
     void SetFirstView(CVorlindeView* view) { firstView = view; }
@@ -122,13 +170,35 @@ private:
     bool storyPanelPending = false;
     // The steps every successful open ends with.
     void CompleteOpen();
+    // A file that cannot be read: its name and the reason.
+    static void ShowUnreadable(const std::string& path, const std::string& why);
+    // The story panel's (possibly edited) text into scene.
+    void CollectStoryText(CSceneNode& scene);
     // The object-movie projection with frameCount frames.
     void SetObjectMovie(int frameCount);
+    // The exports' shared start: a current scene, and the user's yes when
+    // more than that scene as a plain cylinder would be wanted.
+    bool ConfirmOneSceneExport();
+    std::string ChooseExportPath(unsigned filterId, const std::string& defaultSuffix);
+    // Opens folderFiles[folderIndex] by its full path.
+    void OpenFolderFile();
+
+    SaveChooser saveChooser;
 
     CVorlindeApp& app;
     CTourManager tour;
     double lastFrameTime = 0;
     CVorlindeView* firstView = nullptr;
+
+    // Folder browsing.
+    std::string folderPath;               // the path browsing started from; rescans start there
+    std::vector<std::string> folderFiles; // bare names of the folder's pictures
+    int folderCount = 0;                  // 0: no list
+    int folderIndex = 0;                  // the picture shown
+    int slideShow = 0;
+    double lastPan = 0;                   // pan at the latest slide-show check
+    bool folderOpening = false;           // an open by folder browsing is under way
+    bool passingFailedPicture = false;    // the last open by folder browsing failed on a panorama
 };
 
 } // namespace vorlinde::shell

@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "scene/Navigator.h"
 #include "scene/SceneNode.h"
 #include "shell/MainFrame.h"
 #include "shell/ResourceLibrary.h"
@@ -33,7 +34,7 @@ enum ProjectionChoice : int {
 void CVorlindeDoc::OnFlipVertical()
 {
     if (CSceneNode* scene = tour.CurrentScene()) {
-        scene->Image().FlipVertical();
+        scene->FlipImage();
         Refresh();
     }
 }
@@ -41,7 +42,7 @@ void CVorlindeDoc::OnFlipVertical()
 void CVorlindeDoc::OnMirrorHorizontal()
 {
     if (CSceneNode* scene = tour.CurrentScene()) {
-        scene->Image().MirrorHorizontal();
+        scene->MirrorImage();
         Refresh();
     }
 }
@@ -59,8 +60,21 @@ void CVorlindeDoc::OnTurnImage(int direction)
 
 void CVorlindeDoc::OnAutoSpin()
 {
-    if (tour.HasScene())
+    if (!tour.HasScene())
+        return;
+    // A toggle: pressed while the view spins, it lets the view settle.
+    if (AutoSpinning()) {
+        tour.Controller()->SetAutoSpin(0);
+        RequestAnimation();
+    } else {
         tour.StartAutoSpin();
+    }
+}
+
+bool CVorlindeDoc::AutoSpinning() const
+{
+    const CNavigator* controller = tour.Controller();
+    return tour.HasScene() && controller && controller->GetState() == CNavigator::kSpinning;
 }
 
 void CVorlindeDoc::OnHomeView()

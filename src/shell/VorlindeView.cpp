@@ -15,6 +15,7 @@
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
+#include "shell/VorlindePrintDialog.h"
 
 namespace vorlinde::shell {
 
@@ -190,6 +191,27 @@ void CVorlindeView::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void CVorlindeView::keyPressEvent(QKeyEvent* event)
+{
+    // Arrows pan and tilt, + and - zoom; held keys repeat.
+    double pan = 0, tilt = 0, zoom = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: pan = -1; break;
+    case Qt::Key_Right: pan = 1; break;
+    case Qt::Key_Up: tilt = 1; break;
+    case Qt::Key_Down: tilt = -1; break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoom = 1; break;
+    case Qt::Key_Minus: zoom = -1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    doc.ViewNudge(pan, tilt, zoom);
+}
+
 void CVorlindeView::keyReleaseEvent(QKeyEvent* event)
 {
     // Keys act when released; a held key's repeats do nothing.
@@ -202,8 +224,10 @@ void CVorlindeView::keyReleaseEvent(QKeyEvent* event)
 
 void CVorlindeView::wheelEvent(QWheelEvent* event)
 {
-    // The wheel does nothing in the view; its parent may use it.
-    event->ignore();
+    // Away from the user zooms in; with the preference off the parent may use it.
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !doc.ViewWheel(delta / double(QWheelEvent::DefaultDeltasPerStep)))
+        event->ignore();
 }
 
 // ---- Cursor --------------------------------------------------------------------

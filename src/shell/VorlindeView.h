@@ -6,6 +6,9 @@
 #include <QCursor>
 #include <QWidget>
 
+class QPainter;
+class QPrinter;
+
 namespace vorlinde {
 class CViewControlBar;
 }
@@ -14,7 +17,10 @@ namespace vorlinde::shell {
 
 class CControlBarHost;
 class CControlBarWidgets;
+class CPrintDialog;
 class CVorlindeDoc;
+class CdlgVorlindePrint;
+struct CPrintInfo;
 
 // The window the panorama is shown in: the upper pane of the main frame's
 // splitter and the document's first view. It paints the document's current
@@ -49,12 +55,28 @@ public:
     // capitals, digits their characters); 0 for a key without one.
     static int VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
+    // Printing and the clipboard (VorlindeViewPrint.cpp). The commands: print
+    // with the dialog or without it (false when nothing was printed), the
+    // preview, and copying the view.
+    bool OnFilePrint(bool direct);
+    void OnFilePrintPreview();
+    void OnEditCopy();
+    // The steps of a print job or preview.
+    bool OnPreparePrinting(CPrintInfo& info);
+    void OnBeginPrinting(QPainter&, CPrintInfo&) {}
+    void OnPrepareDC(QPainter& painter, CPrintInfo& info);
+    void OnPrint(QPainter& painter, CPrintInfo& info);
+    void OnEndPrinting(CPrintInfo& info);
+    // The print dialog while a job runs; null otherwise.
+    CdlgVorlindePrint* PrintDialog() const { return printDialog.get(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
@@ -64,6 +86,8 @@ private:
     void CreateControlBar();
     void PaintEmpty(QPainter& painter);
     void ApplyCursorRule(QPoint pos);
+    // The pages of a prepared job onto printer; false when it cannot be opened.
+    bool PrintPages(CPrintInfo& info, QPrinter& printer);
 
     CVorlindeDoc& doc;
     std::unique_ptr<CControlBarHost> controlBar;
@@ -72,6 +96,8 @@ private:
     // from then on events outside the window are not this view's.
     bool captured = false;
     bool rendersOnPaint = true;
+    std::unique_ptr<CdlgVorlindePrint> printDialog;
+    CPrintDialog* savedPrintDialog = nullptr;
 };
 
 } // namespace vorlinde::shell

@@ -2,22 +2,35 @@
 // application object that starts the viewer.
 #include <QApplication>
 
+#include "shell/AppIcon.h"
+#include "shell/CommandLine.h"
 #include "shell/QtPlatform.h"
 #include "shell/VorlindeApp.h"
+#include "shell/WindowSnapshot.h"
 
 int main(int argc, char** argv)
 {
+    if (vorlinde::shell::HasPrintSwitch(argc, argv))
+        vorlinde::shell::QuietQtMessages();
     QApplication qt(argc, argv);
+    QApplication::setWindowIcon(vorlinde::shell::ApplicationIcon());
+    // Matches the desktop entry's StartupWMClass and icon name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vorlinde.Vorlinde"));
     vorlinde::shell::CQtPlatform platform;
 
+    // Read before a tour is opened: opening changes the current folder.
+    const QString screenshot = vorlinde::shell::ScreenshotArgument(QCoreApplication::arguments());
     vorlinde::shell::AppOptions options;
     // For scripted runs (screenshots, xvfb): no modal about box first.
     options.showAbout = !QCoreApplication::arguments().contains("--no-about");
     vorlinde::shell::CVorlindeApp app(options);
     if (!app.InitInstance(QCoreApplication::arguments())) {
         app.ExitInstance();
-        return 1;
+        // 0 after a print switch printed.
+        return app.ExitCode();
     }
+    if (!screenshot.isEmpty())
+        vorlinde::shell::SnapshotMainWindowAndQuit(screenshot);
     const int code = qt.exec();
     app.ExitInstance();
     return code;

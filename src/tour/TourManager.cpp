@@ -1,6 +1,7 @@
 #include "tour/TourManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -250,11 +251,14 @@ void CTourManager::BindController()
     if (!controller || !current)
         return;
     controller->SetNode(current);
-    // A scene shown before comes back with the view it last had.
+    // A scene shown before comes back with the view it last had; a picture
+    // whose own metadata names a start view opens there.
     double pan = current->GetRenderedPan();
-    const double tilt = current->GetRenderedTilt();
+    double tilt = current->GetRenderedTilt();
 
     double fov = preferences.DefaultFov;
+    if (current->startAtInitialView)
+        current->GetInitialView(&pan, &tilt, &fov);
     double maxFov = fov;
     current->GetMaxFov(&maxFov);
     if (fov > maxFov)
@@ -281,6 +285,25 @@ void CTourManager::ResetView()
     controller->pan = pan;
     controller->tilt = tilt;
     controller->SetFov(fov);
+}
+
+int CTourManager::NudgeView(double panSteps, double tiltSteps, double zoomSteps)
+{
+    if (!controller || !current)
+        return 0;
+    // A jump on its way is not to be turned aside.
+    if (controller->GetState() >= CNavigator::kMovingBeforeJump && controller->GetState() != CNavigator::kOverHotspot)
+        return 0;
+    const double step = controller->fov / 8;
+    // -1 tells the controller to keep a quantity: a target that lands on it
+    // exactly is moved off by a hair.
+    auto target = [](double value) { return value == -1 ? value - 1e-9 : value; };
+    const double pan = target(controller->pan + panSteps * step);
+    const double tilt = target(controller->tilt + tiltSteps * step);
+    const double fov = target(controller->fov * std::pow(kZoomStep, zoomSteps));
+    controller->MoveTo(pan, tilt, fov, kNudgeSpeed);
+    RequestRedraw();
+    return 1;
 }
 
 int CTourManager::StartAutoSpin()
@@ -324,8 +347,10 @@ bool CTourManager::FitsSurface(const CSceneNode& scene, const CDibSurface& targe
 
 int CTourManager::RenderFrame()
 {
-    if (current && controller && FitsSurface(*current, surface))
+    if (current && controller && FitsSurface(*current, surface)) {
         current->RenderView(surface.Pixels(), surface.Stride(), controller->pan, controller->tilt, controller->fov);
+        current->startAtInitialView = false;  // from now on the view it had is the one it comes back with
+    }
     if (blending && current && transitionSurface && transitionSurface->HasBitmap() &&
         transitionSurface->Width() == surface.Width() && transitionSurface->Height() == surface.Height() &&
         transitionSurface->Depth() == surface.Depth() && transitionSurface->Stride() == surface.Stride()) {

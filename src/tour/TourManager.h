@@ -94,6 +94,12 @@ public:
     // Back to the most recently remembered scene, forgetting every entry of it.
     void Back();
     void ResetView();
+    // Glides the view by the given steps from where it is: pan and tilt in
+    // eighths of the field of view, zoom in steps that each narrow the field
+    // of view by kZoomStep (negative steps widen it). 0 without a scene.
+    int NudgeView(double panSteps, double tiltSteps, double zoomSteps);
+    static constexpr double kZoomStep = 0.85;
+    static constexpr double kNudgeSpeed = 240;
     int StartAutoSpin();
     // One frame of frameTime seconds; the controller's answer (nonzero while
     // it wants frames).

@@ -8,6 +8,7 @@
 #include "scene/ShellUtils.h"
 #include "tour/FileNameMarkers.h"
 #include "tour/PageReader.h"
+#include "tour/PictureGeometry.h"
 #include "tour/WorldReader.h"
 
 namespace vorlinde {
@@ -38,25 +39,29 @@ std::string FolderPart(const std::string& path)
 
 TourOpenResult OpenPicture(CTourManager& tour, const std::string& path, const TourOpenOptions& options)
 {
-    const FileNameMarker marker = ReadFileNameMarker(path);
-    const int projection = options.projection >= 0 ? options.projection : marker.projection;
-    const double panRange = options.panRange >= 0 ? options.panRange : marker.panRange;
-    const int frames = options.frameCount >= 0 ? options.frameCount : marker.frameCount;
+    const PictureGeometry geometry = ResolvePictureGeometry(path, options);
+    const int projection = geometry.projection;
+    const double panRange = geometry.panRange;
+    const int frames = geometry.frameCount;
     TourOpenResult out;
-    if (projection == 2) {
-        // Object movies are set up before they are shown.
-        CSceneNode* scene = tour.OpenScene(path, panRange, false, 2);
-        if (!scene) {
-            out.message = kMessageCannotOpen;
-            return out;
-        }
-        scene->Awaken(0, 0);
-        scene->SetRendererParameter(3000, frames);
-        tour.GoToScene(path, true);
-    } else if (!tour.OpenScene(path, panRange, true, projection)) {
+    // Made without showing it: switching to the scene reads the picture once,
+    // so a broken one is reported once, not by each of two reads.
+    CSceneNode* scene = tour.OpenScene(path, panRange, false, projection);
+    if (!scene) {
         out.message = kMessageCannotOpen;
         return out;
     }
+    // The metadata's start view is set before the scene is shown, which binds the view to it.
+    ApplyPictureGeometry(*scene, geometry);
+    if (projection == 2) {
+        // Object movies are set up before they are shown.
+        scene->Awaken(0, 0);
+        scene->SetRendererParameter(3000, frames);
+    }
+    tour.GoToScene(path, true);
+    // A picture that cannot be read makes no tour; the loader has said why.
+    if (!scene->IsLoaded())
+        return out;
     out.result = 1;
     return out;
 }

@@ -27,7 +27,8 @@ struct TourOpenOptions {
 
 struct TourOpenResult {
     int result = 0;      // 1 when the tour was built (the readers' own result for worlds and pages)
-    int message = 0;     // string id to report on failure: 61449, 63003 or 63002
+    int message = 0;     // string id to report on failure: 61449, 63003 or 63002; 0 when
+                         // the picture's loader has reported it already
     bool showStory = false; // worlds and pages open with the story panel shown
 };
 

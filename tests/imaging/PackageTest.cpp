@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,43 @@ TEST(PackageReader, VerifyIgnoresChangesInsideEntries) {
         damaged[i] ^= 0x5A;
         EXPECT_EQ(reader.Verify(StreamOf(damaged).get()), 1) << "byte " << i;
     }
+}
+
+TEST(PackageReader, VerifyEntriesCatchesEveryChangeOutsideUncheckedData) {
+    const Bytes good = ExamplePackage();
+    CPackageReader reader;
+    ASSERT_EQ(reader.VerifyEntries(StreamOf(good).get()), 1);
+    // The third entry (5 bytes at the end) carries no check bytes, and ids are
+    // the writer's own: only those may change unnoticed.
+    const size_t uncheckedData = good.size() - 16 - 5;
+    const std::set<size_t> ids = {23, 24, 25, 26, 23 + 28, 24 + 28, 25 + 28, 26 + 28, 23 + 67, 24 + 67, 25 + 67, 26 + 67};
+    for (size_t i = 0; i < good.size(); ++i) {
+        Bytes damaged = good;
+        damaged[i] ^= 0x5A;
+        const bool noticed = (i < uncheckedData || i >= good.size() - 16) && ids.count(i) == 0;
+        EXPECT_EQ(reader.VerifyEntries(StreamOf(damaged).get()), noticed ? 0 : 1) << "byte " << i;
+    }
+    // Bytes beyond the last entry, or a count short of the entries there, are refused too.
+    Bytes longer = good;
+    longer.insert(longer.end() - 16, 0x11);
+    EXPECT_EQ(reader.VerifyEntries(StreamOf(longer).get()), 0);
+    Bytes fewer = good;
+    test::PutLe32(fewer, fewer.size() - 8, 2);
+    EXPECT_EQ(reader.VerifyEntries(StreamOf(fewer).get()), 0);
+    for (size_t length = 0; length < good.size(); ++length)
+        EXPECT_EQ(reader.VerifyEntries(StreamOf(Bytes(good.begin(), good.begin() + ptrdiff_t(length))).get()), 0);
+}
+
+TEST(PackageReader, EntryIdsAreTheHeadersOwn) {
+    const Bytes good = ExamplePackage();
+    CPackageReader reader;
+    const test::FilePtr file = StreamOf(good);
+    int32_t id = 0;
+    for (const auto& [index, expected] : {std::pair{0, 100}, std::pair{1, 200}, std::pair{2, 1}}) {
+        ASSERT_EQ(reader.EntryId(file.get(), index, &id), 1);
+        EXPECT_EQ(id, expected);
+    }
+    EXPECT_EQ(reader.EntryId(file.get(), 3, &id), 0);
 }
 
 TEST(PackageReader, EveryCutOfThePackageIsRefused) {

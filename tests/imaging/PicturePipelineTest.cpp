@@ -1,14 +1,17 @@
-// The one-pass JPEG route for cylinder pictures must give exactly what the
-// step-by-step preparation gives.
+// The one-pass JPEG routes (column-major for cylinder pictures, row order for
+// the others) must give exactly what the step-by-step preparation gives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/MemoryImage.h"
 #include "imaging/ScenePicture.h"
+#include "render/SphereRenderer.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
@@ -49,6 +52,7 @@ std::string WriteJpeg(const testing::TempDir& dir, const std::string& name, cons
 struct PipelineCase {
     int width, height, depth;
     bool band;
+    int projection = 0;
 };
 
 class PicturePipeline : public ::testing::TestWithParam<PipelineCase> {};
@@ -63,11 +67,13 @@ TEST_P(PicturePipeline, OnePassEqualsStepByStep)
     ASSERT_EQ(stepwise.LoadFile(path.c_str(), nullptr), kImageOk);
     PictureSetup stepSetup;
     stepSetup.screenDepth = c.depth;
+    stepSetup.projection = c.projection;
     PreparePicture(stepwise, stepSetup, nullptr);
 
     CMemoryImage fused;
     PictureSetup fusedSetup;
     fusedSetup.screenDepth = c.depth;
+    fusedSetup.projection = c.projection;
     ASSERT_EQ(ReadPreparedPicture(fused, path, fusedSetup, nullptr), kImageOk);
 
     EXPECT_EQ(fused.width, stepwise.width);
@@ -79,7 +85,7 @@ TEST_P(PicturePipeline, OnePassEqualsStepByStep)
     ASSERT_TRUE(fused.HasPixels());
     EXPECT_EQ(0, std::memcmp(fused.Pixels(), stepwise.Pixels(), size_t(fused.stride) * fused.height));
     if (c.band) {
-        EXPECT_EQ(fused.width, uint32_t(c.height - 24)) << "the band is trimmed";
+        EXPECT_EQ(c.projection == 0 ? fused.width : fused.height, uint32_t(c.height - 24)) << "the band is trimmed";
     }
 }
 
@@ -89,7 +95,131 @@ INSTANTIATE_TEST_SUITE_P(Depths, PicturePipeline,
                                            PipelineCase{64, 50, 16, true}, PipelineCase{33, 16, 32, false},
                                            PipelineCase{400, 60, 24, true}, PipelineCase{5, 3, 32, false},
                                            PipelineCase{40, 600, 16, true}, PipelineCase{41, 530, 32, false},
-                                           PipelineCase{24, 512, 24, false}));
+                                           PipelineCase{24, 512, 24, false}, PipelineCase{97, 41, 32, false, 3},
+                                           PipelineCase{97, 41, 24, false, 3}, PipelineCase{97, 41, 16, false, 3},
+                                           PipelineCase{64, 50, 32, true, 3}, PipelineCase{64, 50, 16, true, 1},
+                                           PipelineCase{40, 600, 24, true, 2}, PipelineCase{5, 3, 32, false, 3},
+                                           PipelineCase{8, 25, 16, true, 3}));
+
+// ---- The preview beside the full decode ----------------------------------------
+
+// Keeps a copy of every preview it is shown.
+class CapturingPreview : public IPicturePreview {
+public:
+    void ShowPreview(const CMemoryImage& preview, const PictureSetup& setup) override
+    {
+        ++shown;
+        copy.width = preview.width;
+        copy.height = preview.height;
+        copy.depth = preview.depth;
+        copy.stride = preview.stride;
+        copy.pixels = std::make_unique<uint8_t[]>(size_t(preview.stride) * preview.height);
+        std::memcpy(copy.pixels.get(), preview.Pixels(), size_t(preview.stride) * preview.height);
+        panRange = setup.panRange;
+    }
+    int shown = 0;
+    CMemoryImage copy;
+    double panRange = -1;
+};
+
+// Holds the full decode back at every step until the preview has been shown,
+// so that it is surely ready while rows are still coming, on a busy machine too.
+class SlowProgress : public IProgress {
+public:
+    explicit SlowProgress(const CapturingPreview& shown) : preview(shown) {}
+    void Begin(int) override {}
+    void Step(int) override
+    {
+        if (preview.shown == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    void End() override {}
+    const CapturingPreview& preview;
+};
+
+bool SamePixels(const CMemoryImage& a, const CMemoryImage& b)
+{
+    return a.width == b.width && a.height == b.height && a.stride == b.stride && a.depth == b.depth &&
+           std::memcmp(a.Pixels(), b.Pixels(), size_t(a.stride) * a.height) == 0;
+}
+
+TEST(PicturePreview, ShownOnceWhileDecodingAsTheScaledReadAndTheFullPictureUnchanged)
+{
+    testing::TempDir dir;
+    const int w = 1024, h = 512;
+    const std::string path = WriteJpeg(dir, "pano.jpg", Picture(w, h, false), w, h);
+    struct Case {
+        int projection, depth, denominator;
+        uint32_t previewWidth, previewHeight;  // as the picture holds them
+    };
+    const Case cases[] = {
+        {3, 32, 8, 128, 64}, {3, 16, 4, 256, 128}, {0, 32, 8, 64, 128}, {0, 24, 8, 64, 128}, {1, 24, 2, 512, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "projection " << c.projection << ", " << c.depth << " bits, 1/"
+                                        << c.denominator);
+        CapturingPreview preview;
+        SlowProgress slow(preview);
+        PreviewRequest request;
+        request.sink = &preview;
+        request.scaleDenominator = c.denominator;
+        request.minPixels = 0;
+        PictureSetup setup;
+        setup.screenDepth = c.depth;
+        setup.projection = c.projection;
+        CMemoryImage full;
+        ASSERT_EQ(ReadPreparedPicture(full, path, setup, &slow, request), kImageOk);
+        ASSERT_EQ(preview.shown, 1);
+        EXPECT_EQ(preview.copy.width, c.previewWidth);
+        EXPECT_EQ(preview.copy.height, c.previewHeight);
+
+        PictureSetup directSetup;
+        directSetup.screenDepth = c.depth;
+        directSetup.projection = c.projection;
+        CMemoryImage direct;
+        ASSERT_EQ(ReadPreparedPreview(direct, path, directSetup, c.denominator), kImageOk);
+        EXPECT_TRUE(SamePixels(preview.copy, direct));
+        EXPECT_DOUBLE_EQ(preview.panRange, directSetup.panRange);
+
+        PictureSetup plainSetup;
+        plainSetup.screenDepth = c.depth;
+        plainSetup.projection = c.projection;
+        CMemoryImage plain;
+        ASSERT_EQ(ReadPreparedPicture(plain, path, plainSetup, nullptr), kImageOk);
+        EXPECT_TRUE(SamePixels(full, plain));
+        EXPECT_DOUBLE_EQ(setup.panRange, plainSetup.panRange);
+
+        if (c.projection == 3) {
+            // The renderer draws the preview as it draws the scaled picture.
+            auto draw = [&](const CMemoryImage& picture) {
+                CSphereRenderer renderer;
+                renderer.Attach(&picture, 360, c.depth);
+                renderer.SetOutputSize(64, 40);
+                std::vector<uint8_t> frame(size_t(64) * 40 * (c.depth / 8));
+                renderer.Draw(frame.data(), 64 * (c.depth / 8), 40, 10, 80);
+                return frame;
+            };
+            EXPECT_EQ(draw(preview.copy), draw(direct));
+        }
+    }
+}
+
+TEST(PicturePreview, SmallPicturesAndOtherFilesGetNone)
+{
+    testing::TempDir dir;
+    const std::string path = WriteJpeg(dir, "small.jpg", Picture(64, 32, false), 64, 32);
+    CapturingPreview preview;
+    PreviewRequest request;
+    request.sink = &preview;
+    request.minPixels = 64 * 32 + 1;
+    PictureSetup setup;
+    setup.projection = 3;
+    CMemoryImage full;
+    ASSERT_EQ(ReadPreparedPicture(full, path, setup, nullptr, request), kImageOk);
+    EXPECT_EQ(preview.shown, 0);
+    CMemoryImage none;
+    EXPECT_EQ(ReadPreparedPreview(none, (dir.Root() / "pano.bmp").string(), setup, 8), kImageUnsupported);
+}
 
 TEST(PicturePipelineErrors, MissingAndBrokenFilesFailLikeLoadFile)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/RowMajorFixtures.h"
+#include "render/SphereReference.h"
 
 namespace vorlinde {
 namespace {
@@ -18,8 +19,6 @@ namespace {
 using test::Coordinate;
 using test::MakeCoordinateImage;
 using test::Raster;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Draws one view of `image` into a fresh raster preset to the marker.
 Raster DrawSphere(const CMemoryImage& image, int outWidth, int outHeight, double pan, double tilt, double fov,
@@ -227,42 +226,6 @@ TEST(SphereParameters, ThreadCountIsOursEverythingElseIsAccepted)
 
 // ---- Against an independent floating-point reference ------------------------
 
-// Where an ideal equirectangular camera looks for output pixel (i, k), in the
-// renderer's conventions: pan in whole image columns, longitude across W - 1
-// columns per turn, latitude across H - 1 rows from pole to pole counted up
-// from row H / 2, the first memory row at the top.
-struct ReferenceSample {
-    int64_t column;
-    int64_t memoryRow;
-    double horizontal;  // length of the ray's horizontal part (the ray has length >= 1)
-};
-
-ReferenceSample Reference(uint32_t width, uint32_t height, int outWidth, int outHeight, double pan, double tilt,
-                          double fov, int i, int k)
-{
-    const int halfWidth = outWidth / 2;
-    const int halfHeight = outHeight / 2;
-    const double pitch = std::tan(fov * kPi / 360) / std::max(halfWidth, 1);
-    const double x = (i - halfWidth) * pitch;
-    const double y = (halfHeight - k) * pitch;
-    const double t = tilt * kPi / 180;
-    const double vx = x;
-    const double vy = std::cos(t) * y + std::sin(t);
-    const double vz = std::cos(t) - std::sin(t) * y;
-    const double horizontal = std::hypot(vx, vz);
-    const double longitude = std::atan2(vx, vz);
-    const double latitude = std::atan2(vy, horizontal);
-
-    const double w = width;
-    const double h = height;
-    const int64_t panColumn = static_cast<int64_t>(std::trunc(w * pan / 360));
-    int64_t column = static_cast<int64_t>(std::floor(panColumn + longitude * (w - 1) / (2 * kPi)));
-    column = ((column % width) + width) % width;
-    int64_t row = static_cast<int64_t>(std::floor(latitude * (h - 1) / kPi)) + height / 2;
-    row = std::clamp<int64_t>(row, 0, height - 1);
-    return {column, height - 1 - row, horizontal};
-}
-
 TEST(SphereDraw, AgreesWithFloatingPointReferenceWithinOnePixel)
 {
     struct Size {
@@ -284,29 +247,9 @@ TEST(SphereDraw, AgreesWithFloatingPointReferenceWithinOnePixel)
                 for (double fov : {5.0, 30.0, 60.0, 100.0}) {
                     for (const Size& size : sizes) {
                         const Raster out = DrawSphere(*image, size.w, size.h, pan, tilt, fov);
-                        // Columns 1 .. 2 * halfWidth - 1 carry rays of their own.
-                        const int lastRayColumn = 2 * (size.w / 2) - 1;
-                        for (int k = 0; k < size.h; ++k) {
-                            for (int i = 1; i <= lastRayColumn; ++i) {
-                                const ReferenceSample ref =
-                                    Reference(width, height, size.w, size.h, pan, tilt, fov, i, k);
-                                const Coordinate got = out.CoordinateAt(i, k);
-                                const int64_t rowError = std::llabs(static_cast<int64_t>(got.row) - ref.memoryRow);
-                                int64_t columnError = std::llabs(static_cast<int64_t>(got.column) - ref.column);
-                                columnError = std::min<int64_t>(columnError, width - columnError);
-                                ASSERT_LE(rowError, 1) << "view pan " << pan << " tilt " << tilt << " fov " << fov
-                                                       << " pixel " << i << "," << k;
-                                // Within about a degree of a pole every column is the same
-                                // point of the sphere and the longitude is noise.
-                                if (ref.horizontal < 0.02) {
-                                    ++nearPole;
-                                    continue;
-                                }
-                                ASSERT_LE(columnError, 1) << "view pan " << pan << " tilt " << tilt << " fov " << fov
-                                                          << " pixel " << i << "," << k;
-                                ++compared;
-                            }
-                        }
+                        // Within about a degree of a pole the longitude is noise.
+                        ASSERT_TRUE(test::WithinOnePixel(out, width, height, pan, tilt, fov, 0.02, compared, nearPole))
+                            << "view pan " << pan << " tilt " << tilt << " fov " << fov;
                     }
                 }
             }

@@ -6,10 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/Settings.h"
 #include "scene/ControlBarTour.h"
 #include "scene/ControlBarWindows.h"
 
 namespace vorlinde::test {
+
+// Settings with a home page set up, so the bar offers every one of its buttons.
+inline platform::CMemorySettings WithHomePage()
+{
+    platform::CMemorySettings settings;
+    platform::WriteSetting(settings, platform::kHomePageAddress, "http://example.invalid/home");
+    return settings;
+}
 
 // Keeps the state of every window the bar made and logs each call.
 class RecordingControlBarWindows final : public IControlBarWindows {

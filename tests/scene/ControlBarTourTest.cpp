@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControlBarFakes.h"
+#include "platform/Settings.h"
 #include "scene/SceneNode.h"
 #include "scene/TourControlBarLink.h"
 #include "scene/ViewControlBar.h"
@@ -79,6 +80,8 @@ protected:
 
     test::FakeClock clock;
     test::ScopedClock useClock;
+    platform::CMemorySettings settings = test::WithHomePage();
+    test::ScopedService<platform::ISettings, platform::SetSettings> useSettings{settings};
     testing::TempDir folder;
     NullAnimationHost host;
     CTourManager tour;

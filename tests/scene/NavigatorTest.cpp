@@ -395,6 +395,20 @@ TEST_F(NavigatorHover, EnterPressReleaseLeave)
     EXPECT_TRUE(second.events.empty());
 }
 
+TEST_F(NavigatorHover, APressTheMomentThePointerLeftAHotspotDrags)
+{
+    rig.nav.OnMouseMove(0, 50, 50);
+    rig.nav.OnMouseMove(0, 10, 10);
+    ASSERT_EQ(rig.nav.GetState(), N::kSettling);
+    // No step in between: the press still starts the drag.
+    rig.nav.OnLButtonDown(0, 10, 10);
+    EXPECT_EQ(rig.nav.GetState(), N::kPanning);
+    rig.nav.OnMouseMove(1, 40, 10);
+    rig.Steps(3, 0.125);
+    EXPECT_NE(rig.trace.back().pan, 0.0);
+    EXPECT_EQ(first.events, (std::vector<int>{kHotspotEnter, kHotspotLeave}));
+}
+
 TEST_F(NavigatorHover, PressThenMovingOffRunsNoRelease)
 {
     rig.nav.OnMouseMove(0, 50, 50);

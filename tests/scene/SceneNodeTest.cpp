@@ -619,5 +619,84 @@ TEST_F(SceneNodeTest, RenderViewDrawsWithTheActiveRendererAndRemembersTheView)
     EXPECT_EQ(smoothing, 1);
 }
 
+
+// ---- Spheres and picture edits ----
+
+// How a sphere node learns its pan range: an equirectangular picture spans
+// the whole turn unless a range is given.
+struct SphereRangeCase {
+    const char* what;
+    double given;
+    double expected;
+};
+
+class SphereRangeTest : public SceneNodeTest, public ::testing::WithParamInterface<SphereRangeCase> {};
+
+TEST_P(SphereRangeTest, AnEquirectangularPictureSpansTheFullTurn)
+{
+    const SphereRangeCase& c = GetParam();
+    test::FakeSceneOwner owner;
+    CSceneNode node;
+    node.SetOwner(&owner);
+    node.SetPanRange(c.given);
+    node.SetProjection(kProjectionSphere);
+    node.Image().SetPath(files.Write("earth.jpg", PatternJpeg(64, 32)).c_str());
+    ASSERT_EQ(node.Awaken(320, 240), 1);
+    EXPECT_EQ(node.GetPanRange(), c.expected) << c.what;
+    double rendererRange = 0;
+    EXPECT_EQ(node.GetPanRangeOfRenderer(&rendererRange), kRenderOk);
+    EXPECT_EQ(rendererRange, c.expected) << c.what;
+    // Deriving it again (the scene dialog's derive button) keeps the full turn.
+    node.DerivePanRange();
+    EXPECT_EQ(node.GetPanRange(), 360) << c.what;
+    EXPECT_EQ(node.SetPanRange(0), 1);
+    EXPECT_EQ(node.GetPanRange(), 360) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, SphereRangeTest,
+                         ::testing::Values(SphereRangeCase{"no range", 0, 360}, SphereRangeCase{"given 360", 360, 360},
+                                           SphereRangeCase{"given 120", 120, 120}));
+
+// Mirror and flip act on the picture as it is shown, also while the cylinder
+// holds it turned column-major.
+class PictureEditTest : public SceneNodeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PictureEditTest, MirrorAndFlipActOnThePictureAsShown)
+{
+    constexpr uint32_t kWidth = 12, kHeight = 5;
+    CMemoryImage shown;
+    test::MakePatternImage(shown, kWidth, kHeight, 24);
+    for (const bool mirror : {true, false}) {
+        test::FakeSceneOwner owner;
+        owner.showHotspots = false;
+        CSceneNode node;
+        node.SetOwner(&owner);
+        node.SetPanRange(360);
+        node.Image().SetPath(test::kMemoryPicture);
+        test::MakePatternImage(node.Image(), kWidth, kHeight, 24);
+        node.SetProjection(GetParam());
+        ASSERT_EQ(node.Awaken(uint32_t(owner.viewWidth), uint32_t(owner.viewHeight)), 1);
+        if (mirror)
+            node.MirrorImage();
+        else
+            node.FlipImage();
+        // Back to the picture's own orientation to compare.
+        node.SetProjection(kProjectionFlat);
+        const CMemoryImage& edited = node.Image();
+        ASSERT_EQ(edited.width, kWidth);
+        ASSERT_EQ(edited.height, kHeight);
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const uint32_t fromX = mirror ? kWidth - 1 - x : x;
+                const uint32_t fromY = mirror ? y : kHeight - 1 - y;
+                ASSERT_EQ(test::PixelBytes(edited, x, y), test::PixelBytes(shown, fromX, fromY))
+                    << (mirror ? "mirror" : "flip") << " at " << x << "," << y;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Projections, PictureEditTest,
+                         ::testing::Values(kProjectionCylinder, kProjectionFlat, kProjectionSphere));
+
 } // namespace
 } // namespace vorlinde

@@ -20,6 +20,8 @@ using ScopedSettings = test::ScopedService<platform::ISettings, platform::SetSet
 
 class ViewControlBarTest : public ::testing::Test {
 protected:
+    platform::CMemorySettings settings = test::WithHomePage();
+    ScopedSettings useSettings{settings};
     RecordingControlBarWindows windows;
     FakeControlBarTour tour;
 };
@@ -389,6 +391,28 @@ TEST_F(ViewControlBarTest, HelpButtonShowsTheHelpBox)
     bar.OnButtonLButtonUp(6);
     EXPECT_EQ(windows.messageBoxes,
               (std::vector<std::string>{"Help: Help msg here", "About the buttons: Looks around in panoramas."}));
+}
+
+TEST_F(ViewControlBarTest, WithoutAHomePageTheHomeButtonIsNotOffered)
+{
+    platform::CMemorySettings empty;
+    ScopedSettings useEmpty(empty);
+    tour.hasHotspots = true;
+    tour.hasHistory = true;
+    CViewControlBar bar(windows, &tour);
+    EXPECT_FALSE(windows.buttons.at(CViewControlBar::kHomeButton).visible);
+    bar.Layout();
+    EXPECT_FALSE(windows.buttons.at(CViewControlBar::kHomeButton).visible);
+    EXPECT_EQ(bar.VisibleButtonCount(), 6);
+    // The others close up from the left edge.
+    EXPECT_EQ(windows.buttons.at(1).x, 0);
+    EXPECT_EQ(windows.buttons.at(6).x, 100);
+    // Once an address is set, the button comes back at its place.
+    platform::WriteSetting(empty, platform::kHomePageAddress, "http://example.invalid/home");
+    bar.Layout();
+    EXPECT_TRUE(windows.buttons.at(CViewControlBar::kHomeButton).visible);
+    EXPECT_EQ(windows.buttons.at(1).x, 20);
+    EXPECT_EQ(bar.VisibleButtonCount(), 7);
 }
 
 TEST_F(ViewControlBarTest, HomeButtonOpensTheConfiguredHomePage)

@@ -43,6 +43,18 @@ TEST_F(AboutDialogTest, ShowsTheProgramsVersion)
     EXPECT_TRUE(expected.contains(QStringLiteral(VORLINDE_VERSION_STRING))) << expected.toStdString();
 }
 
+TEST_F(AboutDialogTest, ShowsTheApplicationIcon)
+{
+    EXPECT_FALSE(dialog.Window()->windowIcon().isNull());
+    auto* icon = dialog.Window()->findChild<QLabel*>(QStringLiteral("appIcon"));
+    ASSERT_NE(icon, nullptr);
+    const QImage picture = icon->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), qRound(CdlgAbout::kIconSize * picture.devicePixelRatio()));
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255);
+    EXPECT_TRUE(icon->isVisible());
+}
+
 TEST_F(AboutDialogTest, LinkIsDrawnInItsColour)
 {
     QLabel* link = Label(res::kCtlAboutLink);
@@ -61,6 +73,19 @@ TEST_F(AboutDialogTest, LinkOpensTheConfiguredAddressAndKeepsTheDialog)
     ASSERT_EQ(opener.calls.size(), 1u);
     EXPECT_EQ(opener.calls[0].target, "http://example.invalid/");
     EXPECT_FALSE(dialog.HasEnded());
+}
+
+TEST(AboutDialogLink, IsOfferedOnlyOnceTheMakersAddressIsSet)
+{
+    for (const char* address : {"", "http://example.invalid/"}) {
+        platform::CMemorySettings settings;
+        ScopedSettings useSettings(settings);
+        platform::WriteSetting(settings, platform::kMakerWebAddress, address);
+        CdlgAbout dialog{Library()};
+        ASSERT_TRUE(dialog.Create());
+        test::Show(dialog);
+        EXPECT_EQ(dialog.Control<QLabel>(res::kCtlAboutLink)->isVisible(), *address != '\0') << address;
+    }
 }
 
 TEST_F(AboutDialogTest, ClickOnTheDialogClosesItWithZero)

@@ -129,16 +129,35 @@ TEST(AppStart, CommandLineWorldFillsTheSceneListAndShowsTheStoryOnceTheWindowIsU
     EXPECT_GT(rig.Frame().StoryPanel()->height(), 20) << "the story row is sized from the laid-out bars";
 }
 
-TEST(AppStart, CommandLineFileThatFailsEndsStartUpButStillWritesTheSettings)
+TEST(AppStart, CommandLineFileThatFailsKeepsTheViewerOpenWithAnEmptyDocument)
 {
-    ViewerRig rig;
-    const std::string path = rig.folder.Write("notes.txt", {'h', 'i'});
-    EXPECT_FALSE(rig.Start({path}));
-    ASSERT_EQ(rig.boxes.calls.size(), 1u);
-    EXPECT_EQ(rig.boxes.calls[0].text, shell::ResourceString(res::kStrCannotOpen));
-    EXPECT_EQ(rig.App().MainFrame(), nullptr);
-    rig.App().ExitInstance();
-    EXPECT_EQ(rig.settings.GetInt("Settings", "SpinSpeed", -1), 4);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes; // none: the file is missing
+        unsigned message;           // 0: the file is named with the reason
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", {'h', 'i'}, res::kStrCannotOpen},
+        {"picture.bmp", {'B', 'M', 0, 0}, res::kStrCannotOpen},
+        {"broken.vtw", {'V', 'W', 'L', 'X', 1, 2, 3}, res::kStrWorldFailed},
+        {"missing.jpg", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRig rig;
+        const std::string path = c.bytes.empty() ? (rig.folder / c.name).string() : rig.folder.Write(c.name, c.bytes);
+        ASSERT_TRUE(rig.Start({path}));
+        ASSERT_EQ(rig.boxes.calls.size(), 1u);
+        EXPECT_EQ(rig.boxes.calls[0].text, c.message ? shell::ResourceString(c.message)
+                                                     : shell::FormatResource(res::kStrCannotRead, path) +
+                                                           "No such file or directory.");
+        ASSERT_NE(rig.App().MainFrame(), nullptr);
+        EXPECT_TRUE(rig.Frame().isVisible());
+        EXPECT_FALSE(rig.Doc().HasScene());
+        EXPECT_TRUE(rig.Frame().windowTitle().startsWith("Untitled"));
+        rig.App().ExitInstance();
+        EXPECT_EQ(rig.settings.GetInt("Settings", "SpinSpeed", -1), 4);
+    }
 }
 
 TEST(AppStart, NoArgumentStartsEmptyWithTheStartBitmapCentredOnWhite)
@@ -167,6 +186,8 @@ TEST(AppStart, NarrowViewShowsTheStartBitmapFromItsLeftEdge)
     ViewerRig rig;
     ASSERT_TRUE(rig.Start());
     const QImage bitmap = shell::ResourceBitmap(res::kBmpEmptyView).convertToFormat(QImage::Format_RGB32);
+    // Narrower than the frame's own minimum, as a docked or tiled window may be.
+    rig.Frame().setMinimumSize(0, 0);
     rig.Frame().resize(std::max(120, bitmap.width() / 2) & ~3, rig.Frame().height());
     ViewerRig::Pump();
     ASSERT_LT(rig.View().width(), bitmap.width());

@@ -3,6 +3,8 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,15 +95,20 @@ TEST_F(Commands, RecentFilesAreListedNewestFirstAndOpenAgain)
     EXPECT_EQ(rig.settings.GetString("Recent File List", "File2", "unset"), "");
 }
 
-TEST_F(Commands, TheUpgradePageOpensTheAddressOfItsSetting)
+TEST_F(Commands, TheUpgradePageOpensTheAddressOfItsSettingAndIsGreyedWithoutOne)
 {
     RecordingShellOpener opener;
     ScopedShellOpener useOpener(opener);
+    QAction* upgrade = rig.Frame().Commands()->Action(res::kCmdUpgrade);
+    rig.Frame().UpdateCommandUi();
+    EXPECT_FALSE(upgrade->isEnabled()) << "no page is set by default";
+    EXPECT_FALSE(Run(res::kCmdUpgrade));
+    EXPECT_TRUE(opener.calls.empty());
+    rig.settings.SetString("Settings", "UpgradeAddress", "https://example.org/new");
+    rig.Frame().UpdateCommandUi();
+    EXPECT_TRUE(upgrade->isEnabled());
     ASSERT_TRUE(Run(res::kCmdUpgrade));
     ASSERT_EQ(opener.calls.size(), 1u);
-    EXPECT_EQ(opener.calls[0].target, std::string(shell::settings::kUpgradeAddress.defaultValue));
-    rig.settings.SetString("Settings", "UpgradeAddress", "https://example.org/new");
-    ASSERT_TRUE(Run(res::kCmdUpgrade));
     EXPECT_EQ(opener.calls.back().target, "https://example.org/new");
 }
 
@@ -165,6 +172,34 @@ TEST_F(Commands, NewEmptiesTheDocument)
     EXPECT_EQ(rig.Tour().SceneCount(), 0);
     EXPECT_EQ(rig.Frame().SplitterRows(), 1);
     EXPECT_TRUE(rig.Frame().windowTitle().startsWith("Untitled"));
+}
+
+TEST_F(Commands, ExportWebTourWritesTheOpenTourIntoTheChosenFolder)
+{
+    const std::string picture = rig.Picture("court.jpg");
+    const std::filesystem::path folder = rig.folder / "web";
+    std::string start;
+    rig.App().SetFolderChooser([&](const std::string& s) {
+        start = s;
+        return folder.string();
+    });
+    // Without a scene the command is disabled and asks for nothing.
+    EXPECT_FALSE(Run(res::kCmdExportWebTour));
+    EXPECT_TRUE(start.empty());
+
+    ASSERT_TRUE(rig.App().OpenDocumentFile(picture));
+    ASSERT_TRUE(Run(res::kCmdExportWebTour));
+    EXPECT_EQ(start, std::filesystem::path(picture).parent_path().string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "index.html"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "pictures" / "s0-0.js"));
+    ASSERT_FALSE(rig.Messages().empty());
+    EXPECT_EQ(rig.Messages().back(), (folder / "index.html").string() + shell::ResourceString(res::kStrExportWritten));
+
+    // A cancelled folder dialog writes nothing more.
+    rig.App().SetFolderChooser([](const std::string&) { return std::string(); });
+    const size_t shown = rig.Messages().size();
+    ASSERT_TRUE(Run(res::kCmdExportWebTour));
+    EXPECT_EQ(rig.Messages().size(), shown);
 }
 
 } // namespace

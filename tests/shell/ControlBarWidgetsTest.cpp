@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
+#include "platform/Settings.h"
 #include "resources/ResourceIds.h"
 #include "scene/ControlBarFakes.h"
 #include "shell/ButtonPictures.h"
 #include "shell/ControlBarHost.h"
 #include "shell/QtDeviceContext.h"
+#include "support/ScopedService.h"
 #include "support/ScriptedMessageBox.h"
 #include "tour/TourManager.h"
 
@@ -37,8 +39,16 @@ protected:
 constexpr int kViewWidth = 320;
 constexpr int kViewHeight = 200;
 
+// A home page is set up, so the bar offers every one of its buttons.
+struct HomePageSettings {
+    HomePageSettings() { platform::WriteSetting(settings, platform::kHomePageAddress, "http://example.invalid/home"); }
+    platform::CMemorySettings settings;
+    vorlinde::test::ScopedService<platform::ISettings, platform::SetSettings> use{settings};
+};
+
 class ControlBarWidgetsTest : public ::testing::Test {
 protected:
+    HomePageSettings homePage;
     ControlBarWidgetsTest()
     {
         view.resize(kViewWidth, kViewHeight);
@@ -185,6 +195,7 @@ TEST_F(ControlBarWidgetsTest, DestroyingTheHostRemovesTheWidgetsAndTheRegistrati
 // The bar over a tour whose answers the test chooses.
 class ControlBarPaintTest : public ::testing::Test {
 protected:
+    HomePageSettings homePage;
     ControlBarPaintTest()
     {
         view.resize(200, 100);

@@ -69,6 +69,19 @@ TEST_F(MainFrame, StartsCentredAtItsSizeWithTheClientWidthAMultipleOfFour)
     EXPECT_EQ(rig.View().width(), 548);
 }
 
+TEST_F(MainFrame, CarriesTheApplicationIconAtTheThemeSizes)
+{
+    const QIcon icon = rig.Frame().windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 48, 256}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        EXPECT_EQ(image.width(), size);
+        // The icon is opaque in the middle and see-through in the corners.
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+    }
+}
+
 TEST_F(MainFrame, AClientWidthOf501Becomes500)
 {
     for (const int asked : {501, 502, 503, 640}) {
@@ -175,12 +188,6 @@ TEST_F(MainFrame, TheToolBarStateIsKeptBetweenRuns)
 
 TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
 {
-    const std::set<unsigned> unfinished = {res::kCmdFilePrint,       res::kCmdFilePrintDirect,
-                                           res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
-                                           res::kCmdEditCopy,        res::kCmdBrowseFolder,
-                                           res::kCmdNextFolderFile,  res::kCmdPreviousFolderFile,
-                                           res::kCmdPlaySlideShow,   res::kCmdExportWebPage,
-                                           res::kCmdExportPackage};
     std::set<unsigned> seen;
     for (QAction* action : AllActions()) {
         bool numeric = false;
@@ -189,10 +196,13 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
             continue;
         seen.insert(id);
         EXPECT_NE(shell::FindCommand(id), nullptr) << id;
-        EXPECT_EQ(unfinished.count(id), 0u) << id;
     }
     for (const unsigned id : {res::kCmdFileOpen, res::kCmdPreferences, res::kCmdHelpContents, res::kCmdAppAbout,
-                              res::kCmdSceneProperties, res::kCmdStoryPanel, res::kCmdBack, res::kCmdUpgrade})
+                              res::kCmdSceneProperties, res::kCmdStoryPanel, res::kCmdBack, res::kCmdUpgrade,
+                              res::kCmdBrowseFolder, res::kCmdNextFolderFile, res::kCmdPreviousFolderFile,
+                              res::kCmdPlaySlideShow, res::kCmdFilePrint, res::kCmdFilePrintPreview,
+                              res::kCmdFilePrintSetup, res::kCmdEditCopy, res::kCmdExportWebPage,
+                              res::kCmdExportPackage, res::kCmdExportWebTour})
         EXPECT_EQ(seen.count(id), 1u) << id;
     // The scene list stands in the tool bar.
     EXPECT_EQ(rig.Frame().ToolBar()->sceneList->objectName(), "106");
@@ -204,8 +214,11 @@ TEST_F(MainFrame, UpdateRulesFollowTheCurrentScene)
     const unsigned needScene[] = {res::kCmdSceneProperties, res::kCmdAutoSpin,        res::kCmdHomeView,
                                   res::kCmdFullCylinder,    res::kCmdPartialCylinder, res::kCmdProjectionFlat,
                                   res::kCmdObjectMovie,     res::kCmdMirrorHorizontal, res::kCmdFlipVertical,
-                                  res::kCmdTurnImage0,      res::kCmdTurnImage1};
-    const unsigned always[] = {res::kCmdBack, res::kCmdProjectionSphere, res::kCmdFileOpen, res::kCmdPreferences};
+                                  res::kCmdTurnImage0,      res::kCmdTurnImage1,      res::kCmdEditCopy,
+                                  res::kCmdFilePrint,       res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
+                                  res::kCmdExportWebTour};
+    const unsigned always[] = {res::kCmdBack, res::kCmdProjectionSphere, res::kCmdFileOpen, res::kCmdPreferences,
+                               res::kCmdFilePrintDirect};
     shell::CommandContext context = Context();
     shell::CCommandUi& ui = *rig.Frame().Commands();
     for (const bool withScene : {false, true}) {
@@ -245,23 +258,6 @@ TEST_F(MainFrame, ProjectionCommandsChangeTheScene)
     EXPECT_LT(scene.GetPanRange(), 360);
     shell::ExecuteCommand(res::kCmdFullCylinder, context);
     EXPECT_DOUBLE_EQ(scene.GetPanRange(), 360);
-}
-
-// Runs `act` on the modal dialog the next command opens, then closes it.
-void OnNextDialog(std::function<void(QWidget& dialog)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
-
-void Press(QWidget& dialog, unsigned id)
-{
-    auto* button = CResourceLibrary::FindControl<QAbstractButton>(&dialog, id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
 }
 
 TEST_F(MainFrame, PreferencesRoundTripThroughTheDialog)

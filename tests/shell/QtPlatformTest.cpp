@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/ScreenDepth.h"
 #include "platform/Settings.h"
@@ -18,6 +19,10 @@
 #include "shell/QtScreenDepth.h"
 #include "shell/QtSettings.h"
 #include "shell/QtShellOpener.h"
+#include "shell/ResourceLibrary.h"
+#include "shell/ShellResources.h"
+#include "resources/ResourceIds.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TempFolder.h"
 
 namespace vorlinde::shell {
@@ -225,6 +230,28 @@ TEST(QtShellOpener, OpensThroughTheDesktopAndRefusesParameters)
     ASSERT_EQ(recorder.urls.size(), 2);
     EXPECT_EQ(recorder.urls[0], QUrl(QStringLiteral("http://www.example.com")));
     EXPECT_EQ(recorder.urls[1], QUrl::fromLocalFile(QStringLiteral("/tmp/sound.wav")));
+}
+
+TEST(QtShellOpener, WithoutADesktopOpenerItSaysSo)
+{
+    vorlinde::testing::ScriptedMessageBox boxes;
+    std::string error;
+    const std::unique_ptr<CResourceLibrary> library =
+        CResourceLibrary::LoadFrom(std::string(VORLINDE_RES_DIR) + "/" + CResourceLibrary::FileName(), &error);
+    ASSERT_TRUE(library) << error;
+    SetResources(library.get());
+    struct Uninstall {
+        ~Uninstall() { SetResources(nullptr); }
+    } uninstall;
+    CQtShellOpener missing(QStringLiteral("vorlinde-no-such-opener"));
+    // A scheme no handler serves: the desktop cannot open it.
+    EXPECT_FALSE(missing.Open("vorlinde-nothing:here", "", ""));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, FormatResource(res::kStrNoOpener, "vorlinde-nothing:here"));
+    EXPECT_NE(boxes.calls[0].text.find("xdg-open"), std::string::npos);
+    // A target that is refused before the desktop is asked says nothing.
+    EXPECT_FALSE(missing.Open("", "", ""));
+    EXPECT_EQ(boxes.calls.size(), 1u);
 }
 
 // ---- Screen depth ----

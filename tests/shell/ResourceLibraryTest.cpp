@@ -167,6 +167,7 @@ constexpr NamedString kNamedStrings[] = {
     {res::kStrProgressDecode, Argument::None},
     {res::kStrProgressConvert, Argument::None},
     {res::kStrFolderFilter, Argument::None},
+    {res::kStrNoFolderPictures, Argument::String},
 };
 
 // The printf conversions of a text, "%%" left out.
@@ -411,12 +412,6 @@ TEST(ResourceBitmaps, BrokenBitmapBytesDecodeToNothing)
 
 // ---- Menu, accelerators, tool bar ----
 
-// Commands whose work belongs to later parts of the viewer: no entries yet.
-const std::set<unsigned> kNotYetBuilt = {
-    res::kCmdFilePrintSetup, res::kCmdFilePrint,       res::kCmdFilePrintDirect,   res::kCmdFilePrintPreview,
-    res::kCmdEditCopy,       res::kCmdBrowseFolder,    res::kCmdNextFolderFile,    res::kCmdPreviousFolderFile,
-    res::kCmdPlaySlideShow,  res::kCmdExportWebPage,   res::kCmdExportPackage,
-};
 
 void CollectCommands(const std::vector<MenuEntry>& entries, std::set<unsigned>& commands)
 {
@@ -439,10 +434,12 @@ TEST(ResourceMenus, TheMainMenuIsABarOfPopupsWithPromptsForEveryCommand)
     std::set<unsigned> commands;
     CollectCommands(menu.entries, commands);
     for (unsigned id : {res::kCmdFileOpen, res::kCmdFileMruFirst, res::kCmdAppExit, res::kCmdPreferences,
-                        res::kCmdHelpContents, res::kCmdAppAbout, res::kCmdSceneProperties, res::kCmdStoryPanel})
+                        res::kCmdHelpContents, res::kCmdAppAbout, res::kCmdSceneProperties, res::kCmdStoryPanel,
+                        res::kCmdFilePrint, res::kCmdFilePrintPreview, res::kCmdFilePrintSetup, res::kCmdEditCopy,
+                        res::kCmdBrowseFolder, res::kCmdNextFolderFile, res::kCmdPreviousFolderFile,
+                        res::kCmdPlaySlideShow, res::kCmdExportWebPage, res::kCmdExportPackage})
         EXPECT_TRUE(commands.count(id)) << id;
     for (unsigned id : commands) {
-        EXPECT_FALSE(kNotYetBuilt.count(id)) << id;
         EXPECT_TRUE(Library().HasString(id)) << "no prompt for command " << id;
     }
 }
@@ -479,7 +476,6 @@ TEST(ResourceMenus, TheToolBarHasTheSceneListAtEntryTenAndAPictureForEachButton)
             EXPECT_TRUE(button.image.isNull());
             continue;
         }
-        EXPECT_FALSE(kNotYetBuilt.count(button.command));
         ASSERT_EQ(button.image.size(), bar.buttonSize);
         if (i == res::kToolBarSceneListIndex)
             continue;

@@ -110,12 +110,12 @@ protected:
     std::unique_ptr<CdlgSceneProperties> dialog;
 };
 
-TEST_F(ScenePropertiesTest, ListOffersTheFourProjections)
+TEST_F(ScenePropertiesTest, ListOffersTheFiveProjections)
 {
     Open(kProjectionCylinder, 360);
     auto* list = dialog->Control<QComboBox>(res::kCtlScenePropsProjection);
-    ASSERT_EQ(list->count(), 4);
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(list->count(), 5);
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(list->itemText(i), Library().String(res::kStrProjectionFirst + unsigned(i)));
     EXPECT_EQ(dialog->Control<QLabel>(res::kCtlScenePropsWidth)->text(), "300 pixels");
     EXPECT_EQ(dialog->Control<QLabel>(res::kCtlScenePropsHeight)->text(), "120 pixels");
@@ -152,9 +152,30 @@ TEST_F(ScenePropertiesTest, CylinderWithoutARangeOpensWithTheDerivedOne)
     EXPECT_EQ(Selection(), 1);
     EXPECT_EQ(CheckedRange(), CdlgSceneProperties::kDerive);
     EXPECT_NEAR(dialog->panRange, DerivedRange(), 1e-9);
-    EXPECT_NEAR(PanRangeText().toDouble(), DerivedRange(), 1e-9);
+    // Shown rounded for the eye; confirmed unchanged, the exact value stays.
+    EXPECT_NEAR(PanRangeText().toDouble(), DerivedRange(), 0.005);
+    EXPECT_LE(PanRangeText().size(), 6) << PanRangeText().toStdString();
     EXPECT_EQ(SliderValue(), int(DerivedRange() + 0.5));
     EXPECT_NEAR(scene.GetPanRange(), DerivedRange(), 1e-9) << "the scene keeps the derived range at once";
+    Click(*dialog, res::kCtlOk);
+    ASSERT_EQ(dialog->Result(), CDialog::kIdOk);
+    EXPECT_EQ(dialog->panRange, scene.GetPanRange());
+}
+
+TEST_F(ScenePropertiesTest, ThePanRangeFieldRoundsForTheEyeAndReadsWhatIsTyped)
+{
+    struct Case {
+        double range;
+        const char* shown;
+    };
+    for (const Case& c : {Case{33.079733725308, "33.08"}, Case{180, "180"}, Case{90.5, "90.5"}, Case{0.104, "0.1"}}) {
+        Open(kProjectionCylinder, c.range);
+        EXPECT_EQ(PanRangeText(), c.shown) << c.range;
+        dialog->Control<QLineEdit>(res::kCtlScenePropsPanRange)->setText("45.25");
+        Click(*dialog, res::kCtlOk);
+        ASSERT_EQ(dialog->Result(), CDialog::kIdOk);
+        EXPECT_EQ(dialog->panRange, 45.25) << c.range;
+    }
 }
 
 TEST_F(ScenePropertiesTest, ObjectMovieOpensOnTheLastEntryWithTheFrameGroup)
@@ -179,9 +200,23 @@ TEST_F(ScenePropertiesTest, FlatOpensOnTheThirdEntry)
     EXPECT_EQ(dialog->panRange, 360);
 }
 
-TEST_F(ScenePropertiesTest, OtherProjectionsKeepThePartialEntry)
+TEST_F(ScenePropertiesTest, ASphereOpensOnItsOwnEntryAndStaysOneOnOk)
 {
-    Open(kProjectionSphere, 150);
+    Open(kProjectionSphere, 360);
+    EXPECT_EQ(Selection(), CdlgSceneProperties::kSphere);
+    ExpectGroup(kFrameGroup, false);
+    ExpectGroup(kCustomGroup, false);
+    EXPECT_EQ(EnabledRangeButtons(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(PanRangeText(), "360");
+    Click(*dialog, res::kCtlOk);
+    ASSERT_EQ(dialog->Result(), CDialog::kIdOk);
+    EXPECT_EQ(dialog->projectionIndex, CdlgSceneProperties::kSphere);
+    EXPECT_EQ(dialog->panRange, 360);
+}
+
+TEST_F(ScenePropertiesTest, AnUnknownProjectionKeepsThePartialEntry)
+{
+    Open(7, 150);
     EXPECT_EQ(Selection(), 1);
     EXPECT_EQ(dialog->panRange, 150);
 }

@@ -100,8 +100,11 @@ TEST_F(TourWindow, AMissingFileKeepsThePreviousTour)
 {
     const std::string pano = rig.Picture("pano.jpg");
     ASSERT_TRUE(rig.App().OpenDocumentFile(pano));
-    EXPECT_FALSE(rig.App().OpenDocumentFile((rig.folder / "nowhere.jpg").string()));
-    ASSERT_EQ(rig.Messages(), std::vector<std::string>{Message(res::kStrCannotOpen)});
+    const std::string missing = (rig.folder / "nowhere.jpg").string();
+    EXPECT_FALSE(rig.App().OpenDocumentFile(missing));
+    // The message names the file and the reason, not the file types.
+    ASSERT_EQ(rig.Messages(),
+              std::vector<std::string>{shell::FormatResource(res::kStrCannotRead, missing) + "No such file or directory."});
     ASSERT_TRUE(rig.Tour().HasScene());
     EXPECT_EQ(rig.Tour().CurrentScene()->Key(), pano);
     EXPECT_TRUE(rig.Frame().windowTitle().startsWith("pano.jpg"));
@@ -190,7 +193,7 @@ TEST_F(TourWindow, APageWithAWorldOpensAsATourWithItsStory)
 
 // ---- Story panel ---------------------------------------------------------------
 
-TEST_F(TourWindow, TheStoryPanelTogglesAndEditsReachTheSceneOnlyWhenCollected)
+TEST_F(TourWindow, TheStoryPanelTogglesAndEditsReachTheSceneWhenCollected)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("three.vtw", ThreeScenes())));
     shell::CommandContext context{rig.App(), rig.Doc(), rig.Frame()};
@@ -213,12 +216,13 @@ TEST_F(TourWindow, TheStoryPanelTogglesAndEditsReachTheSceneOnlyWhenCollected)
     EXPECT_EQ(rig.Doc().CommitStoryText(), "Edited");
     EXPECT_EQ(rig.Tour().CurrentScene()->storyText, "Edited");
 
-    // Text typed and not collected is lost when the scene changes.
-    panel->Edit()->setPlainText("Lost");
+    // Text typed is collected when the scene changes, too.
+    panel->Edit()->setPlainText("Kept");
     rig.Tour().GoToScene(Key("garden.jpg"), true);
     EXPECT_EQ(panel->GetText(), "Green");
+    EXPECT_EQ(rig.Tour().FindScene(Key("hall.jpg"))->storyText, "Kept");
     rig.Tour().GoToScene(Key("hall.jpg"), true);
-    EXPECT_EQ(panel->GetText(), "Edited");
+    EXPECT_EQ(panel->GetText(), "Kept");
 }
 
 TEST_F(TourWindow, AStoryPanelShownWithoutASceneShowsDots)

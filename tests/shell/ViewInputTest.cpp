@@ -164,15 +164,51 @@ TEST_F(ViewInput, KeyHTogglesTheQuality)
     EXPECT_EQ(rig.Tour().Preferences().AAState, 1);
 }
 
-TEST_F(ViewInput, TheWheelDoesNothing)
+TEST_F(ViewInput, TheWheelZoomsUnlessThePreferenceTurnsItOff)
 {
+    auto roll = [&](int delta) {
+        QWheelEvent wheel(QPointF(center), View().mapToGlobal(QPointF(center)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&View(), &wheel);
+        rig.FramesUntilRest();
+        return wheel.isAccepted();
+    };
     const double pan = rig.Tour().CurrentPan(), fov = rig.Tour().CurrentFov();
-    QWheelEvent wheel(QPointF(center), View().mapToGlobal(QPointF(center)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&View(), &wheel);
-    rig.Frames(5);
-    EXPECT_DOUBLE_EQ(rig.Tour().CurrentPan(), pan);
-    EXPECT_DOUBLE_EQ(rig.Tour().CurrentFov(), fov);
+    EXPECT_TRUE(roll(120));
+    EXPECT_LT(rig.Tour().CurrentFov(), fov - 1) << "away from the user zooms in";
+    EXPECT_NEAR(rig.Tour().CurrentPan(), pan, 1e-6);
+    const double closer = rig.Tour().CurrentFov();
+    EXPECT_TRUE(roll(-240));
+    EXPECT_GT(rig.Tour().CurrentFov(), closer + 1);
+
+    rig.App().Desktop().wheelZoom = 0;
+    const double before = rig.Tour().CurrentFov();
+    EXPECT_FALSE(roll(120)) << "left to the parent";
+    EXPECT_DOUBLE_EQ(rig.Tour().CurrentFov(), before);
+}
+
+TEST_F(ViewInput, ArrowsPanAndTiltAndPlusMinusZoom)
+{
+    struct Case {
+        Qt::Key key;
+        int pan, tilt, fov; // sign of the change
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, 1, 0, 0}, {Qt::Key_Left, -1, 0, 0}, {Qt::Key_Up, 0, 1, 0},
+        {Qt::Key_Down, 0, -1, 0}, {Qt::Key_Plus, 0, 0, -1}, {Qt::Key_Minus, 0, 0, 1},
+    };
+    auto sign = [](double d) { return d > 1e-6 ? 1 : d < -1e-6 ? -1 : 0; };
+    // Room to move every way: a narrower field of view than the widest.
+    QTest::keyClick(&View(), Qt::Key_Plus);
+    rig.FramesUntilRest();
+    for (const Case& c : cases) {
+        const double pan = rig.Tour().CurrentPan(), tilt = rig.Tour().CurrentTilt(), fov = rig.Tour().CurrentFov();
+        QTest::keyClick(&View(), c.key);
+        rig.FramesUntilRest();
+        EXPECT_EQ(sign(rig.Tour().CurrentPan() - pan), c.pan) << c.key;
+        EXPECT_EQ(sign(rig.Tour().CurrentTilt() - tilt), c.tilt) << c.key;
+        EXPECT_EQ(sign(rig.Tour().CurrentFov() - fov), c.fov) << c.key;
+    }
 }
 
 TEST(ViewKeys, VirtualKeyCodesAreTheDesktopOnes)

@@ -12,14 +12,22 @@
 #include <system_error>
 #include <vector>
 
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPoint>
+#include <QTimer>
 
 #include "platform/ScreenDepth.h"
 #include "platform/Settings.h"
 #include "scene/Hotspot.h"
 #include "scene/SceneNode.h"
 #include "shell/MainFrame.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
 #include "shell/VorlindeView.h"
@@ -67,6 +75,8 @@ public:
     {
         std::error_code error;
         startFolder = std::filesystem::current_path(error);
+        // A home page is set up, so the control bar offers every button.
+        platform::WriteSetting(settings, platform::kHomePageAddress, "http://example.invalid/home");
         platform::SetScreenBitsPerPixel(screenDepth);
         // Sprites are converted once per process, to the depth of the time.
         CHotspot::ResetHotspotSprites();
@@ -192,6 +202,29 @@ private:
     std::filesystem::path startFolder;
     int idleCount = 0;
 };
+
+// Runs `act` on the modal dialog the next command opens (which `act` closes).
+// With `opened`, records whether one opened; without, a missing dialog fails.
+inline void OnNextDialog(std::function<void(QWidget& dialog)> act, bool* opened = nullptr)
+{
+    QTimer::singleShot(0, [act, opened] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (opened)
+            *opened = dialog != nullptr;
+        else if (!dialog)
+            ADD_FAILURE() << "no dialog opened";
+        if (dialog)
+            act(*dialog);
+    });
+}
+
+// Clicks button id of a dialog.
+inline void Press(QWidget& dialog, unsigned id)
+{
+    auto* button = shell::CResourceLibrary::FindControl<QAbstractButton>(&dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
 
 // A scene of a world description.
 inline SceneDescription SceneOf(const std::string& name, const std::string& picture, const std::string& story = "")

@@ -11,6 +11,7 @@
 
 #include "support/JpegWriter.h"
 #include "support/ToolRunner.h"
+#include "support/XmpFixture.h"
 
 namespace vorlinde {
 namespace {
@@ -122,6 +123,38 @@ TEST_F(RenderTool, RendersTheFirstSceneOfAWorldAndAnyNamedScene)
     EXPECT_THAT(tool.err, HasSubstr("no scene named \"Cellar\""));
 }
 
+TEST_F(RenderTool, ARelativeOutputLandsWhereTheUserStandsNotBesideTheTour)
+{
+    const auto world = SampleTour("tour.vtw");
+    if (!std::filesystem::exists(world))
+        GTEST_SKIP() << "the sample tour is not built";
+    const auto here = tool.scratch.Root() / "here";
+    std::filesystem::create_directories(here);
+    const std::string command = "cd " + testing::Quote(here.string()) + " && " + testing::Quote(tool.tool.string()) +
+                                " " + testing::Quote(world.string()) + " -o view.png --size 64x48";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(PngSize((here / "view.png").string()), std::make_pair(64, 48));
+    EXPECT_FALSE(std::filesystem::exists(world.parent_path() / "view.png"));
+}
+
+TEST_F(RenderTool, ACameraSphereWithoutMarkerOpensFromItsMetadataAtItsHeading)
+{
+    const std::string sphere = tool.scratch.Write("camera.jpg", testing::EquirectangularWithMetadata(8000, 4000, 250));
+    ASSERT_EQ(tool.Run("--dump " + testing::Quote(sphere)), 0) << tool.err;
+    EXPECT_THAT(tool.out, HasSubstr("\"projection\":3,\"panRange\":360,\"source\":\"metadata\",\"initialView\":[250,0,180]"));
+    // Rendered, the middle column of the view is the column of heading 250 (its red value).
+    ASSERT_EQ(tool.Run(testing::Quote(sphere) + " -o " + testing::Quote(Out("camera.bmp")) + " --size 64x48 --fov 60"), 0) << tool.err;
+    const std::string bmp = testing::Slurp(Out("camera.bmp"));
+    ASSERT_EQ(bmp.size(), 54u + 64 * 48 * 3) << "24-bit rows";
+    const std::size_t centre = 54 + (24 * 64 + 32) * 3;
+    EXPECT_NEAR(uint8_t(bmp[centre + 2]), 250.0 / 360 * 256, 3);
+    // A marker in the name still wins.
+    const std::string bytes = testing::Slurp(sphere);
+    const std::string named = tool.scratch.Write("camera_vtc_90.jpg", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(tool.Run("--dump " + testing::Quote(named)), 0) << tool.err;
+    EXPECT_THAT(tool.out, HasSubstr("\"projection\":0,\"panRange\":90,\"source\":\"name\""));
+}
+
 TEST_F(RenderTool, DumpPrintsTheBuiltTourAsJson)
 {
     const auto world = SampleTour("tour.vtw");
@@ -131,7 +164,7 @@ TEST_F(RenderTool, DumpPrintsTheBuiltTourAsJson)
     const std::string folder = world.parent_path().string();
     EXPECT_THAT(tool.out, StartsWith("{\"result\":1,\"start\":\"" + folder + "/hall.jpg\",\"scenes\":[{\"key\":\""));
     EXPECT_THAT(tool.out, HasSubstr("\"name\":\"Terrace\",\"caption\":\"The terrace (180 degrees)\",\"projection\":0,"
-                                    "\"panRange\":180,\"initialView\":[90,0,80]"));
+                                    "\"panRange\":180,\"source\":\"name\",\"initialView\":[90,0,80]"));
     EXPECT_THAT(tool.out, HasSubstr("\"kind\":\"link\",\"name\":\"Mail\",\"hint\":\"Write to the guide\","
                                     "\"target\":\"mailto:guide@example.org\""));
     EXPECT_THAT(tool.out, HasSubstr("\"frameCount\":36"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "scene/LinkHotspot.h"
 #include "tour/TourFixtures.h"
 #include "tour/TourManager.h"
+#include "tour/TourOpener.h"
+#include "support/ScriptedMessageBox.h"
 
 namespace vorlinde {
 namespace {
@@ -208,6 +211,39 @@ TEST(TourFirstView, TheOpeningSequenceRendersTheSceneIntoTheSurface)
     }
     platform::SetScreenBitsPerPixel(0);
     CHotspot::ResetHotspotSprites();
+}
+
+// ---- Opening a picture as the viewer does ----
+
+TEST_F(TourTest, ABrokenPictureOpensNoTourAndIsReportedOnce)
+{
+    testing::ScriptedMessageBox boxes;
+    std::vector<uint8_t> broken = test::PanoramaJpeg(320, 64);
+    broken.resize(broken.size() / 3);
+    const std::string path = folder.Write("broken_vts.jpg", broken);
+    const TourOpenResult opened = OpenTourFile(tour, path);
+    EXPECT_EQ(opened.result, 0);
+    // The decoder's own report is the only one.
+    EXPECT_EQ(opened.message, 0);
+    EXPECT_EQ(boxes.calls.size(), 1u);
+}
+
+TEST_F(TourTest, ASphereWithoutANumberTurnsAllTheWayRound)
+{
+    const std::string path = folder.Write("earth_vts.jpg", test::PanoramaJpeg(128, 64));
+    ASSERT_EQ(OpenTourFile(tour, path).result, 1);
+    CompleteTourOpen(tour, CPreferences{});
+    CSceneNode* scene = tour.CurrentScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetProjection(), kProjectionSphere);
+    EXPECT_EQ(scene->GetPanRange(), 360);
+    // Dragging to the right turns the view where a range of 0 holds it at pan 0.
+    tour.OnLButtonDown(1, kViewWidth / 2, kViewHeight / 2);
+    tour.OnMouseMove(1, kViewWidth - 1, kViewHeight / 2);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    tour.OnLButtonUp(0, kViewWidth - 1, kViewHeight / 2);
+    EXPECT_GT(std::abs(tour.CurrentPan()), 5);
 }
 
 } // namespace

@@ -95,10 +95,26 @@ TEST_F(VtwToolTest, UnusableInputIsOneLineNamingTheFile)
 TEST_F(VtwToolTest, BadArgumentsShowTheUsage)
 {
     for (const char* arguments : {"", "compile", "compile a.txt", "compile -o x.vtw", "compile a b -o x.vtw",
-                                  "compile a.txt -o", "decompile", "decompile a b", "extract a", "--frobnicate"}) {
+                                  "compile a.txt -o", "decompile", "decompile a b", "extract a", "--frobnicate",
+                                  "export-web", "export-web a.vtw", "export-web -o web", "export-web a b -o web"}) {
         EXPECT_EQ(Run(arguments), 2) << arguments;
         EXPECT_THAT(err, StartsWith("usage: vtwtool")) << arguments;
     }
+}
+
+TEST_F(VtwToolTest, ExportsAWebTourWithOneSummaryLine)
+{
+    const std::string world = "'" + (folder / "tour.vtw").string() + "'";
+    ASSERT_EQ(Run("compile " + Write("tour.txt", kTour) + " -o " + world), 0);
+    // The world names pictures that are not there: the scenes are written without them.
+    const std::string web = (folder / "web").string();
+    EXPECT_EQ(Run("export-web " + world + " -o '" + web + "'"), 0);
+    EXPECT_THAT(out, HasSubstr(": 2 scenes, 0 picture tiles,"));
+    EXPECT_THAT(err, HasSubstr("warning: cannot read the picture"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "web" / "index.html"));
+
+    EXPECT_EQ(Run("export-web '" + (folder / "none.vtw").string() + "' -o '" + web + "'"), 1);
+    EXPECT_THAT(err, HasSubstr("none.vtw: no such file"));
 }
 
 } // namespace

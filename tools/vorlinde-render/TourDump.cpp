@@ -5,6 +5,7 @@
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
+#include "tour/PictureGeometry.h"
 
 namespace vorlinde {
 
@@ -154,7 +155,9 @@ std::string DumpTour(const CTourManager& tour, int result, const std::string& st
         j.Key("caption"); j.Value(scene->caption);
         j.Key("projection"); j.Value(scene->GetProjection());
         auto range = panRanges.find(scene->Key());
-        j.Key("panRange"); j.Value(range != panRanges.end() ? range->second : scene->GetPanRange());
+        const double heldRange = range != panRanges.end() ? range->second : scene->GetPanRange();
+        j.Key("panRange"); j.Value(heldRange);
+        j.Key("source"); j.Value(std::string(GeometrySourceName(*scene, heldRange)));
         double pan = 0, tilt = 0, fov = 0;
         scene->GetInitialView(&pan, &tilt, &fov);
         j.Key("initialView"); j.View(pan, tilt, fov);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintPages.h"
 #include "TourDump.h"
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
@@ -23,6 +24,7 @@
 #include "scene/Navigator.h"
 #include "scene/SceneNode.h"
 #include "tour/FileNameMarkers.h"
+#include "tour/PictureGeometry.h"
 #include "tour/Preferences.h"
 #include "tour/TourManager.h"
 #include "tour/TourOpener.h"
@@ -46,7 +48,9 @@ const char kUsage[] =
     "  --frames N --frame K     object movies: frame count and the frame to show\n"
     "  --depth 16|24|32         the screen depth to simulate, default 32\n"
     "  --smooth                 bilinear sampling\n"
+    "  --no-hotspots            leave the hotspot sprites out of the picture\n"
     "  --repeat N               render N frames and print the median milliseconds per frame\n";
+// Followed by kPrintUsage.
 
 struct Options {
     std::string input;
@@ -65,6 +69,8 @@ struct Options {
     int repeat = 0;
     std::string scene;
     bool dump = false;
+    PrintOptions print;
+    bool hotspots = true;
 };
 
 int Usage(const char* problem)
@@ -72,6 +78,7 @@ int Usage(const char* problem)
     if (problem)
         std::fprintf(stderr, "vorlinde-render: %s\n", problem);
     std::fputs(kUsage, stderr);
+    std::fputs(kPrintUsage, stderr);
     return 2;
 }
 
@@ -106,6 +113,7 @@ int ParseArguments(int argc, char** argv, Options& o)
         const char* v = nullptr;
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(kPrintUsage, stdout);
             return -1;
         } else if (a == "-o") {
             if (!value(v)) return Usage("-o needs a file name");
@@ -151,8 +159,13 @@ int ParseArguments(int argc, char** argv, Options& o)
             o.dump = true;
         } else if (a == "--smooth") {
             o.smooth = true;
+        } else if (a == "--no-hotspots") {
+            o.hotspots = false;
         } else if (a == "--repeat") {
             if (!value(v) || !ParseInt(v, o.repeat, 1, 100000)) return Usage("--repeat needs a count from 1");
+        } else if (std::string problem; int taken = ParsePrintOption(argc, argv, i, o.print, problem)) {
+            if (taken < 0)
+                return Usage(problem.c_str());
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return Usage(("unknown option " + a).c_str());
         } else if (o.input.empty()) {
@@ -169,8 +182,18 @@ int ParseArguments(int argc, char** argv, Options& o)
         return Usage("no output file (-o OUT.png or OUT.bmp)");
     std::string lower = o.output;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (!(lower.size() > 4 && (lower.ends_with(".png") || lower.ends_with(".bmp"))))
+    if (o.print.requested) {
+        if (!(lower.size() > 4 && (lower.ends_with(".pdf") || lower.ends_with(".png"))))
+            return Usage("a print goes to a .pdf or a .png file");
+    } else if (!(lower.size() > 4 && (lower.ends_with(".png") || lower.ends_with(".bmp")))) {
         return Usage("the output must end in .png or .bmp");
+    }
+    // Opening a tour changes the current folder to the tour's own; a relative
+    // output names a file where the user stood.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(o.output, error);
+    if (!error)
+        o.output = absolute.string();
     return 0;
 }
 
@@ -230,7 +253,7 @@ int main(int argc, char** argv)
     // Hotspots are drawn with the sprite strip of the resource library, as in
     // the viewer; without the library the tour renders without them.
     std::unique_ptr<platform::CResourceLibraryModule> resources = platform::CResourceLibraryModule::Load(nullptr);
-    if (resources)
+    if (resources && o.hotspots)
         CHotspot::LoadHotspotSprites(resources.get(), platform::ScreenDepth(), CHotspot::kSpriteStripResource);
     CTourManager tour;
     tour.SetViewSize(nullptr, o.width, o.height);
@@ -248,13 +271,13 @@ int main(int argc, char** argv)
         std::string start;
         if (kind == TourFileKind::Picture) {
             // The scene as the viewer makes it, its range noted before the picture is read.
-            FileNameMarker marker = ReadFileNameMarker(input);
-            const int projection = o.projection >= 0 ? o.projection : marker.projection;
-            CSceneNode* scene = tour.OpenScene(input, o.hasPanRange ? o.panRange : marker.panRange, false, projection);
+            const PictureGeometry geometry = ResolvePictureGeometry(input, options);
+            CSceneNode* scene = tour.OpenScene(input, geometry.panRange, false, geometry.projection);
             if (scene) {
+                ApplyPictureGeometry(*scene, geometry);
                 dumpBuilder.Remember(input);
-                if (projection == 2)
-                    scene->SetRendererParameter(3000, o.frames >= 0 ? o.frames : marker.frameCount);
+                if (geometry.projection == 2)
+                    scene->SetRendererParameter(3000, geometry.frameCount);
                 result = scene->Awaken(o.width, o.height);
                 start = input;
             }
@@ -314,6 +337,10 @@ int main(int argc, char** argv)
     if (o.hasFov)
         controller->SetFov(o.fov);
     scene->SetRendererParameter(CCylinderRenderer::kParamBilinear, o.smooth ? 1 : 0);
+    if (o.print.requested) {
+        std::string reason;
+        return PrintScene(tour, o.print, o.output, reason) ? 0 : Fail(o, reason);
+    }
 
     std::vector<double> times;
     int runs = std::max(1, o.repeat);

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         else return Usage();
     }
     if ((argc - first - 2) % 2 != 0 || range < 10 || range > 360 || frames < 1 || frames > 360 || width < 0 ||
-        height < 0 || width > 20000 || height > 20000 || quality < 1 || quality > 100 || threads < 1 ||
+        height < 0 || width > 60000 || height > 20000 || quality < 1 || quality > 100 || threads < 1 ||
         !(scale > 0 && scale <= 2))
         return Usage();
 

@@ -1,7 +1,9 @@
-// vtwtool: turns the text form of a tour into a world file and back.
+// vtwtool: turns the text form of a tour into a world file and back, and
+// writes tours out as web pages.
 //
 //   vtwtool compile TOUR.txt -o TOUR.vtw
 //   vtwtool decompile TOUR.vtw          (text on standard output)
+//   vtwtool export-web INPUT -o FOLDER  (a picture, .vtw or .htm; one summary line)
 //
 // Exit status: 0 done, 1 the input cannot be used (one line on standard
 // error naming the file, and the line for text errors), 2 bad arguments.
@@ -10,7 +12,10 @@
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
+#include "tour/WebTourExport.h"
 #include "tour/WorldWriter.h"
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstring>
@@ -31,7 +36,8 @@ constexpr int kBadArguments = 2;
 
 const char kUsage[] =
     "usage: vtwtool compile TOUR.txt -o TOUR.vtw\n"
-    "       vtwtool decompile TOUR.vtw\n";
+    "       vtwtool decompile TOUR.vtw\n"
+    "       vtwtool export-web INPUT -o FOLDER\n";
 
 int Usage()
 {
@@ -98,6 +104,41 @@ int Decompile(const std::string& input)
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
+int ExportWeb(const std::string& input, const std::string& folder)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    WebExportReport report;
+    const bool done = ExportWebTour(input, folder, WebExportOptions{}, report);
+    for (const std::string& warning : report.warnings)
+        std::fprintf(stderr, "vtwtool: warning: %s\n", warning.c_str());
+    if (!done) {
+        std::fprintf(stderr, "vtwtool: %s\n", report.error.c_str());
+        return kBadInput;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("%s: %d scenes, %d picture tiles, %llu bytes of JPEG, %llu bytes written in %.2f s\n",
+                folder.c_str(), report.scenes, report.tiles, static_cast<unsigned long long>(report.pictureBytes),
+                static_cast<unsigned long long>(report.folderBytes), seconds);
+    return kOk;
+}
+
+// "INPUT -o OUTPUT" in either order; false when that is not what args holds.
+bool InputAndOutput(const std::vector<std::string>& args, std::string& input, std::string& output)
+{
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size() || !output.empty())
+                return false;
+            output = args[++i];
+        } else if (input.empty() && !args[i].empty() && args[i][0] != '-') {
+            input = args[i];
+        } else {
+            return false;
+        }
+    }
+    return !input.empty() && !output.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,22 +150,11 @@ int main(int argc, char** argv)
     }
     if (args.empty())
         return Usage();
-    if (args[0] == "compile") {
+    if (args[0] == "compile" || args[0] == "export-web") {
         std::string input, output;
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "-o") {
-                if (i + 1 >= args.size() || !output.empty())
-                    return Usage();
-                output = args[++i];
-            } else if (input.empty() && !args[i].empty() && args[i][0] != '-') {
-                input = args[i];
-            } else {
-                return Usage();
-            }
-        }
-        if (input.empty() || output.empty())
+        if (!InputAndOutput(args, input, output))
             return Usage();
-        return Compile(input, output);
+        return args[0] == "compile" ? Compile(input, output) : ExportWeb(input, output);
     }
     if (args[0] == "decompile") {
         if (args.size() != 2 || args[1].empty() || args[1][0] == '-')

@@ -6,21 +6,36 @@ namespace vorlinde::res::library {
 
 namespace {
 
-// The main menu bar. Commands whose work is not part of the viewer yet
-// (printing, copying, folder browsing, exports) get their entries when they are.
+// The main menu bar.
 constexpr std::string_view kMainMenu = R"(# Main menu bar
 popup &File
   item 57600 &New
   item 57601 &Open...
+  item 32802 Browse &Folder...
+  item 32803 N&ext Picture
+  item 32804 Pre&vious Picture
+  item 32805 S&lide Show
+  separator
+  item 32798 Export &Web Page...
+  item 32796 Export Viewer &Package...
+  item 32799 Export Web &Tour...
+  separator
+  item 57607 &Print...
+  item 57609 Print Pre&view
+  item 57606 P&rint Setup...
   separator
   item 57616 Recent File
   separator
   item 57665 E&xit
 end
+popup &Edit
+  item 57634 &Copy
+end
 popup &View
   item 59392 &Tool Bar
   item 59393 &Status Bar
   item 32776 Sto&ry Panel
+  item 32830 F&ull Screen
   separator
   item 32773 &Home View
   item 4000 &Back
@@ -54,12 +69,18 @@ end
 constexpr std::string_view kMainAccelerators = R"(# Main accelerators
 57600 Ctrl+N
 57601 Ctrl+O
+57607 Ctrl+P
+57634 Ctrl+C
 57665 Ctrl+Q
 108 F1
 4000 Alt+Left
 32773 Alt+Home
 32776 Ctrl+T
 32811 Alt+Return
+32803 PgDown
+32804 PgUp
+32805 F5
+32830 F11
 )";
 
 // Entry 10 is the scene list's place (button 106, a blank picture).
@@ -77,6 +98,14 @@ button 4003
 button 32774
 button 32811
 button 106
+separator
+button 32802
+button 32804
+button 32805
+button 32803
+separator
+button 57634
+button 57607
 separator
 button 32776
 button 32775

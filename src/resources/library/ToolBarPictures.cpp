@@ -145,6 +145,63 @@ void SceneListPlace(QPainter&)
     // The scene list covers this button: no picture.
 }
 
+void BrowseFolder(QPainter& p)
+{
+    // A folder with a picture standing in it.
+    p.setPen(kDark);
+    p.setBrush(kYellow);
+    p.drawPolygon(QPolygon({QPoint(0, 5), QPoint(4, 5), QPoint(5, 6), QPoint(15, 6), QPoint(15, 14), QPoint(0, 14)}));
+    p.setBrush(QColor(150, 190, 240));
+    p.drawRect(3, 1, 9, 7);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawPolygon(QPolygon({QPoint(4, 8), QPoint(7, 4), QPoint(9, 6), QPoint(12, 8)}));
+}
+
+// A filled triangle pointing left or right, with a bar at its tip (a step)
+// or without (play).
+void Arrow(QPainter& p, bool right, bool bar)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    if (right)
+        p.drawPolygon(QPolygon({QPoint(3, 2), QPoint(11, 7), QPoint(3, 12)}));
+    else
+        p.drawPolygon(QPolygon({QPoint(12, 2), QPoint(4, 7), QPoint(12, 12)}));
+    if (bar) {
+        p.setBrush(kDark);
+        p.drawRect(right ? 11 : 2, 2, 2, 11);
+    }
+}
+
+void PreviousPicture(QPainter& p) { Arrow(p, false, true); }
+void SlideShow(QPainter& p) { Arrow(p, true, false); }
+void NextPicture(QPainter& p) { Arrow(p, true, true); }
+
+void Copy(QPainter& p)
+{
+    // Two sheets, one over the other.
+    p.setPen(kDark);
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 8, 9);
+    p.setBrush(QColor(150, 190, 240));
+    p.drawRect(6, 5, 8, 9);
+}
+
+void Print(QPainter& p)
+{
+    // A printer with a sheet coming out.
+    p.setPen(kDark);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5);
+    p.setBrush(QColor(160, 160, 160));
+    p.drawRect(1, 6, 13, 5);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 9, 7, 5);
+    p.setPen(kGreen);
+    p.drawPoint(12, 8);
+}
+
 void Story(QPainter& p)
 {
     p.setPen(kDark);
@@ -201,7 +258,9 @@ QImage ToolBarPictures()
     // In the order of the tool bar's "button" lines (MenuTables.cpp).
     const std::vector<Painter> pictures = {Open,        Back,           Home,   AutoSpin,       FullCylinder,
                                            PartialCylinder, Flat,       Sphere, ObjectMovie,    SceneProperties,
-                                           SceneListPlace,  Story,      Preferences, Help,      About};
+                                           SceneListPlace,  BrowseFolder, PreviousPicture, SlideShow, NextPicture,
+                                           Copy,            Print,      Story,  Preferences,    Help,
+                                           About};
     QImage strip(kButtonWidth * int(pictures.size()), kButtonHeight, QImage::Format_RGB32);
     strip.fill(kBackground);
     QPainter painter(&strip);
