@@ -45,6 +45,23 @@ ClampResult ClampTilt(double tilt, double tiltLimit)
     return {tilt, false};
 }
 
+ClampResult ClampTiltRange(double tilt, double low, double high)
+{
+    if (low > high) {
+        low = high = (low + high) / 2;
+    }
+    if (std::isnan(tilt)) {
+        return {std::clamp(0.0, low, high), false};
+    }
+    if (tilt < low) {
+        return {low, true};
+    }
+    if (tilt > high) {
+        return {high, true};
+    }
+    return {tilt, false};
+}
+
 bool IsPartialPanorama(double panRange)
 {
     return std::fabs(panRange - kFullCircle) > kFullCircleTolerance;
