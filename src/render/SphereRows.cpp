@@ -242,7 +242,8 @@ template <int Bpp, typename Sampler>
 void FineRows(const SphereFrame& f, int begin, int end)
 {
     std::unique_ptr<Knot[]> knots(new (std::nothrow) Knot[KnotCount(f.pairs, 0)]);
-    const bool wide = f.wide && FineFrameFitsWide(f);
+    // The wide bilinear kernel knows no crop window.
+    const bool wide = f.wide && FineFrameFitsWide(f) && !(f.cropped && f.bilinear);
     std::unique_ptr<int32_t[]> numbers(wide ? new (std::nothrow) int32_t[2 * static_cast<size_t>(f.pairs)] : nullptr);
     if (!knots || (wide && !numbers))
         return;
@@ -337,8 +338,7 @@ void DrawFineRows(const SphereFrame& f, int begin, int end)
 bool FineFrameFitsWide(const SphereFrame& f)
 {
     // 32-bit lanes: offsets, rows and pixel numbers must all stay below 2^31.
-    // The kernels know no crop window: cropped frames take the scalar rows.
-    return !f.cropped && f.bytesPerPixel == 4 && f.width <= 32768 && f.height <= 32768 &&
+    return f.bytesPerPixel == 4 && f.width <= 32768 && f.height <= 32768 &&
            f.sourceStride % 4 == 0 && f.height * (f.sourceStride / 4) < (int64_t{1} << 31) &&
            std::llabs(f.panColumn) < (int64_t{1} << 29) && WideSpansAvailable();
 }

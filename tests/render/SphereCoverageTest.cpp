@@ -91,6 +91,29 @@ TEST(SphereCoverage, ACropDrawsWhatTheWholePictureDrawsOnItAndBlackElsewhere)
     }
 }
 
+TEST(SphereCoverage, WideKernelsAndThreadsDrawCropsAsThePlainLoop)
+{
+    const auto crop = MakeCoordinateImage(3000, 700, 32);
+    const View views[] = {{10, 40, 90}, {140, 0, 100}, {200, 20, 60}, {90, 85, 70}};
+    for (const bool bilinear : {false, true}) {
+        for (const View& v : views) {
+            CSphereRenderer plain, fast;
+            for (CSphereRenderer* r : {&plain, &fast}) {
+                r->Attach(crop.get(), 150, 32);
+                r->SetCoverage(50, -20);
+                r->SetParameter(CSphereRenderer::kParamBilinear, bilinear ? 1 : 0);
+            }
+            plain.SetParameter(CSphereRenderer::kParamWide, 0);
+            const Raster expected = Draw(plain, 333, 201, 32, v);
+            fast.SetOutputSize(333, 201);
+            fast.SetParameter(CSphereRenderer::kParamThreads, 4);
+            Raster got(333, 201, 32);
+            ASSERT_EQ(fast.Draw(got.Data(), got.stride, v.pan, v.tilt, v.fov), kRenderOk);
+            EXPECT_EQ(got.bytes, expected.bytes) << v.pan << "," << v.tilt << (bilinear ? " bilinear" : "");
+        }
+    }
+}
+
 TEST(SphereCoverage, SmoothedCropsNeverBlendInPixelsFromBeyondTheirEdges)
 {
     // A uniform crop keeps its value under the blend, so any other value than
