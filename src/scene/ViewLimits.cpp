@@ -47,6 +47,13 @@ ClampResult ClampTilt(double tilt, double tiltLimit)
 
 ClampResult ClampTiltRange(double tilt, double low, double high)
 {
+    // As a NaN symmetric limit counts as 0.
+    if (std::isnan(low)) {
+        low = 0.0;
+    }
+    if (std::isnan(high)) {
+        high = 0.0;
+    }
     if (low > high) {
         low = high = (low + high) / 2;
     }
