@@ -22,6 +22,8 @@ struct Coverage {
     double panRange = 360;      // degrees the columns cover
     double topTilt = 90;        // latitudes of the picture's top and bottom edges
     double bottomTilt = -90;
+
+    bool operator==(const Coverage&) const = default;
 };
 
 // The window of a width x height picture whose columns cover panRange degrees

@@ -292,9 +292,7 @@ int CSphereRenderer::GetMaxFov(double* degrees)
     const double aspect = halfWidth > 0 ? static_cast<double>(outHeight / 2) / halfWidth : 1.0;
     const sphere::Coverage coverage = CurrentCoverage();
     MaxFovMemo& m = maxFovMemo;
-    if (m.aspect != aspect || m.coverage.cropped != coverage.cropped || m.coverage.sphereWidth != coverage.sphereWidth ||
-        m.coverage.sphereHeight != coverage.sphereHeight || m.coverage.panRange != coverage.panRange ||
-        m.coverage.topTilt != coverage.topTilt || m.coverage.bottomTilt != coverage.bottomTilt) {
+    if (m.aspect != aspect || !(m.coverage == coverage)) {
         m.coverage = coverage;
         m.aspect = aspect;
         m.value = sphere::CoveredMaxFov(coverage, aspect, 5, 100);

@@ -16,7 +16,9 @@ class CMemoryImage;
 // It does integer work only: the longitude and latitude of each ray come from
 // table arc tangents, and the left half of each row is the mirror image of
 // the right. Pictures wider than 1024 columns take their angles with 2^-30
-// radian steps at knots along each row and walk between them.
+// radian steps at knots along each row and walk between them. A picture that
+// covers only part of the sphere (SetCoverage) is drawn as its window into
+// the whole sphere, black beyond it.
 class CSphereRenderer : public CViewRenderer {
 public:
     // Our own: worker threads for Draw. 0 = one per core (default), 1 = off, N = at most N.
