@@ -59,9 +59,14 @@ bool TrimGreyBand(CMemoryImage& image)
 
 void DerivePanRange(const CMemoryImage& image, double& panRange)
 {
-    if (image.width == 0)
+    DerivePanRange(image.width, image.height, panRange);
+}
+
+void DerivePanRange(uint32_t width, uint32_t height, double& panRange)
+{
+    if (width == 0)
         return;
-    double range = image.height / ((image.width * 0.5) / std::tan(0.5235987755983333)) * 57.29577951307855;
+    double range = height / ((width * 0.5) / std::tan(0.5235987755983333)) * 57.29577951307855;
     if (range < 10)
         range = 10;
     if (range > 360)
@@ -390,6 +395,14 @@ public:
     {
         if (task.valid() || uint64_t{width} * height < request.minPixels)
             return;
+        // A range derived from the preview's own rounded size would differ
+        // from the full picture's; the grey band is not known yet, so the
+        // untrimmed height counts.
+        if (setup.projection == 0 && setup.panRange == 0) {
+            setup.panRange = 360;
+            if (uint64_t{width} < 5ull * height)
+                DerivePanRange(height, width, setup.panRange);
+        }
         task = std::async(std::launch::async, [this] {
             return ReadPreparedPreview(picture, path, setup, request.scaleDenominator);
         });
