@@ -21,6 +21,7 @@
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
 #include "shell/VorlindeView.h"
+#include "BenchApplication.h"
 #include "SyntheticJpeg.h"
 
 namespace {
@@ -28,16 +29,7 @@ namespace {
 using namespace vorlinde;
 using Clock = std::chrono::steady_clock;
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "vorlinde-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
+using bench::Application;
 
 // The end of the view's first paint of a scene frame after `start`.
 class FirstPaint : public QObject {

@@ -15,8 +15,7 @@
 
 #include "imaging/ScenePicture.h"
 #include "scene/ViewControlBar.h"
-#include "shell/QtDeviceContext.h"
-#include "tour/TourOpener.h"
+#include "shell/HeadlessFrame.h"
 #include "shell/ViewerRig.h"
 
 namespace vorlinde::test {
@@ -121,25 +120,6 @@ QImage DirectScaledFrame(const std::string& path, CTourManager& shown, const CPr
     return SurfaceImage(tour.Surface());
 }
 
-// The full picture as a windowless tour without a preview draws it at the
-// view shown, bound and stepped once as every open is (which smooths a view
-// at rest).
-QImage NormalFrame(const std::string& path, CTourManager& shown, const CPreferences& prefs)
-{
-    CTourManager tour;
-    tour.ApplyPreferences(prefs);
-    tour.SetViewSize(nullptr, shown.Surface().Width(), shown.Surface().Height());
-    if (OpenTourFile(tour, path).result != 1)
-        return QImage();
-    CompleteTourOpen(tour, prefs);
-    CNavigator* controller = tour.Controller();
-    controller->pan = shown.CurrentPan();
-    controller->tilt = shown.CurrentTilt();
-    controller->SetFov(shown.CurrentFov());
-    tour.RenderFrame();
-    return SurfaceImage(tour.Surface());
-}
-
 // Pixels that differ between two frames, above the control bar's row.
 int Differing(const QImage& a, const QImage& b)
 {
@@ -189,11 +169,12 @@ TEST_P(PreviewLoad, AFirstFrameFromThePreviewThenOnlyTheFullPicture)
     EXPECT_EQ(Differing(first.frame, direct), 0);
 
     // From then on the view shows the full picture, as a windowless tour
-    // without a preview draws it; nothing comes from the preview again.
+    // without a preview draws it at that view; nothing comes from the
+    // preview again.
     const size_t painted = watch.paints.size();
     ASSERT_GE(rig.FramesUntilRest(), 0);
     ASSERT_GT(watch.paints.size(), painted);
-    const QImage normal = NormalFrame(path, rig.Tour(), rig.App().Preferences());
+    const QImage normal = RenderHeadless(path, rig.Tour(), rig.App().Preferences());
     ASSERT_FALSE(normal.isNull());
     for (size_t i = painted; i < watch.paints.size(); ++i) {
         EXPECT_FALSE(watch.paints[i].loading);
