@@ -140,7 +140,7 @@ public:
     std::chrono::steady_clock::duration drawn{};
 };
 
-void FirstFrame(benchmark::State& state, FirstFrameOf which)
+void FirstFrame(benchmark::State& state, FirstFrameOf which, int projection = 3)
 {
     const std::string& path = LargeJpegPath();
     if (path.empty()) {
@@ -156,12 +156,13 @@ void FirstFrame(benchmark::State& state, FirstFrameOf which)
         vorlinde::CMemoryImage image;
         vorlinde::PictureSetup setup;
         setup.screenDepth = 32;
-        setup.projection = 3;
+        setup.projection = projection;
         if (vorlinde::ReadPreparedPicture(image, path, setup, nullptr, request) != vorlinde::kImageOk) {
             state.SkipWithError("ReadPreparedPicture failed");
             break;
         }
-        CFrameOfPreview::Draw(image);
+        if (projection == 3)
+            CFrameOfPreview::Draw(image);
         const auto full = std::chrono::steady_clock::now() - start;
         if (which == FirstFrameOf::kPreview && preview.drawn.count() == 0) {
             state.SkipWithError("no preview was shown");
@@ -181,6 +182,16 @@ BENCHMARK_CAPTURE(FirstFrame, full, FirstFrameOf::kFull)
     ->UseManualTime();
 BENCHMARK_CAPTURE(FirstFrame, alone, FirstFrameOf::kFullAlone)
     ->Name("FirstFrame/16000x4000/full/without-preview")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The cylinder's column-major route, to the picture ready (no frame drawn).
+BENCHMARK_CAPTURE(FirstFrame, cylinderFull, FirstFrameOf::kFull, 0)
+    ->Name("FirstFrame/16000x4000/cylinder/full")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(FirstFrame, cylinderAlone, FirstFrameOf::kFullAlone, 0)
+    ->Name("FirstFrame/16000x4000/cylinder/full/without-preview")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -139,6 +139,10 @@ class CPreviewDecode;
 class CPreviewedSink : public IJpegRowSink {
 public:
     CPreviewDecode* preview = nullptr;
+    // Threads of the shared pool a sink may use (0: all). A scaled decode
+    // is small and runs beside the full one, whose blocks the pool is for:
+    // holding it would make those run on one thread.
+    int poolThreads = 0;
 
 protected:
     void SizeKnown(uint32_t width, uint32_t height);
@@ -236,7 +240,7 @@ private:
         }
         const size_t rowBytes = size_t(width) * inBytes;
         const size_t base = height - first - count;
-        CWorkerPool::Shared().Run(int(width), 256, 0, [&](int begin, int end) {
+        CWorkerPool::Shared().Run(int(width), 256, poolThreads, [&](int begin, int end) {
             for (int j = begin; j < end; ++j) {
                 uint8_t* dst = columns.get() + (size_t(j) * height + base) * kBytes;
                 const uint8_t* in = src + size_t(j) * inBytes;
@@ -335,6 +339,7 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
     }
     Sink sink;
     sink.preview = preview;
+    sink.poolThreads = options.scaleDenominator > 1 ? 1 : 0;
     const int status = DecodeJpeg(file, sink, progress, CImageLimits{}, options);
     std::fclose(file);
     if (status != kImageOk) {
