@@ -12,8 +12,10 @@ void CPreviewFrame::ShowPreview(const CMemoryImage& preview, const PictureSetup&
 {
     CSceneNode* scene = tour.CurrentScene();
     const int projection = setup.projection;
-    if (!scene || scene->IsLoaded() || projection != scene->GetProjection() || projection == kProjectionObjectMovie)
+    if (!scene || scene->IsLoaded() || projection != scene->GetProjection() || projection == kProjectionObjectMovie) {
+        ++passedOver;
         return;
+    }
     CDibSurface& surface = tour.Surface();
     if (!surface.HasBitmap() || surface.Depth() != int(preview.depth) || !preview.HasPixels())
         return;

@@ -32,6 +32,8 @@ public:
     // Frames drawn from previews so far, and the last one's view and pan
     // range (diagnostics and tests).
     int FramesShown() const { return framesShown; }
+    // Previews that came for a read other than the shown scene's.
+    int PreviewsPassedOver() const { return passedOver; }
     const SceneView& LastView() const { return lastView; }
     double LastPanRange() const { return lastPanRange; }
     bool LastSmoothed() const { return lastSmoothed; }
@@ -40,6 +42,7 @@ private:
     CTourManager& tour;
     IPreviewPresenter* presenter;
     int framesShown = 0;
+    int passedOver = 0;
     SceneView lastView;
     double lastPanRange = 0;
     bool lastSmoothed = false;

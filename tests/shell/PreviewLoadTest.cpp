@@ -68,6 +68,7 @@ protected:
             return false;
         QProgressBar* progress = rig.Frame().ProgressBar();
         const int previews = rig.Doc().Preview().FramesShown();
+        const int arrived = previews + rig.Doc().Preview().PreviewsPassedOver();
         if (watched == &rig.View() && rig.Doc().HasScene()) {
             // What the paint presents, once it has rendered it.
             CSceneNode* scene = rig.Tour().CurrentScene();
@@ -78,7 +79,7 @@ protected:
             paints.push_back({loading, previews, SurfaceImage(rig.Tour().Surface())});
             return true;
         }
-        if (progress && watched == progress && previews == 0 && waited < 400) {
+        if (progress && watched == progress && arrived == 0 && waited < 400) {
             ++waited;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -198,11 +199,14 @@ TEST(PreviewLoad, AJumpTargetReadBehindTheShownSceneDrawsNoPreview)
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("small.jpg")));
     rig.Frames(2);
     const QImage shown = SurfaceImage(rig.Tour().Surface());
-    // The large picture read as a jump's target while the small one is on screen.
+    // The large picture read as a jump's target while the small one is on
+    // screen; the read waits at its progress steps until the preview came.
     const std::string path = LargePicture(rig, "target.jpg");
+    LoadWatch watch(rig);
     CSceneNode* target = rig.Tour().OpenScene(path, 0, false, kProjectionCylinder);
     ASSERT_NE(target, rig.Tour().CurrentScene());
     ASSERT_EQ(target->Awaken(uint32_t(rig.Tour().ViewWidth()), uint32_t(rig.Tour().ViewHeight())), 1);
+    EXPECT_EQ(rig.Doc().Preview().PreviewsPassedOver(), 1);
     EXPECT_EQ(rig.Doc().Preview().FramesShown(), 0);
     EXPECT_EQ(Differing(SurfaceImage(rig.Tour().Surface()), shown), 0);
 }
