@@ -21,23 +21,13 @@
 #include "shell/VorlindeApp.h"
 #include "shell/VorlindeDoc.h"
 #include "shell/VorlindeView.h"
+#include "BenchApplication.h"
 
 namespace {
 
 using namespace vorlinde;
 
-// One Qt application for the whole run, on the offscreen platform unless the
-// caller chose another.
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "vorlinde-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
+using bench::Application;
 
 // A panorama picture with detail in every column.
 bool WritePanorama(const std::string& path, int width, int height)

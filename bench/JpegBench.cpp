@@ -17,13 +17,14 @@
 #include "imaging/MemoryImage.h"
 #include "imaging/ScenePicture.h"
 #include "render/SphereRenderer.h"
+#include "SyntheticJpeg.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 8000;
 constexpr uint32_t kHeight = 2000;
 
-using vorlinde::bench::SyntheticJpeg;
+using bench::SyntheticJpeg;
 
 const std::string& JpegPath()
 {
@@ -31,15 +32,9 @@ const std::string& JpegPath()
     return jpeg.Path();
 }
 
-// A large sphere picture for the time to a first frame.
-constexpr uint32_t kLargeWidth = 16000;
-constexpr uint32_t kLargeHeight = 4000;
-
-const std::string& LargeJpegPath()
-{
-    static SyntheticJpeg jpeg(kLargeWidth, kLargeHeight);
-    return jpeg.Path();
-}
+using bench::kLargeWidth;
+using bench::kLargeHeight;
+using bench::LargeJpegPath;
 
 // The baseline: the library's own decode at its defaults, one scratch row.
 void JpegDecodeOnly(benchmark::State& state, const std::string& (*file)(), int64_t pixels)
@@ -146,7 +141,7 @@ public:
     std::chrono::steady_clock::duration drawn{};
 };
 
-void FirstFrame(benchmark::State& state, FirstFrameOf which)
+void FirstFrame(benchmark::State& state, FirstFrameOf which, int projection = 3)
 {
     const std::string& path = LargeJpegPath();
     if (path.empty()) {
@@ -162,12 +157,13 @@ void FirstFrame(benchmark::State& state, FirstFrameOf which)
         vorlinde::CMemoryImage image;
         vorlinde::PictureSetup setup;
         setup.screenDepth = 32;
-        setup.projection = 3;
+        setup.projection = projection;
         if (vorlinde::ReadPreparedPicture(image, path, setup, nullptr, request) != vorlinde::kImageOk) {
             state.SkipWithError("ReadPreparedPicture failed");
             break;
         }
-        CFrameOfPreview::Draw(image);
+        if (projection == 3)
+            CFrameOfPreview::Draw(image);
         const auto full = std::chrono::steady_clock::now() - start;
         if (which == FirstFrameOf::kPreview && preview.drawn.count() == 0) {
             state.SkipWithError("no preview was shown");
@@ -187,6 +183,16 @@ BENCHMARK_CAPTURE(FirstFrame, full, FirstFrameOf::kFull)
     ->UseManualTime();
 BENCHMARK_CAPTURE(FirstFrame, alone, FirstFrameOf::kFullAlone)
     ->Name("FirstFrame/16000x4000/full/without-preview")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The cylinder's column-major route, to the picture ready (no frame drawn).
+BENCHMARK_CAPTURE(FirstFrame, cylinderFull, FirstFrameOf::kFull, 0)
+    ->Name("FirstFrame/16000x4000/cylinder/full")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(FirstFrame, cylinderAlone, FirstFrameOf::kFullAlone, 0)
+    ->Name("FirstFrame/16000x4000/cylinder/full/without-preview")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -29,13 +29,13 @@ constexpr int kMaxFrames = 10;
 
 const std::string& TargetPath()
 {
-    static vorlinde::bench::SyntheticJpeg jpeg(kTargetWidth, kTargetHeight);
+    static bench::SyntheticJpeg jpeg(kTargetWidth, kTargetHeight);
     return jpeg.Path();
 }
 
 const std::string& HomePath()
 {
-    static vorlinde::bench::SyntheticJpeg jpeg(2000, 400);
+    static bench::SyntheticJpeg jpeg(2000, 400);
     return jpeg.Path();
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-// A synthetic panorama JPEG written once per run to the temporary folder and
-// removed at exit, for the benchmarks that read pictures.
-
+// The benchmarks' picture files, written once per run and removed at exit.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +13,7 @@
 
 #include <jpeglib.h>
 
-namespace vorlinde::bench {
+namespace bench {
 
 // A panorama-like texture: smooth gradients, stripes and fine noise, so the
 // file has the entropy of a photograph rather than of a flat colour.
@@ -78,4 +76,15 @@ private:
     std::string path_;
 };
 
-} // namespace vorlinde::bench
+// A large picture for the time to a first frame.
+constexpr uint32_t kLargeWidth = 16000;
+constexpr uint32_t kLargeHeight = 4000;
+
+// One file for every benchmark of the run, so that their times compare.
+inline const std::string& LargeJpegPath()
+{
+    static SyntheticJpeg jpeg(kLargeWidth, kLargeHeight);
+    return jpeg.Path();
+}
+
+} // namespace bench

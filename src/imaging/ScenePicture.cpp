@@ -59,9 +59,14 @@ bool TrimGreyBand(CMemoryImage& image)
 
 void DerivePanRange(const CMemoryImage& image, double& panRange)
 {
-    if (image.width == 0)
+    DerivePanRange(image.width, image.height, panRange);
+}
+
+void DerivePanRange(uint32_t width, uint32_t height, double& panRange)
+{
+    if (width == 0)
         return;
-    double range = image.height / ((image.width * 0.5) / std::tan(0.5235987755983333)) * 57.29577951307855;
+    double range = height / ((width * 0.5) / std::tan(0.5235987755983333)) * 57.29577951307855;
     if (range < 10)
         range = 10;
     if (range > 360)
@@ -137,6 +142,10 @@ class CPreviewedSink : public IJpegRowSink {
 public:
     CPreviewDecode* preview = nullptr;
     const PictureAdmission* admit = nullptr;
+    // Threads of the shared pool a sink may use (0: all). A scaled decode
+    // is small and runs beside the full one, whose blocks the pool is for:
+    // holding it would make those run on one thread.
+    int poolThreads = 0;
 
 protected:
     void SizeKnown(uint32_t width, uint32_t height);
@@ -236,7 +245,7 @@ private:
         }
         const size_t rowBytes = size_t(width) * inBytes;
         const size_t base = height - first - count;
-        CWorkerPool::Shared().Run(int(width), 256, 0, [&](int begin, int end) {
+        CWorkerPool::Shared().Run(int(width), 256, poolThreads, [&](int begin, int end) {
             for (int j = begin; j < end; ++j) {
                 uint8_t* dst = columns.get() + (size_t(j) * height + base) * kBytes;
                 const uint8_t* in = src + size_t(j) * inBytes;
@@ -336,6 +345,7 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
     Sink sink;
     sink.preview = preview;
     sink.admit = admit;
+    sink.poolThreads = options.scaleDenominator > 1 ? 1 : 0;
     const int status = DecodeJpeg(file, sink, progress, CImageLimits{}, options);
     std::fclose(file);
     if (status != kImageOk) {
@@ -397,6 +407,14 @@ public:
     {
         if (task.valid() || uint64_t{width} * height < request.minPixels)
             return;
+        // A range derived from the preview's own rounded size would differ
+        // from the full picture's; the grey band is not known yet, so the
+        // untrimmed height counts.
+        if (setup.projection == 0 && setup.panRange == 0) {
+            setup.panRange = 360;
+            if (uint64_t{width} < 5ull * height)
+                DerivePanRange(height, width, setup.panRange);
+        }
         task = std::async(std::launch::async, [this] {
             return ReadPreparedPreview(picture, path, setup, request.scaleDenominator);
         });

@@ -31,6 +31,7 @@ bool TrimGreyBand(CMemoryImage& image);
 // within 10..360; width and height as the picture holds them (transposed for a
 // cylinder). Leaves panRange alone when the width is 0.
 void DerivePanRange(const CMemoryImage& image, double& panRange);
+void DerivePanRange(uint32_t width, uint32_t height, double& panRange);
 
 // Trim, depth conversion, palette, and for the cylinder the transposition and
 // the pan range derived when none is known.
@@ -53,7 +54,8 @@ int ReadPreparedPictureAhead(CMemoryImage& image, const std::string& path, Pictu
                              const PictureAdmission& admit);
 
 // Receives a small version of a picture, prepared as the full one will be
-// (depth, layout, pan range), while the full one is still being decoded.
+// (depth, layout, and the pan range the full picture's size gives), while the
+// full one is still being decoded.
 class IPicturePreview {
 public:
     virtual ~IPicturePreview() = default;

@@ -62,12 +62,14 @@ CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app) : app(app)
     tour.SetSceneListener(this);
     tour.SetMessageReporter(this);
     tour.SetControllerListener(this);
+    tour.SetPicturePreview(&preview);
     CHotspot::LoadHotspotSprites(Resources(), platform::ScreenDepth(), res::kBmpHotspotSprites);
 }
 
 CVorlindeDoc::~CVorlindeDoc()
 {
     tour.SetControlBar(nullptr);
+    tour.SetPicturePreview(nullptr);
     tour.SetSceneListener(nullptr);
     tour.SetMessageReporter(nullptr);
     tour.SetAnimationHost(nullptr);
@@ -324,6 +326,12 @@ void CVorlindeDoc::ApplyPreferences(const CPreferences& prefs)
 void CVorlindeDoc::RequestAnimation() { app.RequestAnimation(); }
 
 void CVorlindeDoc::RestartFrameTiming() { app.RestartFrameTiming(); }
+
+void CVorlindeDoc::PresentPreview()
+{
+    if (firstView)
+        firstView->repaint();
+}
 
 void CVorlindeDoc::SceneChanged(CSceneNode* previous, CSceneNode* current)
 {

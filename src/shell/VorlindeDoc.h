@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene/NavigatorListener.h"
+#include "tour/PreviewFrame.h"
 #include "tour/TourInterfaces.h"
 #include "tour/TourManager.h"
 
@@ -30,7 +31,8 @@ class CVorlindeView;
 class CVorlindeDoc : public IAnimationHost,
                      public INavigatorListener,
                      public ISceneListener,
-                     public IMessageReporter {
+                     public IMessageReporter,
+                     public IPreviewPresenter {
 public:
     // Mouse key-state flags, as the desktop toolkit numbers them.
     static constexpr int kFlagLeft = 0x1;
@@ -156,6 +158,8 @@ public:
     CTourManager& Tour() { return tour; }
     const CTourManager& Tour() const { return tour; }
     double LastFrameTime() const { return lastFrameTime; }
+    // Frames drawn from the previews of large pictures while they load.
+    const CPreviewFrame& Preview() const { return preview; }
 
     // IAnimationHost
     void RequestAnimation() override;
@@ -169,6 +173,8 @@ public:
     void SceneChanged(CSceneNode* previous, CSceneNode* current) override;
     // IMessageReporter
     int Report(int style, int index, const std::string& argument) override;
+    // IPreviewPresenter: the load runs on this thread, so the view paints now.
+    void PresentPreview() override;
 
 private:
     bool storyPanelPending = false;
@@ -191,6 +197,7 @@ private:
 
     CVorlindeApp& app;
     CTourManager tour;
+    CPreviewFrame preview{tour, this};
     double lastFrameTime = 0;
     CVorlindeView* firstView = nullptr;
 

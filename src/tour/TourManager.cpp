@@ -16,6 +16,7 @@
 #include "scene/ShellUtils.h"
 #include "scene/ViewLimits.h"
 #include "tour/PictureCache.h"
+#include "tour/BoundView.h"
 
 namespace vorlinde {
 
@@ -142,6 +143,7 @@ CSceneNode* CTourManager::OpenScene(const std::string& key, double panRange, boo
         made->SetProjection(projection);
         made->Image().SetPath(key.c_str());
         made->SetViewSize(uint32_t(viewWidth), uint32_t(viewHeight));
+        made->SetPicturePreview(picturePreview);
         scene = made.get();
         AppendScene(std::move(made));
         if (created)
@@ -279,26 +281,10 @@ void CTourManager::BindController()
     controller->SetNode(current);
     // A scene shown before comes back with the view it last had; a picture
     // whose own metadata names a start view opens there.
-    double pan = current->GetRenderedPan();
-    double tilt = current->GetRenderedTilt();
-
-    double fov = preferences.DefaultFov;
-    if (current->startAtInitialView)
-        current->GetInitialView(&pan, &tilt, &fov);
-    double maxFov = fov;
-    current->GetMaxFov(&maxFov);
-    if (fov > maxFov)
-        fov = maxFov;
-    controller->SetFov(fov);
-
-    double margin = 0;
-    double range = current->GetPanRange();
-    current->GetPanMargin(&margin);
-    current->GetPanRangeOfRenderer(&range);
-    pan = ClampPartialPan(pan, margin, range).pan;
-
-    controller->pan = pan;
-    controller->tilt = tilt;
+    const SceneView view = BoundView(*current, *current, preferences.DefaultFov);
+    controller->SetFov(view.fov);
+    controller->pan = view.pan;
+    controller->tilt = view.tilt;
     controller->UpdateLimits();
 }
 

@@ -20,6 +20,7 @@ namespace vorlinde {
 class CPictureCache;
 class CSceneNode;
 class INavigatorListener;
+class IPicturePreview;
 namespace platform { class IDeviceContext; }
 
 // The model behind the document: a tour of scenes, one of them current, the
@@ -67,6 +68,9 @@ public:
     void SetControllerListener(INavigatorListener* listener);
     // Scene pictures are entries of the package appended to the running program.
     void SetPackageMode(bool on) { packageMode = on; }
+    // Where scenes made from now on send the preview of a large picture
+    // while they read it (not owned; none by default).
+    void SetPicturePreview(IPicturePreview* sink) { picturePreview = sink; }
 
     // Drops the whole tour. → 1.
     int Reset();
@@ -257,6 +261,7 @@ private:
     int lastMouseX = 0;
     int lastMouseY = 0;
     bool packageMode = false;
+    IPicturePreview* picturePreview = nullptr;
     CProgressRelay progressRelay{*this};
     std::unique_ptr<CPictureCache> pictureCache;
     // The scene (and its hotspot count) whose targets were asked for last.

@@ -204,6 +204,28 @@ TEST(PicturePreview, ShownOnceWhileDecodingAsTheScaledReadAndTheFullPictureUncha
     }
 }
 
+TEST(PicturePreview, ACylinderPreviewTakesTheFullPicturesPanRange)
+{
+    // A size that 1/8 does not divide: the preview's own shape would give another range.
+    testing::TempDir dir;
+    const int w = 1001, h = 301;
+    const std::string path = WriteJpeg(dir, "pano.jpg", Picture(w, h, false), w, h);
+    CapturingPreview preview;
+    SlowProgress slow(preview);
+    PreviewRequest request;
+    request.sink = &preview;
+    request.minPixels = 0;
+    PictureSetup setup;
+    CMemoryImage full;
+    ASSERT_EQ(ReadPreparedPicture(full, path, setup, &slow, request), kImageOk);
+    ASSERT_EQ(preview.shown, 1);
+    EXPECT_DOUBLE_EQ(preview.panRange, setup.panRange);
+    PictureSetup own;
+    CMemoryImage alone;
+    ASSERT_EQ(ReadPreparedPreview(alone, path, own, 8), kImageOk);
+    EXPECT_NE(own.panRange, setup.panRange);
+}
+
 TEST(PicturePreview, SmallPicturesAndOtherFilesGetNone)
 {
     testing::TempDir dir;

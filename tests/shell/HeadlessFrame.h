@@ -20,6 +20,8 @@ namespace vorlinde::test {
 inline QImage RenderHeadless(const std::string& path, CTourManager& shown, const CPreferences& prefs)
 {
     CTourManager tour;
+    // The user's preferences from the start: a tour left to its own would spin.
+    tour.ApplyPreferences(prefs);
     tour.SetViewSize(nullptr, shown.Surface().Width(), shown.Surface().Height());
     if (OpenTourFile(tour, path).result != 1)
         return QImage();
@@ -28,9 +30,12 @@ inline QImage RenderHeadless(const std::string& path, CTourManager& shown, const
     controller->pan = shown.CurrentPan();
     controller->tilt = shown.CurrentTilt();
     controller->SetFov(shown.CurrentFov());
-    int bilinear = 0;
+    // A renderer that does not tell its smoothing (the sphere's) keeps what
+    // the first step gave it, as the shown scene did.
+    int bilinear = -1;
     shown.CurrentScene()->GetRendererParameter(CCylinderRenderer::kParamBilinear, &bilinear);
-    tour.CurrentScene()->SetRendererParameter(CCylinderRenderer::kParamBilinear, bilinear);
+    if (bilinear != -1)
+        tour.CurrentScene()->SetRendererParameter(CCylinderRenderer::kParamBilinear, bilinear);
     tour.RenderFrame();
     // The display's reading of the surface's pixels, as one 32-bit picture
     // of its own (the wrapped pixels go with the tour).
