@@ -61,12 +61,10 @@ void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads)
     grid.half = half;
     grid.step = 2 * half / cells;
     const int n = cells + 1;
-    grid.height.assign(size_t(n) * n, 0);
-    grid.nx.assign(size_t(n) * n, 0);
-    grid.nz.assign(size_t(n) * n, 0);
+    grid.node.assign(size_t(n) * n, Grid::Node{0, 0, 0});
     ParallelFor(n, threads, [&](int j) {
         for (int i = 0; i < n; ++i)
-            grid.height[size_t(j) * n + i] = float(Exact(-half + i * grid.step, -half + j * grid.step, coarse));
+            grid.node[size_t(j) * n + i].height = float(Exact(-half + i * grid.step, -half + j * grid.step, coarse));
     });
     // Slopes from the neighbouring nodes, one-sided at the edges.
     ParallelFor(n, threads, [&](int j) {
@@ -74,9 +72,9 @@ void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads)
         for (int i = 0; i < n; ++i) {
             const int i0 = std::max(0, i - 1), i1 = std::min(n - 1, i + 1);
             const size_t at = size_t(j) * n + i;
-            grid.nx[at] = float((grid.height[size_t(j) * n + i1] - grid.height[size_t(j) * n + i0]) /
+            grid.node[at].nx = float((grid.node[size_t(j) * n + i1].height - grid.node[size_t(j) * n + i0].height) /
                                 ((i1 - i0) * grid.step));
-            grid.nz[at] = float((grid.height[size_t(j1) * n + i] - grid.height[size_t(j0) * n + i]) /
+            grid.node[at].nz = float((grid.node[size_t(j1) * n + i].height - grid.node[size_t(j0) * n + i].height) /
                                 ((j1 - j0) * grid.step));
         }
     });
@@ -87,10 +85,10 @@ void Terrain::Build(int threads)
     Fill(nearGrid, kNearCells, kNearHalf, false, threads);
     Fill(farGrid, kFarCells, kFarHalf, true, threads);
     maxHeight = 0;
-    for (float h : farGrid.height)
-        maxHeight = std::max(maxHeight, double(h));
-    for (float h : nearGrid.height)
-        maxHeight = std::max(maxHeight, double(h));
+    for (const Grid::Node& g : farGrid.node)
+        maxHeight = std::max(maxHeight, double(g.height));
+    for (const Grid::Node& g : nearGrid.node)
+        maxHeight = std::max(maxHeight, double(g.height));
 }
 
 void Terrain::Grid::Sample(double x, double z, double& h, double* gx, double* gz) const
@@ -101,15 +99,16 @@ void Terrain::Grid::Sample(double x, double z, double& h, double* gx, double* gz
     const double u = fx - i, v = fz - j;
     const int n = cells + 1;
     const size_t a = size_t(j) * n + i;
-    auto lerp = [&](const std::vector<float>& f) {
-        const double top = f[a] + (f[a + 1] - f[a]) * u;
-        const double bottom = f[a + n] + (f[a + n + 1] - f[a + n]) * u;
+    const Node* f = &node[a];
+    auto lerp = [&](float Node::*field) {
+        const double top = f[0].*field + (f[1].*field - f[0].*field) * u;
+        const double bottom = f[n].*field + (f[n + 1].*field - f[n].*field) * u;
         return top + (bottom - top) * v;
     };
-    h = lerp(height);
+    h = lerp(&Node::height);
     if (gx) {
-        *gx = lerp(nx);
-        *gz = lerp(nz);
+        *gx = lerp(&Node::nx);
+        *gz = lerp(&Node::nz);
     }
 }
 

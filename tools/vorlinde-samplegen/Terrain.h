@@ -50,7 +50,11 @@ private:
     struct Grid {
         int cells = 0;
         double half = 0, step = 0;
-        std::vector<float> height, nx, nz;
+        // Height and slopes side by side: one cache line serves a lookup.
+        struct Node {
+            float height, nx, nz;
+        };
+        std::vector<Node> node;
         void Sample(double x, double z, double& h, double* gx, double* gz) const;
     };
 
