@@ -29,8 +29,12 @@ double Terrain::Natural(double x, double z, bool coarse) const
         const double dx = ridge.bx - ridge.ax, dz = ridge.bz - ridge.az;
         const double t = Clamp01(((x - ridge.ax) * dx + (z - ridge.az) * dz) / (dx * dx + dz * dz));
         const double ex = x - ridge.ax - t * dx, ez = z - ridge.az - t * dz;
-        const double along = 1 - std::pow(std::abs(2 * t - 1), 3);
-        h += ridge.height * along * std::exp(-(ex * ex + ez * ez) / (ridge.width * ridge.width));
+        const double e = (ex * ex + ez * ez) / (ridge.width * ridge.width);
+        // Far from the ridge it adds less than the last bit of h.
+        if (e > 60)
+            continue;
+        const double end = std::abs(2 * t - 1), along = 1 - end * end * end;
+        h += ridge.height * along * std::exp(-e);
     }
     // The lake basin, its shore wobbling.
     const double lx = (x - lake.x) / lake.rx, lz = (z - lake.z) / lake.rz;
@@ -83,6 +87,19 @@ void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads)
 void Terrain::Build(int threads)
 {
     Fill(nearGrid, kNearCells, kNearHalf, false, threads);
+    {
+        Grid& g = nearGrid;
+        const int n = g.cells + 1;
+        g.patch.assign(size_t(n) * n, 0);
+        g.dry.assign(size_t(n) * n, 0);
+        ParallelFor(n, threads, [&](int j) {
+            for (int i = 0; i < n; ++i) {
+                const double x = -g.half + i * g.step, z = -g.half + j * g.step;
+                g.patch[size_t(j) * n + i] = float(Noise2(x / 90, z / 90, seed + 71));
+                g.dry[size_t(j) * n + i] = float(Noise2(x / 40, z / 40, seed + 72));
+            }
+        });
+    }
     Fill(farGrid, kFarCells, kFarHalf, true, threads);
     maxHeight = 0;
     for (const Grid::Node& g : farGrid.node)
@@ -135,6 +152,29 @@ Vec3 Terrain::Normal(double x, double z) const
     const double inner = kNearHalf * 0.98;
     (std::abs(x) < inner && std::abs(z) < inner ? nearGrid : farGrid).Sample(x, z, h, &gx, &gz);
     return Normalize(Vec3{-gx, 1, -gz});
+}
+
+} // namespace samplegen
+
+namespace samplegen {
+
+bool Terrain::Meadow(double x, double z, double& patch, double& dry) const
+{
+    const double inner = kNearHalf * 0.98;
+    if (!(std::abs(x) < inner && std::abs(z) < inner))
+        return false;
+    const Grid& g = nearGrid;
+    const double fx = (x + g.half) / g.step, fz = (z + g.half) / g.step;
+    const int i = int(fx), j = int(fz);
+    const double u = fx - i, v = fz - j;
+    const size_t a = size_t(j) * (g.cells + 1) + i, n = size_t(g.cells + 1);
+    auto lerp = [&](const std::vector<float>& f) {
+        const double top = f[a] + (f[a + 1] - f[a]) * u, bottom = f[a + n] + (f[a + n + 1] - f[a + n]) * u;
+        return top + (bottom - top) * v;
+    };
+    patch = lerp(g.patch);
+    dry = lerp(g.dry);
+    return true;
 }
 
 } // namespace samplegen
