@@ -64,6 +64,7 @@ void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads)
     grid.cells = cells;
     grid.half = half;
     grid.step = 2 * half / cells;
+    grid.perStep = cells / (2 * half);
     const int n = cells + 1;
     grid.node.assign(size_t(n) * n, Grid::Node{0, 0, 0});
     ParallelFor(n, threads, [&](int j) {
@@ -110,8 +111,8 @@ void Terrain::Build(int threads)
 
 void Terrain::Grid::Sample(double x, double z, double& h, double* gx, double* gz) const
 {
-    const double fx = std::clamp((x + half) / step, 0.0, cells - 1e-9);
-    const double fz = std::clamp((z + half) / step, 0.0, cells - 1e-9);
+    const double fx = std::clamp((x + half) * perStep, 0.0, cells - 1e-9);
+    const double fz = std::clamp((z + half) * perStep, 0.0, cells - 1e-9);
     const int i = int(fx), j = int(fz);
     const double u = fx - i, v = fz - j;
     const int n = cells + 1;

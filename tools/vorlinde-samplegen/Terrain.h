@@ -54,7 +54,7 @@ private:
 
     struct Grid {
         int cells = 0;
-        double half = 0, step = 0;
+        double half = 0, step = 0, perStep = 0; // multiplied by, not divided: the march asks millions of times
         // Height and slopes side by side: one cache line serves a lookup.
         struct Node {
             float height, nx, nz;
