@@ -17,14 +17,17 @@ constexpr double kAirReach = 12; // in haze distances; beyond it the air hides a
 
 // The share of the light the air takes over t metres, 1 - exp(-t / kHazeDistance),
 // from a table: it is asked for at every pixel.
-double AirBetween(double t)
+// Filled before main, so the lookups need no guard.
+const std::vector<double> kAirTable = [] {
+    std::vector<double> v(kAirSteps + 2);
+    for (int i = 0; i <= kAirSteps + 1; ++i)
+        v[size_t(i)] = 1 - std::exp(-double(i) * kAirReach / kAirSteps);
+    return v;
+}();
+
+inline double AirBetween(double t)
 {
-    static const std::vector<double> table = [] {
-        std::vector<double> v(kAirSteps + 2);
-        for (int i = 0; i <= kAirSteps + 1; ++i)
-            v[size_t(i)] = 1 - std::exp(-double(i) * kAirReach / kAirSteps);
-        return v;
-    }();
+    const std::vector<double>& table = kAirTable;
     const double f = std::min(t / kHazeDistance, kAirReach) * (kAirSteps / kAirReach);
     const int i = int(f);
     return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (f - i);
