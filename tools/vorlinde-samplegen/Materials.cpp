@@ -38,11 +38,15 @@ Vec3 World::GroundAlbedo(Vec3 p, Vec3 n, double distance) const
         detail = detail * 0.75 + 0.25 * Noise2(p.x / 0.06, p.z / 0.06, seed + 78); // blades of grass
     // Beyond a few kilometres the air hides meadow patches and dry spots.
     const bool far = distance > 3000;
-    const double patch = far ? 0.5 : Noise2(p.x / 90, p.z / 90, seed + 71);
+    double patch = 0.5, dry = 0;
+    if (!far && !land->Meadow(p.x, p.z, patch, dry)) {
+        patch = Noise2(p.x / 90, p.z / 90, seed + 71);
+        dry = Noise2(p.x / 40, p.z / 40, seed + 72);
+    }
     Vec3 c = Mix(Vec3{0.27, 0.42, 0.14}, Vec3{0.42, 0.50, 0.20}, patch);
     if (p.y > 2.5 && p.y < 600) {
         if (!far)
-            c = Mix(c, Vec3{0.52, 0.50, 0.30}, SmoothStep(0.7, 0.9, Noise2(p.x / 40, p.z / 40, seed + 72)) * 0.6);
+            c = Mix(c, Vec3{0.52, 0.50, 0.30}, SmoothStep(0.7, 0.9, dry) * 0.6);
         // Woods seen from afar: dark crowns over the floor.
         const double r = std::max(std::abs(p.x), std::abs(p.z));
         if (r > 700) {

@@ -1,5 +1,7 @@
 #include "ObjectMovie.h"
 
+#include <vector>
+
 #include "Noise.h"
 #include "Parallel.h"
 #include "Vec.h"
@@ -11,10 +13,29 @@ namespace {
 constexpr double kTop = 0.97;
 
 // Radius of the vase at height y: foot, belly, neck and lip.
-double Profile(double y)
+double ExactProfile(double y)
 {
     auto bump = [](double v, double at, double width) { return std::exp(-((v - at) / width) * ((v - at) / width)); };
     return 0.12 + 0.26 * bump(y, 0.38, 0.22) + 0.07 * bump(y, 0.95, 0.05) + 0.09 * bump(y, 0.02, 0.05);
+}
+
+// The same from a table over the vase's height: the march asks for it
+// millions of times, three exponentials each.
+constexpr int kProfileSteps = 8192;
+
+double Profile(double y)
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kProfileSteps + 2);
+        for (int i = 0; i <= kProfileSteps + 1; ++i)
+            t[size_t(i)] = ExactProfile(double(i) * kTop / kProfileSteps);
+        return t;
+    }();
+    if (!(y >= 0 && y <= kTop))
+        return ExactProfile(y);
+    const double f = y * (kProfileSteps / kTop);
+    const int i = int(f);
+    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (f - i);
 }
 
 // Distance to the vase (a lower bound: the profile's slope is under one).

@@ -17,24 +17,39 @@ constexpr double kAirReach = 12; // in haze distances; beyond it the air hides a
 
 // The share of the light the air takes over t metres, 1 - exp(-t / kHazeDistance),
 // from a table: it is asked for at every pixel.
-double AirBetween(double t)
+// Filled before main, so the lookups need no guard.
+const std::vector<double> kAirTable = [] {
+    std::vector<double> v(kAirSteps + 2);
+    for (int i = 0; i <= kAirSteps + 1; ++i)
+        v[size_t(i)] = 1 - std::exp(-double(i) * kAirReach / kAirSteps);
+    return v;
+}();
+
+inline double AirBetween(double t)
 {
-    static const std::vector<double> table = [] {
-        std::vector<double> v(kAirSteps + 2);
-        for (int i = 0; i <= kAirSteps + 1; ++i)
-            v[size_t(i)] = 1 - std::exp(-double(i) * kAirReach / kAirSteps);
-        return v;
-    }();
+    const std::vector<double>& table = kAirTable;
     const double f = std::min(t / kHazeDistance, kAirReach) * (kAirSteps / kAirReach);
     const int i = int(f);
     return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (f - i);
 }
 
+// One column's rows, kept by each thread from column to column.
 struct Column {
-    std::vector<Vec3> colour;
+    std::vector<Vec3> colour, dir;
     std::vector<double> depth; // along the ray; infinity for sky
     std::vector<char> water;
-    explicit Column(int h) : colour(size_t(h)), depth(size_t(h)), water(size_t(h)) {}
+    // The land alone, before things stand in front of it.
+    std::vector<double> landDepth;
+    std::vector<char> landWater;
+    // The nearest thing in a row (-1: none), where it is met and its normal there.
+    std::vector<int> thing;
+    std::vector<Vec3> thingNormal;
+    std::vector<char> shade; // the land colour of the row is needed
+    explicit Column(int h)
+        : colour(size_t(h)), dir(size_t(h)), depth(size_t(h)), water(size_t(h)), landDepth(size_t(h)),
+          landWater(size_t(h)), thing(size_t(h)), thingNormal(size_t(h)), shade(size_t(h))
+    {
+    }
 };
 
 class Painter {
@@ -57,7 +72,7 @@ public:
     }
 
     // Paints column x into a tile `stride` pixels wide whose first column is x0.
-    void Paint(int x, unsigned char* tile, int stride) const;
+    void Paint(int x, unsigned char* tile, int stride, Column& col) const;
 
 private:
     double Bearing(double column) const { return view.heading + column / W * view.range; }
@@ -179,47 +194,21 @@ void Painter::MarchLand(Vec3 flat, const std::vector<Vec3>& dirs, Column& col) c
         col.depth[size_t(y)] = std::numeric_limits<double>::infinity();
 }
 
-void Painter::Paint(int x, unsigned char* tile, int stride) const
+void Painter::Paint(int x, unsigned char* tile, int stride, Column& col) const
 {
     const double bearing = Bearing(x + 0.5);
     const Vec3 flat = samplegen::Bearing(bearing);
-    std::vector<Vec3> dirs(static_cast<size_t>(H));
+    std::vector<Vec3>& dirs = col.dir;
     for (int y = 0; y < H; ++y)
         dirs[size_t(y)] = {flat.x * cosOfRow[size_t(y)], sinOfRow[size_t(y)], flat.z * cosOfRow[size_t(y)]};
-    Column col(H);
+    std::fill(col.water.begin(), col.water.end(), 0);
     MarchLand(flat, dirs, col);
     const Vec3 haze = sky.Haze(flat);
-    auto isSky = [&](int y) { return y >= 0 && y < H && !std::isfinite(col.depth[size_t(y)]); };
-    // Ground right below the eye changes little from row to row (a sphere's
-    // lower rows are millimetres apart on it): there too rows between every
-    // fourth are blended.
-    auto plainGround = [&](int y) { return y >= 0 && y < H && std::isfinite(col.depth[size_t(y)]) && !col.water[size_t(y)]; };
-    auto BlendsGround = [&](int y) {
-        const int a = y - y % kSkyStep, b = a + kSkyStep;
-        return y != a && plainGround(a) && plainGround(b) &&
-               std::abs(col.depth[size_t(b)] - col.depth[size_t(a)]) < kBlendSpan;
-    };
-    for (int y = 0; y < H; ++y) {
-        const Vec3 dir = dirs[size_t(y)];
-        const double t = col.depth[size_t(y)];
-        if (!std::isfinite(t)) {
-            // The sky changes slowly: rows between every fourth are blended.
-            if (y % kSkyStep == 0 || !isSky(y - y % kSkyStep) || !isSky(y - y % kSkyStep + kSkyStep))
-                col.colour[size_t(y)] = sky.Colour(dir);
-        } else if (!col.water[size_t(y)]) {
-            if (BlendsGround(y))
-                continue;
-            Vec3 p = eye + dir * t;
-            Vec3 n;
-            p.y = land.HeightAndNormal(p.x, p.z, n);
-            col.colour[size_t(y)] = Hazed(Light(world.GroundAlbedo(p, n, t), n), haze, t);
-        }
-    }
-    for (int y = 0; y < H; ++y) {
-        const int a = y - y % kSkyStep, b = a + kSkyStep;
-        if (y != a && ((isSky(a) && isSky(b)) || BlendsGround(y)))
-            col.colour[size_t(y)] = Mix(col.colour[size_t(a)], col.colour[size_t(b)], double(y - a) / kSkyStep);
-    }
+    col.landDepth = col.depth;
+    col.landWater = col.water;
+    std::fill(col.thing.begin(), col.thing.end(), -1);
+    // Things first, by depth alone: each pixel is then shaded once, and
+    // land hidden behind a thing is not shaded at all.
     const auto& things = world.Things();
     for (const Candidate& c : bins[size_t(x)]) {
         const Shape& s = things[size_t(c.shape)];
@@ -241,20 +230,80 @@ void Painter::Paint(int x, unsigned char* tile, int stride) const
             inside = true;
             if (hit.t >= col.depth[size_t(y)])
                 continue;
-            const Vec3 p = eye + dir * hit.t;
             col.depth[size_t(y)] = hit.t;
             col.water[size_t(y)] = 0;
-            Vec3 n = hit.normal;
-            double occlusion = 1;
-            if ((s.material == Material::Leaves || s.material == Material::Needles || s.material == Material::Hedge) &&
-                hit.t < 400) {
-                // Leafy crowns: clumps turned every way, darker inside and below.
-                n = Normalize(n + Vec3{Noise2(p.x * 1.7, p.y * 1.7, 31) - 0.5, Noise2(p.y * 1.7, p.z * 1.7, 32) - 0.5,
-                                       Noise2(p.z * 1.7, p.x * 1.7, 33) - 0.5} * 1.6);
-                occlusion = 0.55 + 0.45 * Clamp01(0.5 + 0.7 * hit.normal.y);
-            }
-            col.colour[size_t(y)] = Hazed(Light(world.Albedo(s.material, p, n), n) * occlusion, haze, hit.t);
+            col.thing[size_t(y)] = c.shape;
+            col.thingNormal[size_t(y)] = hit.normal;
         }
+    }
+    const std::vector<double>& landDepth = col.landDepth;
+    const std::vector<char>& landWater = col.landWater;
+    auto isSky = [&](int y) { return y >= 0 && y < H && !std::isfinite(landDepth[size_t(y)]); };
+    // Ground right below the eye changes little from row to row (a sphere's
+    // lower rows are millimetres apart on it): there too rows between every
+    // fourth are blended.
+    auto plainGround = [&](int y) { return y >= 0 && y < H && std::isfinite(landDepth[size_t(y)]) && !landWater[size_t(y)]; };
+    auto BlendsGround = [&](int y) {
+        const int a = y - y % kSkyStep, b = a + kSkyStep;
+        return y != a && plainGround(a) && plainGround(b) &&
+               std::abs(landDepth[size_t(b)] - landDepth[size_t(a)]) < kBlendSpan;
+    };
+    // The rows whose land or sky is seen, and the rows those are blended from.
+    for (int y = 0; y < H; ++y)
+        col.shade[size_t(y)] = col.thing[size_t(y)] < 0;
+    for (int y = 0; y < H; ++y) {
+        if (col.thing[size_t(y)] >= 0)
+            continue;
+        const int a = y - y % kSkyStep, b = a + kSkyStep;
+        if (y != a && ((isSky(a) && isSky(b)) || BlendsGround(y))) {
+            col.shade[size_t(y)] = 0;
+            col.shade[size_t(a)] = 1;
+            col.shade[size_t(b)] = 1;
+        }
+    }
+    for (int y = 0; y < H; ++y) {
+        if (!col.shade[size_t(y)])
+            continue;
+        const Vec3 dir = dirs[size_t(y)];
+        const double t = landDepth[size_t(y)];
+        if (!std::isfinite(t)) {
+            // The sky changes slowly: rows between every fourth are blended.
+            if (y % kSkyStep == 0 || !isSky(y - y % kSkyStep) || !isSky(y - y % kSkyStep + kSkyStep))
+                col.colour[size_t(y)] = sky.Colour(dir);
+        } else if (!landWater[size_t(y)]) {
+            if (BlendsGround(y))
+                continue;
+            Vec3 p = eye + dir * t;
+            Vec3 n;
+            p.y = land.HeightAndNormal(p.x, p.z, n);
+            col.colour[size_t(y)] = Hazed(Light(world.GroundAlbedo(p, n, t), n), haze, t);
+        }
+    }
+    for (int y = 0; y < H; ++y) {
+        if (col.thing[size_t(y)] >= 0)
+            continue;
+        const int a = y - y % kSkyStep, b = a + kSkyStep;
+        if (y != a && ((isSky(a) && isSky(b)) || BlendsGround(y)))
+            col.colour[size_t(y)] = Mix(col.colour[size_t(a)], col.colour[size_t(b)], double(y - a) / kSkyStep);
+    }
+    for (int y = 0; y < H; ++y) {
+        const int shape = col.thing[size_t(y)];
+        if (shape < 0)
+            continue;
+        const Shape& s = things[size_t(shape)];
+        const double t = col.depth[size_t(y)];
+        const Vec3 p = eye + dirs[size_t(y)] * t;
+        const Vec3 normal = col.thingNormal[size_t(y)];
+        Vec3 n = normal;
+        double occlusion = 1;
+        if ((s.material == Material::Leaves || s.material == Material::Needles || s.material == Material::Hedge) &&
+            t < 400) {
+            // Leafy crowns: clumps turned every way, darker inside and below.
+            n = Normalize(n + Vec3{Noise2(p.x * 1.7, p.y * 1.7, 31) - 0.5, Noise2(p.y * 1.7, p.z * 1.7, 32) - 0.5,
+                                   Noise2(p.z * 1.7, p.x * 1.7, 33) - 0.5} * 1.6);
+            occlusion = 0.55 + 0.45 * Clamp01(0.5 + 0.7 * normal.y);
+        }
+        col.colour[size_t(y)] = Hazed(Light(world.Albedo(s.material, p, n), n) * occlusion, haze, t);
     }
     // The lake: what stands above the horizon, upside down and stirred by
     // ripples, over the dark water beneath.
@@ -302,8 +351,9 @@ Canvas PaintPanorama(const World& world, const View& view, int threads)
     ParallelFor((view.width + kBlock - 1) / kBlock, threads, [&](int block) {
         const int x0 = block * kBlock, x1 = std::min(view.width, x0 + kBlock);
         std::vector<unsigned char> tile(size_t(kBlock) * view.height * 3);
+        Column col(view.height);
         for (int x = x0; x < x1; ++x)
-            painter.Paint(x, &tile[size_t(x - x0) * 3], kBlock);
+            painter.Paint(x, &tile[size_t(x - x0) * 3], kBlock, col);
         for (int y = 0; y < view.height; ++y)
             std::copy_n(&tile[size_t(y) * kBlock * 3], (x1 - x0) * 3, &out.rgb[(size_t(y) * view.width + x0) * 3]);
     });

@@ -34,11 +34,6 @@ Vec3 Sky::Haze(Vec3 dir) const
     return Gradient(Normalize(Vec3{dir.x, 0.02, dir.z}));
 }
 
-Vec3 Sky::Ambient(double up) const
-{
-    return Mix(Vec3{0.30, 0.32, 0.30}, Vec3{0.42, 0.52, 0.66}, Clamp01(0.5 + 0.5 * up));
-}
-
 Vec3 Sky::Colour(Vec3 dir) const
 {
     if (dir.y < 0)

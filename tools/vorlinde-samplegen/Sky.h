@@ -20,7 +20,10 @@ public:
     Vec3 Haze(Vec3 dir) const;
     Vec3 SunDirection() const { return sun; }
     Vec3 SunLight() const { return {1.0, 0.94, 0.84}; }
-    Vec3 Ambient(double up) const;
+    Vec3 Ambient(double up) const
+    {
+        return Mix(Vec3{0.30, 0.32, 0.30}, Vec3{0.42, 0.52, 0.66}, Clamp01(0.5 + 0.5 * up));
+    }
 
 private:
     Vec3 Gradient(Vec3 dir) const;

@@ -29,8 +29,12 @@ double Terrain::Natural(double x, double z, bool coarse) const
         const double dx = ridge.bx - ridge.ax, dz = ridge.bz - ridge.az;
         const double t = Clamp01(((x - ridge.ax) * dx + (z - ridge.az) * dz) / (dx * dx + dz * dz));
         const double ex = x - ridge.ax - t * dx, ez = z - ridge.az - t * dz;
-        const double along = 1 - std::pow(std::abs(2 * t - 1), 3);
-        h += ridge.height * along * std::exp(-(ex * ex + ez * ez) / (ridge.width * ridge.width));
+        const double e = (ex * ex + ez * ez) / (ridge.width * ridge.width);
+        // Far from the ridge it adds less than the last bit of h.
+        if (e > 60)
+            continue;
+        const double end = std::abs(2 * t - 1), along = 1 - end * end * end;
+        h += ridge.height * along * std::exp(-e);
     }
     // The lake basin, its shore wobbling.
     const double lx = (x - lake.x) / lake.rx, lz = (z - lake.z) / lake.rz;
@@ -60,13 +64,12 @@ void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads)
     grid.cells = cells;
     grid.half = half;
     grid.step = 2 * half / cells;
+    grid.perStep = cells / (2 * half);
     const int n = cells + 1;
-    grid.height.assign(size_t(n) * n, 0);
-    grid.nx.assign(size_t(n) * n, 0);
-    grid.nz.assign(size_t(n) * n, 0);
+    grid.node.assign(size_t(n) * n, Grid::Node{0, 0, 0});
     ParallelFor(n, threads, [&](int j) {
         for (int i = 0; i < n; ++i)
-            grid.height[size_t(j) * n + i] = float(Exact(-half + i * grid.step, -half + j * grid.step, coarse));
+            grid.node[size_t(j) * n + i].height = float(Exact(-half + i * grid.step, -half + j * grid.step, coarse));
     });
     // Slopes from the neighbouring nodes, one-sided at the edges.
     ParallelFor(n, threads, [&](int j) {
@@ -74,9 +77,9 @@ void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads)
         for (int i = 0; i < n; ++i) {
             const int i0 = std::max(0, i - 1), i1 = std::min(n - 1, i + 1);
             const size_t at = size_t(j) * n + i;
-            grid.nx[at] = float((grid.height[size_t(j) * n + i1] - grid.height[size_t(j) * n + i0]) /
+            grid.node[at].nx = float((grid.node[size_t(j) * n + i1].height - grid.node[size_t(j) * n + i0].height) /
                                 ((i1 - i0) * grid.step));
-            grid.nz[at] = float((grid.height[size_t(j1) * n + i] - grid.height[size_t(j0) * n + i]) /
+            grid.node[at].nz = float((grid.node[size_t(j1) * n + i].height - grid.node[size_t(j0) * n + i].height) /
                                 ((j1 - j0) * grid.step));
         }
     });
@@ -85,31 +88,45 @@ void Terrain::Fill(Grid& grid, int cells, double half, bool coarse, int threads)
 void Terrain::Build(int threads)
 {
     Fill(nearGrid, kNearCells, kNearHalf, false, threads);
+    {
+        Grid& g = nearGrid;
+        const int n = g.cells + 1;
+        g.patch.assign(size_t(n) * n, 0);
+        g.dry.assign(size_t(n) * n, 0);
+        ParallelFor(n, threads, [&](int j) {
+            for (int i = 0; i < n; ++i) {
+                const double x = -g.half + i * g.step, z = -g.half + j * g.step;
+                g.patch[size_t(j) * n + i] = float(Noise2(x / 90, z / 90, seed + 71));
+                g.dry[size_t(j) * n + i] = float(Noise2(x / 40, z / 40, seed + 72));
+            }
+        });
+    }
     Fill(farGrid, kFarCells, kFarHalf, true, threads);
     maxHeight = 0;
-    for (float h : farGrid.height)
-        maxHeight = std::max(maxHeight, double(h));
-    for (float h : nearGrid.height)
-        maxHeight = std::max(maxHeight, double(h));
+    for (const Grid::Node& g : farGrid.node)
+        maxHeight = std::max(maxHeight, double(g.height));
+    for (const Grid::Node& g : nearGrid.node)
+        maxHeight = std::max(maxHeight, double(g.height));
 }
 
 void Terrain::Grid::Sample(double x, double z, double& h, double* gx, double* gz) const
 {
-    const double fx = std::clamp((x + half) / step, 0.0, cells - 1e-9);
-    const double fz = std::clamp((z + half) / step, 0.0, cells - 1e-9);
+    const double fx = std::clamp((x + half) * perStep, 0.0, cells - 1e-9);
+    const double fz = std::clamp((z + half) * perStep, 0.0, cells - 1e-9);
     const int i = int(fx), j = int(fz);
     const double u = fx - i, v = fz - j;
     const int n = cells + 1;
     const size_t a = size_t(j) * n + i;
-    auto lerp = [&](const std::vector<float>& f) {
-        const double top = f[a] + (f[a + 1] - f[a]) * u;
-        const double bottom = f[a + n] + (f[a + n + 1] - f[a + n]) * u;
+    const Node* f = &node[a];
+    auto lerp = [&](float Node::*field) {
+        const double top = f[0].*field + (f[1].*field - f[0].*field) * u;
+        const double bottom = f[n].*field + (f[n + 1].*field - f[n].*field) * u;
         return top + (bottom - top) * v;
     };
-    h = lerp(height);
+    h = lerp(&Node::height);
     if (gx) {
-        *gx = lerp(nx);
-        *gz = lerp(nz);
+        *gx = lerp(&Node::nx);
+        *gz = lerp(&Node::nz);
     }
 }
 
@@ -136,6 +153,29 @@ Vec3 Terrain::Normal(double x, double z) const
     const double inner = kNearHalf * 0.98;
     (std::abs(x) < inner && std::abs(z) < inner ? nearGrid : farGrid).Sample(x, z, h, &gx, &gz);
     return Normalize(Vec3{-gx, 1, -gz});
+}
+
+} // namespace samplegen
+
+namespace samplegen {
+
+bool Terrain::Meadow(double x, double z, double& patch, double& dry) const
+{
+    const double inner = kNearHalf * 0.98;
+    if (!(std::abs(x) < inner && std::abs(z) < inner))
+        return false;
+    const Grid& g = nearGrid;
+    const double fx = (x + g.half) / g.step, fz = (z + g.half) / g.step;
+    const int i = int(fx), j = int(fz);
+    const double u = fx - i, v = fz - j;
+    const size_t a = size_t(j) * (g.cells + 1) + i, n = size_t(g.cells + 1);
+    auto lerp = [&](const std::vector<float>& f) {
+        const double top = f[a] + (f[a + 1] - f[a]) * u, bottom = f[a + n] + (f[a + n + 1] - f[a + n]) * u;
+        return top + (bottom - top) * v;
+    };
+    patch = lerp(g.patch);
+    dry = lerp(g.dry);
+    return true;
 }
 
 } // namespace samplegen

@@ -37,6 +37,11 @@ public:
     // Both at once, for the painters' inner loops.
     double HeightAndNormal(double x, double z, Vec3& normal) const;
     double Exact(double x, double z) const;
+    // The meadow's slow colour fields near the middle, patches (Noise2 at
+    // 1/90, seed + 71) and dry spots (1/40, seed + 72), from the fine grid, so
+    // the ground's colour need not ask the noise for them at every pixel.
+    // False outside the fine grid.
+    bool Meadow(double x, double z, double& patch, double& dry) const;
     double MaxHeight() const { return maxHeight; }
     // How far the painters look, in metres.
     double Reach() const { return 0.96 * kFarHalf; }
@@ -49,8 +54,13 @@ private:
 
     struct Grid {
         int cells = 0;
-        double half = 0, step = 0;
-        std::vector<float> height, nx, nz;
+        double half = 0, step = 0, perStep = 0; // multiplied by, not divided: the march asks millions of times
+        // Height and slopes side by side: one cache line serves a lookup.
+        struct Node {
+            float height, nx, nz;
+        };
+        std::vector<Node> node;
+        std::vector<float> patch, dry; // the fine grid only
         void Sample(double x, double z, double& h, double* gx, double* gz) const;
     };
 
