@@ -90,7 +90,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
-    // Tab and Shift-Tab go through the hotspots in view before leaving the view.
+    // Tab and Shift-Tab go round the hotspots in view; with none in view they move the focus on.
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
