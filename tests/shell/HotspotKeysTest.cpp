@@ -17,20 +17,19 @@
 #include "shell/HotspotKeys.h"
 #include "shell/ShellResources.h"
 #include "shell/ViewerRig.h"
+#include "support/WorldFixtures.h"
 
 namespace vorlinde::test {
 namespace {
 
-HotspotDescription Link(const std::string& name, const std::string& hint, const std::string& target, double pan,
-                        int linkType = 0)
+// A link of the world fixtures, with its own hint and pan.
+HotspotDescription LinkAt(const std::string& name, const std::string& hint, const std::string& target, double pan,
+                          int linkType = 0)
 {
-    HotspotDescription link;
-    link.kind = HotspotDescription::Kind::Link;
-    link.name = name;
+    HotspotDescription link = Link(name, linkType, target);
     link.hint = hint;
-    link.target = target;
     link.pan = pan;
-    link.linkType = linkType;
+    link.tilt = 0;
     return link;
 }
 
@@ -45,9 +44,10 @@ protected:
         rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
         TourDescription tour;
         tour.scenes = {SceneOf("Hall", "hall.jpg"), SceneOf("Garden", "garden.jpg")};
-        tour.scenes[0].hotspots = {JumpTo("garden.jpg", 10), Link("Window", "The view outside", "www.example.org", 180),
-                                   Link("Plaque", "Built in 1890", "", 25, 4),
-                                   Link("Mail us", "Write to the owners", "mailto:owners@example.org", 345, 3)};
+        tour.scenes[0].hotspots = {JumpTo("garden.jpg", 10),
+                                   LinkAt("Window", "The view outside", "www.example.org", 180),
+                                   LinkAt("Plaque", "Built in 1890", "", 25, 4),
+                                   LinkAt("Mail us", "Write to the owners", "mailto:owners@example.org", 345, 3)};
         ASSERT_TRUE(rig.Start({rig.World("hall.vtw", tour)}));
         ASSERT_GE(rig.FramesUntilRest(), 0);
     }
