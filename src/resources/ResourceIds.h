@@ -171,6 +171,7 @@ inline constexpr unsigned kStrCannotRead = 63011;         // format, one string:
 inline constexpr unsigned kStrNoOpener = 63012;           // format, one string: no desktop opener to open a target with
 inline constexpr unsigned kStrToolTextFirst = 63016;      // control bar tool text of button 0; button i is 63016 + i
 inline constexpr unsigned kStrToolTextCount = 7;          // tool texts 63016 to 63022
+inline constexpr unsigned kStrButtonNameFirst = 63600;    // accessible name of control bar button 0; button i is 63600 + i
 inline constexpr unsigned kStrVersionLine = 63025;        // format, one string: the about box's version line
 inline constexpr unsigned kStrStatusPan = 63028;          // format, one double: pan pane
 inline constexpr unsigned kStrStatusTilt = 63029;         // format, one double: tilt pane

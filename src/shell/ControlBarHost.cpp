@@ -24,8 +24,14 @@ void CControlBarHost::ApplyTexts(const CResourceLibrary& library)
 {
     bar->SetHelpBox(library.Format(res::kStrHelpBoxText, QString::fromUtf8(kProductDescription)).toStdString(),
                     library.StringUtf8(res::kStrHelpBoxCaption));
-    for (int i = 0; i < bar->ButtonCount(); ++i)
+    for (int i = 0; i < bar->ButtonCount(); ++i) {
         bar->SetToolText(i, library.StringUtf8(res::kStrToolTextFirst + unsigned(i)));
+        // Assistive technology names each button and reads its tool text as the hint.
+        if (CControlBarButton* button = widgets.Button(i)) {
+            button->setAccessibleName(library.String(res::kStrButtonNameFirst + unsigned(i)));
+            button->setAccessibleDescription(library.String(res::kStrToolTextFirst + unsigned(i)));
+        }
+    }
 }
 
 } // namespace vorlinde::shell

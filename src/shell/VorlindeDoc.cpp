@@ -14,6 +14,7 @@
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
 #include "scene/ShellUtils.h"
+#include "shell/HotspotKeys.h"
 #include "shell/MainFrame.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
@@ -335,6 +336,9 @@ void CVorlindeDoc::PresentPreview()
 
 void CVorlindeDoc::SceneChanged(CSceneNode* previous, CSceneNode* current)
 {
+    // The focus ring belongs to the scene it was set in.
+    if (firstView)
+        firstView->HotspotKeys().Clear();
     // The panel still shows the scene just left, with the user's edits: every
     // switch (a jump, back, the scene list) keeps them in that scene.
     if (previous)

@@ -13,6 +13,8 @@
 #include "scene/ViewControlBar.h"
 #include "shell/ControlBarHost.h"
 #include "shell/ControlBarWidgets.h"
+#include "shell/HotspotAccessibility.h"
+#include "shell/HotspotKeys.h"
 #include "shell/QtDeviceContext.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
@@ -41,8 +43,10 @@ constexpr KeyCode kKeyCodes[] = {
 
 } // namespace
 
-CVorlindeView::CVorlindeView(CVorlindeDoc& doc, QWidget* parent) : QWidget(parent), doc(doc)
+CVorlindeView::CVorlindeView(CVorlindeDoc& doc, QWidget* parent)
+    : QWidget(parent), doc(doc), hotspotKeys(std::make_unique<CHotspotKeys>(doc, *this))
 {
+    InstallViewAccessibility();
     // Every frame covers the whole client area: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -96,6 +100,7 @@ void CVorlindeView::paintEvent(QPaintEvent*)
     CQtDeviceContext dc(painter);
     dc.SetPixelRatio(ratio);
     doc.DrawScene(dc);
+    hotspotKeys->PaintRing(painter);
 }
 
 void CVorlindeView::PaintEmpty(QPainter& painter)
@@ -212,6 +217,8 @@ void CVorlindeView::mouseMoveEvent(QMouseEvent* event)
 
 void CVorlindeView::keyPressEvent(QKeyEvent* event)
 {
+    if (hotspotKeys->KeyPress(*event))
+        return;
     // Arrows pan and tilt, + and - zoom; held keys repeat.
     double pan = 0, tilt = 0, zoom = 0;
     switch (event->key()) {
@@ -229,6 +236,11 @@ void CVorlindeView::keyPressEvent(QKeyEvent* event)
         return;
     }
     doc.ViewNudge(pan, tilt, zoom);
+}
+
+bool CVorlindeView::focusNextPrevChild(bool next)
+{
+    return hotspotKeys->Step(next) || QWidget::focusNextPrevChild(next);
 }
 
 void CVorlindeView::keyReleaseEvent(QKeyEvent* event)

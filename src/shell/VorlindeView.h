@@ -17,6 +17,7 @@ namespace vorlinde::shell {
 
 class CControlBarHost;
 class CControlBarWidgets;
+class CHotspotKeys;
 class CPrintDialog;
 class CVorlindeDoc;
 class CdlgVorlindePrint;
@@ -38,6 +39,8 @@ public:
     // Null when the bar could not be made; the view works without it.
     CViewControlBar* ControlBar() const;
     CControlBarWidgets* BarWidgets() const;
+    // The keyboard's focus ring among the hotspots in view.
+    CHotspotKeys& HotspotKeys() const { return *hotspotKeys; }
     // Tells the document and the control bar the view's present size.
     void SendSize();
     // Whether a paint renders the current frame before presenting it (always,
@@ -87,6 +90,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    // Tab and Shift-Tab go round the hotspots in view; with none in view they move the focus on.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -98,6 +103,7 @@ private:
 
     CVorlindeDoc& doc;
     std::unique_ptr<CControlBarHost> controlBar;
+    std::unique_ptr<CHotspotKeys> hotspotKeys;
     // The mouse is captured from a button press to the next button release,
     // as the desktop toolkit does: a release of either button ends it, and
     // from then on events outside the window are not this view's.

@@ -132,6 +132,13 @@ constexpr StringEntry kStrings[] = {
      "holds no .jpg, .jpeg or .bmp pictures."},
     {kStrWebTourCaption, "Export web tour"},
     {kStrWebTourFailed, "The web tour could not be written: "},
+    {kStrButtonNameFirst + 0, "Home page"},
+    {kStrButtonNameFirst + 1, "Zoom in"},
+    {kStrButtonNameFirst + 2, "Zoom out"},
+    {kStrButtonNameFirst + 3, "Spin"},
+    {kStrButtonNameFirst + 4, "Hotspots"},
+    {kStrButtonNameFirst + 5, "Back"},
+    {kStrButtonNameFirst + 6, "Help"},
 };
 
 constexpr bool SortedById()
