@@ -9,7 +9,7 @@
 #include "ControlBarFakes.h"
 #include "platform/Settings.h"
 #include "scene/SceneNode.h"
-#include "scene/TourControlBarLink.h"
+#include "tour/TourControlBarLink.h"
 #include "scene/ViewControlBar.h"
 #include "support/FakeClock.h"
 #include "support/JpegWriter.h"
