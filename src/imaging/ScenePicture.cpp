@@ -11,6 +11,7 @@
 #include "imaging/ImageFiles.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/PixelGeometry.h"
+#include "imaging/Projection.h"
 #include "imaging/RowConversion.h"
 #include "platform/DebugOutput.h"
 #include "platform/MemoryAdvice.h"
@@ -103,7 +104,7 @@ void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progres
     }
     if (setup.needsPalette)
         image.BuildPalette(progress);
-    if (setup.projection == 0) {
+    if (setup.projection == kProjectionCylinder) {
         image.Transpose(0);
         FinishCylinder(image, setup);
     }
@@ -359,14 +360,14 @@ int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int scre
 int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
                      const CJpegDecodeOptions& options, CPreviewDecode* preview)
 {
-    const int status = setup.projection == 0
+    const int status = setup.projection == kProjectionCylinder
         ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview)
         : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview);
     if (status != kImageOk)
         return status;
     if (setup.needsPalette)
         image.BuildPalette(progress);
-    if (setup.projection == 0)
+    if (setup.projection == kProjectionCylinder)
         FinishCylinder(image, setup);
     return kImageOk;
 }

@@ -1,5 +1,6 @@
 #include "tour/WorldWriter.h"
 
+#include "imaging/Projection.h"
 #include "tour/WorldReader.h"
 #include "platform/AtomicFile.h"
 
@@ -98,7 +99,7 @@ void AppendSceneChunk(CWorldBytes& out, const SceneDescription& scene)
 {
     out.BeginChunk(world::kCylinderScene + scene.projection);
     out.String(scene.name).String(scene.caption).String(scene.picture).Fixed(scene.panRange);
-    if (scene.projection == 2)
+    if (scene.projection == kProjectionObjectMovie)
         out.Int32(scene.frameCount).Int32(scene.startFrame).Fixed(scene.objectParameter);
     else
         out.Fixed(scene.initialPan).Fixed(scene.initialTilt).Fixed(scene.initialFov);
@@ -126,7 +127,7 @@ bool WriteWorld(const TourDescription& tour, std::string& bytes)
 {
     std::size_t chunks = 0;
     for (const SceneDescription& scene : tour.scenes) {
-        if (scene.projection < 0 || scene.projection > 3)
+        if (scene.projection < kProjectionCylinder || scene.projection > kProjectionSphere)
             return false;
         chunks += 1 + scene.hotspots.size();
     }
