@@ -30,7 +30,7 @@ bool WriteLe32Values(std::FILE* file, std::initializer_list<int32_t> values) {
     uint8_t bytes[16];
     size_t used = 0;
     for (int32_t value : values) {
-        WriteLe32(bytes + used, value);
+        StoreLe32(bytes + used, static_cast<uint32_t>(value));
         used += 4;
     }
     return WriteAll(file, bytes, used);

@@ -3,6 +3,7 @@
 #include "imaging/Projection.h"
 #include "tour/WorldReader.h"
 #include "platform/AtomicFile.h"
+#include "platform/LittleEndian.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,9 +22,7 @@ CWorldBytes& CWorldBytes::Header(std::int32_t chunkCount, std::int32_t version, 
 
 CWorldBytes& CWorldBytes::Int32(std::int32_t value)
 {
-    std::uint32_t bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>((bits >> shift) & 0xFF);
+    AppendLe32(bytes, static_cast<std::uint32_t>(value));
     return *this;
 }
 
