@@ -12,15 +12,13 @@
 
 #include "imaging/ChunkChecksum.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileHandle.h"
 
 namespace vorlinde {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = platform::FileHandle;
 
 bool WriteAll(std::FILE* file, const void* bytes, size_t count) {
     return count == 0 || std::fwrite(bytes, 1, count, file) == count;

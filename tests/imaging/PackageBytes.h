@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileHandle.h"
+
 namespace vorlinde::test {
 
 using Bytes = std::vector<uint8_t>;
@@ -62,10 +64,7 @@ ParsedPackage ParsePackage(const Bytes& file);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadFile(const std::filesystem::path& path);
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = platform::FileHandle;
 
 // An anonymous stream holding the bytes, positioned at its start.
 FilePtr StreamOf(const Bytes& bytes);
