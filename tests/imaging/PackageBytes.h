@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/FileHandle.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde::test {
 
@@ -68,19 +69,5 @@ using FilePtr = platform::FileHandle;
 
 // An anonymous stream holding the bytes, positioned at its start.
 FilePtr StreamOf(const Bytes& bytes);
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace vorlinde::test

@@ -234,7 +234,7 @@ TEST(QtShellOpener, OpensThroughTheDesktopAndRefusesParameters)
 
 TEST(QtShellOpener, WithoutADesktopOpenerItSaysSo)
 {
-    vorlinde::testing::ScriptedMessageBox boxes;
+    vorlinde::test::ScriptedMessageBox boxes;
     std::string error;
     const std::unique_ptr<CResourceLibrary> library =
         CResourceLibrary::LoadFrom(std::string(VORLINDE_RES_DIR) + "/" + CResourceLibrary::FileName(), &error);

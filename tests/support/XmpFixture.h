@@ -9,7 +9,7 @@
 
 #include "support/JpegWriter.h"
 
-namespace vorlinde::testing {
+namespace vorlinde::test {
 
 inline std::string GPanoPacket(const std::string& properties)
 {
@@ -60,4 +60,4 @@ inline std::vector<uint8_t> EquirectangularWithMetadata(uint32_t width, uint32_t
                                                        "\" GPano:InitialViewHeadingDegrees=\"" + std::to_string(heading) + "\""))});
 }
 
-} // namespace vorlinde::testing
+} // namespace vorlinde::test
