@@ -118,8 +118,9 @@ TEST_P(OutputSafetyTest, LeavesTheTargetAsItWasAndExitsWithOne)
     EXPECT_EQ(test::Slurp(target), before);
     EXPECT_THAT(runner.err, HasSubstr(c.tool));
     EXPECT_EQ(std::count(runner.err.begin(), runner.err.end(), '\n'), 1) << runner.err;
-    if (c.trouble == Trouble::kOutputIsInput || c.trouble == Trouble::kOutputLinksToInput)
+    if (c.trouble == Trouble::kOutputIsInput || c.trouble == Trouble::kOutputLinksToInput) {
         EXPECT_THAT(runner.err, HasSubstr("is the input"));
+    }
     // No temporary file is left beside the target.
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
