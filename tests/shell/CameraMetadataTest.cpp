@@ -16,7 +16,7 @@ TEST(CameraMetadata, AnUnmarkedSphereOpensAsASphereAtItsHeading)
     rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
     ASSERT_TRUE(rig.Start());
     const std::string path = (rig.folder / "IMG_20261218_pano.jpg").string();
-    rig.folder.Write("IMG_20261218_pano.jpg", test::EquirectangularWithMetadata(8000, 4000, 250));
+    rig.folder.Write("IMG_20261218_pano.jpg", vorlinde::test::EquirectangularWithMetadata(8000, 4000, 250));
     ASSERT_TRUE(rig.App().OpenDocumentFile(path));
     ASSERT_TRUE(rig.Tour().HasScene());
     CSceneNode* scene = rig.Tour().CurrentScene();
