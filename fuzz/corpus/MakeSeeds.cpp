@@ -8,7 +8,7 @@
 #include "support/BmpWriter.h"
 #include "support/JpegWriter.h"
 
-using namespace vorlinde::testing;
+using namespace vorlinde::test;
 
 namespace {
 

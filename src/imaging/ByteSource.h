@@ -5,23 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/LittleEndian.h"
+
 namespace vorlinde {
-
-// Little-endian field access on raw bytes, whatever the host order.
-inline uint16_t LoadLe16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-inline uint32_t LoadLe32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-inline int32_t LoadLe32Signed(const uint8_t* p)
-{
-    return static_cast<int32_t>(LoadLe32(p));
-}
 
 // A read-only run of bytes that parsers address by offset: a block of memory,
 // an open file, or a slice of either (a package entry). Every read is checked

@@ -10,6 +10,7 @@
 #include "imaging/ImageResampler.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/MemoryImage.h"
+#include "platform/FileHandle.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceModule.h"
 
@@ -19,12 +20,12 @@ namespace {
 
 int LoadBitmapPath(const char* path, CMemoryImage& image)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    platform::FileHandle file = platform::OpenFile(path, "rb");
     if (!file)
         return kImageFailed;
     CBitmapLoader loader;
-    const int status = loader.LoadFile(CByteSource::FromFile(file), image);
-    std::fclose(file);
+    const int status = loader.LoadFile(CByteSource::FromFile(file.get()), image);
+    file.reset();
     // A size the file cannot hold is named, as the JPEG decoder names its refusals.
     if (status != kImageOk && !loader.Reason().empty())
         platform::ShowMessage(loader.Reason(), kBitmapMessageCaption, platform::kMbOk | platform::kMbIconError);
@@ -33,11 +34,11 @@ int LoadBitmapPath(const char* path, CMemoryImage& image)
 
 int LoadJpegPath(const char* path, CMemoryImage& image, IProgress* progress)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    platform::FileHandle file = platform::OpenFile(path, "rb");
     if (!file)
         return kImageFailed;
-    const int status = LoadJpegImage(file, image, progress);
-    std::fclose(file);
+    const int status = LoadJpegImage(file.get(), image, progress);
+    file.reset();
     return status;
 }
 

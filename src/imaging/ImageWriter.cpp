@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/LittleEndian.h"
 
 namespace vorlinde {
 
@@ -105,19 +106,6 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
     return true;
 }
 
-namespace {
-void Put16(std::vector<uint8_t>& out, unsigned v)
-{
-    out.push_back(uint8_t(v & 255));
-    out.push_back(uint8_t((v >> 8) & 255));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-} // namespace
-
 bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int height, int stride, int depth,
               std::string* error)
 {
@@ -133,10 +121,10 @@ bool WriteBmp(const std::string& path, const uint8_t* pixels, int width, int hei
     }
     std::vector<uint8_t> header;
     header.push_back('B'); header.push_back('M');
-    Put32(header, 54 + imageBytes); Put32(header, 0); Put32(header, 54);
-    Put32(header, 40); Put32(header, uint32_t(width)); Put32(header, uint32_t(height));
-    Put16(header, 1); Put16(header, 24); Put32(header, 0); Put32(header, imageBytes);
-    Put32(header, 2835); Put32(header, 2835); Put32(header, 0); Put32(header, 0);
+    AppendLe32(header, 54 + imageBytes); AppendLe32(header, 0); AppendLe32(header, 54);
+    AppendLe32(header, 40); AppendLe32(header, uint32_t(width)); AppendLe32(header, uint32_t(height));
+    AppendLe16(header, 1); AppendLe16(header, 24); AppendLe32(header, 0); AppendLe32(header, imageBytes);
+    AppendLe32(header, 2835); AppendLe32(header, 2835); AppendLe32(header, 0); AppendLe32(header, 0);
     bool ok = file.Write(header.data(), header.size());
     // Converted and written a row at a time: no second copy of the frame.
     std::vector<uint8_t> row(rowBytes, 0);

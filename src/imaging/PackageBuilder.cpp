@@ -12,15 +12,13 @@
 
 #include "imaging/ChunkChecksum.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileHandle.h"
 
 namespace vorlinde {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = platform::FileHandle;
 
 bool WriteAll(std::FILE* file, const void* bytes, size_t count) {
     return count == 0 || std::fwrite(bytes, 1, count, file) == count;
@@ -30,7 +28,7 @@ bool WriteLe32Values(std::FILE* file, std::initializer_list<int32_t> values) {
     uint8_t bytes[16];
     size_t used = 0;
     for (int32_t value : values) {
-        WriteLe32(bytes + used, value);
+        StoreLe32(bytes + used, static_cast<uint32_t>(value));
         used += 4;
     }
     return WriteAll(file, bytes, used);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/LittleEndian.h"
+
 namespace vorlinde {
 
 // An appended package: stub program, one XOR check byte per chunk of the stub,
@@ -15,21 +17,6 @@ inline constexpr int kPackageChunkSize = 8;
 inline constexpr int kPackageTrailerSize = 16;
 inline constexpr int kPackageEntryHeaderSize = 16;
 inline constexpr int kPackageMaxPath = 256;
-
-// Explicit little-endian access, whatever the host's byte order.
-inline int32_t ReadLe32(const uint8_t* bytes) {
-    const uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    return static_cast<int32_t>(value);
-}
-
-inline void WriteLe32(uint8_t* bytes, int32_t value) {
-    const uint32_t bits = static_cast<uint32_t>(value);
-    bytes[0] = static_cast<uint8_t>(bits);
-    bytes[1] = static_cast<uint8_t>(bits >> 8);
-    bytes[2] = static_cast<uint8_t>(bits >> 16);
-    bytes[3] = static_cast<uint8_t>(bits >> 24);
-}
 
 // Number of check bytes for `length` data bytes: one per chunk, the last one
 // possibly shorter. Computed wide so that lengths near the 32-bit limit cannot wrap.

@@ -37,7 +37,7 @@ bool ReadTail(std::FILE* file, int64_t length, int fromEnd, int32_t* values, int
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        values[i] = ReadLe32(bytes + 4 * i);
+        values[i] = LoadLe32Signed(bytes + 4 * i);
     }
     return true;
 }
@@ -122,9 +122,9 @@ int CPackageReader::VerifyEntries(std::FILE* file) const {
             !ReadExact(file, header, sizeof header)) {
             return 0;
         }
-        const int32_t headerSize = ReadLe32(header + 4);
-        const int32_t dataLength = ReadLe32(header + 8);
-        const int32_t checkCount = ReadLe32(header + 12);
+        const int32_t headerSize = LoadLe32Signed(header + 4);
+        const int32_t dataLength = LoadLe32Signed(header + 8);
+        const int32_t checkCount = LoadLe32Signed(header + 12);
         if (headerSize != kPackageEntryHeaderSize || dataLength <= 0 ||
             (checkCount != 0 && checkCount != PackageCheckCount(dataLength, chunkSize_))) {
             return 0;
@@ -183,8 +183,8 @@ int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length, int
             !ReadExact(file, header, sizeof header)) {
             return 0;
         }
-        const int32_t dataLength = ReadLe32(header + 8);
-        const int32_t checkCount = ReadLe32(header + 12);
+        const int32_t dataLength = LoadLe32Signed(header + 8);
+        const int32_t checkCount = LoadLe32Signed(header + 12);
         if (dataLength <= 0 || checkCount < 0) {
             return 0;
         }
@@ -197,7 +197,7 @@ int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length, int
                 *length = dataLength;
             }
             if (id != nullptr) {
-                *id = ReadLe32(header);
+                *id = LoadLe32Signed(header);
             }
             return 1;  // the stream stands right after the header
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "platform/FileHandle.h"
 
 namespace vorlinde {
 
@@ -22,10 +23,6 @@ constexpr char kExtendedName[] = "http://ns.adobe.com/xmp/extension/";
 constexpr std::size_t kGuidBytes = 32;
 // Segments read before the picture data; a file with more is not a camera's.
 constexpr int kMaxSegments = 4096;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 bool Why(std::string* why, const char* text)
 {
@@ -239,7 +236,7 @@ double PanoramaMetadata::InitialPan() const
 
 std::string ReadJpegXmp(const std::string& path, std::string* why)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    platform::FileHandle file = platform::OpenFile(path, "rb");
     if (!file) {
         Why(why, "cannot open the file");
         return {};

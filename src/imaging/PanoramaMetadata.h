@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "imaging/Projection.h"
 namespace vorlinde {
 
 // What a panorama picture says about itself in its XMP packet: the GPano
 // properties that phones and 360-degree cameras write into their JPEGs.
 struct PanoramaMetadata {
-    static constexpr int kUnknown = -1, kCylinder = 0, kSphere = 3;
+    static constexpr int kUnknown = kProjectionNone, kCylinder = kProjectionCylinder, kSphere = kProjectionSphere;
 
     int projection = kUnknown;  // from ProjectionType
     // The whole panorama and the part of it the picture holds, in pixels (0: not given).

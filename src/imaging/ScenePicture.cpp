@@ -11,6 +11,7 @@
 #include "imaging/ImageFiles.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/PixelGeometry.h"
+#include "imaging/Projection.h"
 #include "imaging/RowConversion.h"
 #include "platform/DebugOutput.h"
 #include "platform/MemoryAdvice.h"
@@ -110,7 +111,7 @@ void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progres
     }
     if (setup.needsPalette)
         image.BuildPalette(progress);
-    if (setup.projection == 0) {
+    if (setup.projection == kProjectionCylinder) {
         image.Transpose(0);
         FinishCylinder(image, setup);
     }
@@ -376,14 +377,14 @@ int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup&
                      const CJpegDecodeOptions& options, CPreviewDecode* preview,
                      const PictureAdmission* admit = nullptr)
 {
-    const int status = setup.projection == 0
+    const int status = setup.projection == kProjectionCylinder
         ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit)
         : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit);
     if (status != kImageOk)
         return status;
     if (setup.needsPalette)
         image.BuildPalette(progress);
-    if (setup.projection == 0)
+    if (setup.projection == kProjectionCylinder)
         FinishCylinder(image, setup, options.quiet);
     return kImageOk;
 }

@@ -14,15 +14,15 @@ namespace vorlinde {
 class CCylinderRenderer : public CViewRenderer {
 public:
     // Parameter ids.
-    static constexpr int kParamBilinear = 2000;
-    static constexpr int kParam2100 = 2100;
-    static constexpr int kParamForcePlain = 2200;
-    static constexpr int kParamLimitedPan = 2300;
-    static constexpr int kParamMethod = 2400;
-    static constexpr int kParamRowOrder = 2500;
-    static constexpr int kParam2700 = 2700;
+    static constexpr int kParamBilinear = kRendererParamSmoothing;
+    static constexpr int kParam2100 = kRendererParam2100;
+    static constexpr int kParamForcePlain = kRendererParamForcePlain;
+    static constexpr int kParamLimitedPan = kRendererParamLimitedPan;
+    static constexpr int kParamMethod = kRendererParamMethod;
+    static constexpr int kParamRowOrder = kRendererParamRowOrder;
+    static constexpr int kParam2700 = kRendererParam2700;
     // Our own: worker threads for Draw. 0 = one per core (default), 1 = off, N = at most N.
-    static constexpr int kParamThreads = 2800;
+    static constexpr int kParamThreads = kRendererParamThreads;
 
     static constexpr int kMethodDirect = 100;
     static constexpr int kMethodTiled = 101;

@@ -13,8 +13,8 @@ class CMemoryImage;
 // scaled to fit with its aspect kept; dragging steps through the frames.
 class CObjectRenderer : public CViewRenderer {
 public:
-    static constexpr int kParamFrameCount = 3000;
-    static constexpr int kParam3001 = 3001;  // stored and readable only
+    static constexpr int kParamFrameCount = kRendererParamFrameCount;
+    static constexpr int kParam3001 = kRendererParam3001;  // stored and readable only
 
     CObjectRenderer();
     ~CObjectRenderer() override;

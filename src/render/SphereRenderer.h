@@ -22,14 +22,14 @@ class CMemoryImage;
 class CSphereRenderer : public CViewRenderer {
 public:
     // Our own: worker threads for Draw. 0 = one per core (default), 1 = off, N = at most N.
-    static constexpr int kParamThreads = 2800;
+    static constexpr int kParamThreads = kRendererParamThreads;
     // Our own: 1 (default) lets wide kernels draw where the processor has
     // them; 0 draws every pixel with the plain loop. Both draw the same.
-    static constexpr int kParamWide = 2801;
+    static constexpr int kParamWide = kRendererParamWide;
     // Blends the four source pixels around each sample (pictures wider than
     // 1024 columns); the navigation controller sets it while the view rests.
     // Write-only, as every parameter but ours.
-    static constexpr int kParamBilinear = 2000;
+    static constexpr int kParamBilinear = kRendererParamSmoothing;
 
     // Fixed-point angle units: 1/1048576 radian.
     static constexpr int32_t kFixPi = sphere::kFixPi;

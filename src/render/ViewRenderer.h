@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "render/RenderStatus.h"
+#include "render/RendererParameters.h"
 
 namespace vorlinde {
 

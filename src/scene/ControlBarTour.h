@@ -1,8 +1,18 @@
 #pragma once
 
+#include <string>
+
 namespace vorlinde {
 
-class IControlBar;
+// The on-screen view control bar, as far as the tour drives it.
+class IControlBar {
+public:
+    virtual ~IControlBar() = default;
+    // The text shown in the bar's message strip (the current scene's caption).
+    virtual void SetMessage(const std::string& text) = 0;
+    // Places the buttons again; which ones show may have changed.
+    virtual void Layout() = 0;
+};
 
 // The tour, as far as the view control bar drives it and asks it. The tour
 // manager is reached through an adapter (CTourControlBarLink); tests fake it.

@@ -1,20 +1,11 @@
 #pragma once
 
+#include "imaging/Projection.h"
+#include "render/RendererParameters.h"
+
 namespace vorlinde {
 
 class IHotspotTarget;
-
-// Projection types of a scene; each has its own renderer.
-enum Projection : int {
-    kProjectionNone = -1,
-    kProjectionCylinder = 0,
-    kProjectionFlat = 1,
-    kProjectionObjectMovie = 2,
-    kProjectionSphere = 3,
-};
-
-// Renderer parameter of the smoothing switch (bilinear filtering): 0 off, 1 on.
-inline constexpr int kRendererParamSmoothing = 2000;
 
 // What the navigation controller needs of the scene it moves the view in.
 // Operations that forward to the active renderer answer the renderer's status

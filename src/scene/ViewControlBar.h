@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/DeviceContext.h"
-#include "tour/TourInterfaces.h"
+#include "scene/ControlBarTour.h"
 
 namespace vorlinde {
 

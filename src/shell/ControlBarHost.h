@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "scene/TourControlBarLink.h"
+#include "tour/TourControlBarLink.h"
 #include "scene/ViewControlBar.h"
 #include "shell/ControlBarWidgets.h"
 

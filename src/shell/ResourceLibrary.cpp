@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/LittleEndian.h"
 #include "scene/ShellUtils.h"
 #include "shell/PrintfFormat.h"
 
@@ -15,22 +16,6 @@
 namespace vorlinde::shell {
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t ReadU16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-void PutU32(QByteArray& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-}
 
 // The file header a packed bitmap lacks, so that Qt's bitmap reader (which
 // checks everything else) can decode it. Empty for what is not a packed
@@ -41,12 +26,12 @@ QByteArray BitmapFileFor(const uint8_t* data, size_t size)
     constexpr size_t kMaxInfoHeaderSize = 124;
     if (size < kInfoHeaderSize || size > 0x7FFFFFF0u)
         return {};
-    const uint32_t headerSize = ReadU32(data);
+    const uint32_t headerSize = LoadLe32(data);
     if (headerSize < kInfoHeaderSize || headerSize > kMaxInfoHeaderSize || headerSize > size)
         return {};
-    const uint16_t bitCount = ReadU16(data + 14);
-    const uint32_t compression = ReadU32(data + 16);
-    const uint32_t colorsUsed = ReadU32(data + 32);
+    const uint16_t bitCount = LoadLe16(data + 14);
+    const uint32_t compression = LoadLe32(data + 16);
+    const uint32_t colorsUsed = LoadLe32(data + 32);
     uint64_t colors = colorsUsed;
     if (colors == 0 && bitCount <= 8)
         colors = uint64_t(1) << bitCount;
@@ -59,8 +44,8 @@ QByteArray BitmapFileFor(const uint8_t* data, size_t size)
         return {};
     // Uncompressed bits must all be there: a reader would otherwise make up
     // the missing rows (and allocate for a size the bytes cannot back).
-    const int64_t width = int32_t(ReadU32(data + 4));
-    const int64_t height = int32_t(ReadU32(data + 8));
+    const int64_t width = int32_t(LoadLe32(data + 4));
+    const int64_t height = int32_t(LoadLe32(data + 8));
     if (width <= 0 || height == 0 || height == INT32_MIN)
         return {};
     if (compression == 0 || compression == kBitFields) {
@@ -72,9 +57,9 @@ QByteArray BitmapFileFor(const uint8_t* data, size_t size)
     QByteArray file;
     file.reserve(qsizetype(size + 14));
     file.append("BM", 2);
-    PutU32(file, uint32_t(size + 14));
-    PutU32(file, 0);
-    PutU32(file, uint32_t(bitsOffset));
+    AppendLe32(file, uint32_t(size + 14));
+    AppendLe32(file, 0);
+    AppendLe32(file, uint32_t(bitsOffset));
     file.append(reinterpret_cast<const char*>(data), qsizetype(size));
     return file;
 }

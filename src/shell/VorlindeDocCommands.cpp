@@ -2,6 +2,7 @@
 // scene list and the scene properties dialog.
 #include "shell/VorlindeDoc.h"
 
+#include "imaging/Projection.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "scene/Navigator.h"
@@ -15,9 +16,6 @@
 namespace vorlinde::shell {
 
 namespace {
-
-constexpr int kFrameCountParameter = 3000;
-enum Projection : int { kCylinder = 0, kFlat = 1, kObjectMovie = 2, kSphere = 3 };
 
 // Entries of the scene properties dialog's projection list, and one more the
 // document also understands.
@@ -98,7 +96,7 @@ void CVorlindeDoc::OnProjectionFlat()
     CSceneNode* scene = tour.CurrentScene();
     if (!scene)
         return;
-    scene->SetProjection(kFlat);
+    scene->SetProjection(kProjectionFlat);
     tour.BindController();
     tour.ClearSurface();
     RequestAnimation();
@@ -110,7 +108,7 @@ void CVorlindeDoc::OnFullCylinder()
     if (!scene)
         return;
     scene->SetPanRange(360);
-    scene->SetProjection(kCylinder);
+    scene->SetProjection(kProjectionCylinder);
     tour.BindController();
     RequestAnimation();
 }
@@ -120,7 +118,7 @@ void CVorlindeDoc::OnProjectionSphere()
     CSceneNode* scene = tour.CurrentScene();
     if (!scene)
         return;
-    scene->SetProjection(kSphere);
+    scene->SetProjection(kProjectionSphere);
     tour.BindController();
     RequestAnimation();
 }
@@ -132,9 +130,9 @@ void CVorlindeDoc::OnPartialCylinder()
         return;
     // Projection, range 0 (derive it), projection again: the cylinder
     // renderer takes the derived range.
-    scene->SetProjection(kCylinder);
+    scene->SetProjection(kProjectionCylinder);
     scene->SetPanRange(0);
-    scene->SetProjection(kCylinder);
+    scene->SetProjection(kProjectionCylinder);
     double range = 0;
     scene->GetPanRangeOfRenderer(&range);
     if (range >= 360)
@@ -146,9 +144,9 @@ void CVorlindeDoc::OnPartialCylinder()
 void CVorlindeDoc::SetObjectMovie(int frameCount)
 {
     CSceneNode* scene = tour.CurrentScene();
-    scene->SetProjection(kObjectMovie);
-    scene->SetRendererParameter(kFrameCountParameter, frameCount);
-    scene->SetProjection(kObjectMovie);
+    scene->SetProjection(kProjectionObjectMovie);
+    scene->SetRendererParameter(kRendererParamFrameCount, frameCount);
+    scene->SetProjection(kProjectionObjectMovie);
     tour.BindController();
     tour.ClearSurface();
     RequestAnimation();
@@ -157,11 +155,11 @@ void CVorlindeDoc::SetObjectMovie(int frameCount)
 void CVorlindeDoc::OnObjectMovie()
 {
     CSceneNode* scene = tour.CurrentScene();
-    if (!scene || scene->GetProjection() == kObjectMovie)
+    if (!scene || scene->GetProjection() == kProjectionObjectMovie)
         return;
     const int projection = scene->GetProjection();
     const double panRange = scene->GetPanRange();
-    scene->SetProjection(kObjectMovie);
+    scene->SetProjection(kProjectionObjectMovie);
     scene->SetPanRange(360);
     if (!OnSceneProperties()) {
         scene->SetProjection(projection);
@@ -180,7 +178,7 @@ bool CVorlindeDoc::OnSceneProperties()
     CdlgSceneProperties dialog(*library, app.MainFrame());
     dialog.panRange = scene->GetPanRange();
     int frameCount = 0;
-    scene->GetRendererParameter(kFrameCountParameter, &frameCount);
+    scene->GetRendererParameter(kRendererParamFrameCount, &frameCount);
     dialog.frameCount = frameCount;
     dialog.projection = scene->GetProjection();
     dialog.scene = scene;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/LittleEndian.h"
+
 namespace vorlinde {
 
 // Sequential, bounded reader over bytes held in memory or in a stdio file.
@@ -69,9 +71,7 @@ private:
     CByteStream() = default;
     static std::int32_t DecodeInt32(const std::uint8_t* bytes)
     {
-        std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-        return static_cast<std::int32_t>(bits);
+        return LoadLe32Signed(bytes);
     }
     bool ReadInt32Slow(std::int32_t& value);
     bool ReadTerminatedTextSlow(std::string& text, std::uint64_t size);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "imaging/Projection.h"
 namespace vorlinde {
 
 namespace {
@@ -24,10 +25,10 @@ FileNameMarker ReadFileNameMarker(const std::string& path)
 {
     struct Rule { const char* marker; int projection; bool activate; };
     static const Rule rules[] = {
-        {"_vtc", 0, true},
-        {"_vts", 3, true},
-        {"_vto", 2, false},
-        {"_vtf", 1, true},
+        {"_vtc", kProjectionCylinder, true},
+        {"_vts", kProjectionSphere, true},
+        {"_vto", kProjectionObjectMovie, false},
+        {"_vtf", kProjectionFlat, true},
     };
     FileNameMarker result;
     for (const Rule& rule : rules) {
@@ -39,7 +40,7 @@ FileNameMarker ReadFileNameMarker(const std::string& path)
         result.activate = rule.activate;
         size_t pos = at + 5; // the character right after the marker is skipped, whatever it is
         result.panRange = ReadNumber(path, pos);
-        if (rule.projection == 2) {
+        if (rule.projection == kProjectionObjectMovie) {
             ++pos;
             result.frameCount = ReadNumber(path, pos);
         }

@@ -6,6 +6,7 @@
 
 #include "imaging/PackageReader.h"
 #include "platform/Executable.h"
+#include "platform/FileHandle.h"
 #include "scene/SceneNode.h"
 #include "tour/RecordScanner.h"
 #include "tour/TourManager.h"
@@ -13,10 +14,6 @@
 namespace vorlinde {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 bool Refuse(std::string* reason, const std::string& text)
 {
@@ -29,7 +26,7 @@ bool Refuse(std::string* reason, const std::string& text)
 
 bool ReadPackageWorld(const std::string& path, PackageWorld* world, std::string* reason)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    platform::FileHandle file = platform::OpenFile(path, "rb");
     if (!file)
         return Refuse(reason, "cannot be opened");
     return ReadPackageWorld(file.get(), world, reason);

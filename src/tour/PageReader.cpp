@@ -1,6 +1,7 @@
 #include "tour/PageReader.h"
 
 #include "platform/DebugOutput.h"
+#include "platform/FileHandle.h"
 #include "tour/RecordScanner.h"
 #include "tour/TourPaths.h"
 
@@ -93,10 +94,7 @@ int CPageReader::ReadPage(const std::string& path, IWorldBuilder* givenBuilder)
     if (!givenBuilder)
         return 0;
     builder = givenBuilder;
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> page(std::fopen(path.c_str(), "rb"));
+    platform::FileHandle page = platform::OpenFile(path, "rb");
     if (!page)
         return 0;
     return ScanPage(page.get(), FolderOfPath(path), givenBuilder);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "imaging/PanoramaMetadata.h"
+#include "imaging/Projection.h"
 #include "scene/SceneNode.h"
 #include "tour/FileNameMarkers.h"
 #include "tour/TourOpener.h"
@@ -28,7 +29,7 @@ PictureGeometry ResolvePictureGeometry(const std::string& path, const TourOpenOp
     g.projection = marker.projection;
     g.panRange = marker.panRange;
     g.frameCount = marker.frameCount;
-    if (!marker.found && options.projection < 0 && IsJpegName(path)) {
+    if (!marker.found && options.projection < kProjectionCylinder && IsJpegName(path)) {
         const PanoramaMetadata metadata = ReadPanoramaMetadata(path);
         if (metadata.Usable()) {
             g.fromMetadata = true;
@@ -44,7 +45,7 @@ PictureGeometry ResolvePictureGeometry(const std::string& path, const TourOpenOp
             }
         }
     }
-    if (options.projection >= 0)
+    if (options.projection >= kProjectionCylinder)
         g.projection = options.projection;
     if (options.panRange >= 0)
         g.panRange = options.panRange;

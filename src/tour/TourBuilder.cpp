@@ -1,5 +1,5 @@
 // How the world file and page readers build a tour.
-#include "render/ObjectRenderer.h"
+#include "render/RendererParameters.h"
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
@@ -51,8 +51,8 @@ int CTourManager::AddObjectScene(const std::string& name, const std::string& cap
     scene->name = name;
     scene->caption = caption;
     scene->storyText = storyText;
-    scene->SetRendererParameter(CObjectRenderer::kParamFrameCount, frameCount);
-    scene->SetRendererParameter(CObjectRenderer::kParam3001, startFrame);
+    scene->SetRendererParameter(kRendererParamFrameCount, frameCount);
+    scene->SetRendererParameter(kRendererParam3001, startFrame);
     scene->objectParameter = objectParameter;
     return 1;
 }

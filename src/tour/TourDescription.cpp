@@ -1,5 +1,6 @@
 #include "tour/TourDescription.h"
 
+#include "imaging/Projection.h"
 namespace vorlinde {
 
 int CDescriptionBuilder::AddScene(int projection, const std::string& name, const std::string& caption,
@@ -24,7 +25,7 @@ int CDescriptionBuilder::AddObjectScene(const std::string& name, const std::stri
                                         double objectParameter, const std::string& storyText, int)
 {
     SceneDescription& scene = tour.scenes.emplace_back();
-    scene.projection = 2;
+    scene.projection = kProjectionObjectMovie;
     scene.name = name;
     scene.caption = caption;
     scene.picture = picture;

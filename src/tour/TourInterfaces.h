@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "scene/ControlBarTour.h"
+
 namespace vorlinde {
 
 class CSceneNode;
@@ -34,16 +36,6 @@ public:
     // Message `index` with `argument` in a box of `style` (message-box buttons
     // and icon); answers the button pressed.
     virtual int Report(int style, int index, const std::string& argument) = 0;
-};
-
-// The on-screen view control bar, as far as the tour drives it.
-class IControlBar {
-public:
-    virtual ~IControlBar() = default;
-    // The text shown in the bar's message strip (the current scene's caption).
-    virtual void SetMessage(const std::string& text) = 0;
-    // Places the buttons again; which ones show may have changed.
-    virtual void Layout() = 0;
 };
 
 } // namespace vorlinde

@@ -53,10 +53,10 @@ TourOpenResult OpenPicture(CTourManager& tour, const std::string& path, const To
     }
     // The metadata's start view is set before the scene is shown, which binds the view to it.
     ApplyPictureGeometry(*scene, geometry);
-    if (projection == 2) {
+    if (projection == kProjectionObjectMovie) {
         // Object movies are set up before they are shown.
         scene->Awaken(0, 0);
-        scene->SetRendererParameter(3000, frames);
+        scene->SetRendererParameter(kRendererParamFrameCount, frames);
     }
     tour.GoToScene(path, true);
     // A picture that cannot be read makes no tour; the loader has said why.

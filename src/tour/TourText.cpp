@@ -1,5 +1,6 @@
 #include "tour/TourText.h"
 
+#include "imaging/Projection.h"
 #include "tour/RecordScanner.h"
 #include "tour/WorldWriter.h"
 
@@ -18,10 +19,10 @@ struct Keyword {
 };
 
 constexpr std::array<Keyword, 10> kKeywords = {{
-    {"CYL", true, 0},
-    {"FLT", true, 1},
-    {"OBV", true, 2},
-    {"SPH", true, 3},
+    {"CYL", true, kProjectionCylinder},
+    {"FLT", true, kProjectionFlat},
+    {"OBV", true, kProjectionObjectMovie},
+    {"SPH", true, kProjectionSphere},
     {"URL", false, 0},
     {"AUD", false, 1},
     {"VID", false, 2},
@@ -105,7 +106,7 @@ bool ParseRecord(std::string_view body, TourDescription& tour, std::string& mess
     if (keyword->scene) {
         SceneDescription scene;
         scene.projection = keyword->projectionOrLinkType;
-        if (scene.projection == 2) {
+        if (scene.projection == kProjectionObjectMovie) {
             ScanResult scan = ScanRecord(fields, " '%[^']' '%[^']' '%[^']' %lf %d %d %lf '%[^']'",
                                          {&scene.name, &scene.caption, &scene.picture, &scene.panRange,
                                           &scene.frameCount, &scene.startFrame, &scene.objectParameter,
@@ -261,7 +262,7 @@ bool PrintTourText(const TourDescription& tour, std::string& text, TourTextError
         Quoted(text, scene.caption);
         Quoted(text, scene.picture);
         Number(text, scene.panRange);
-        if (scene.projection == 2) {
+        if (scene.projection == kProjectionObjectMovie) {
             Integer(text, scene.frameCount);
             Integer(text, scene.startFrame);
             Number(text, scene.objectParameter);

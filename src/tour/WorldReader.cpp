@@ -1,5 +1,6 @@
 #include "tour/WorldReader.h"
 
+#include "platform/FileHandle.h"
 #include "tour/TourPaths.h"
 
 #include <cstring>
@@ -162,10 +163,7 @@ int ReadWorld(CByteStream* file, IWorldBuilder& builder, const std::string& pict
 
 int LoadWorld(const std::string& path, IWorldBuilder& builder)
 {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> stream(std::fopen(path.c_str(), "rb"));
+    platform::FileHandle stream = platform::OpenFile(path, "rb");
     if (!stream)
         return kWorldFailed;
     std::error_code error;

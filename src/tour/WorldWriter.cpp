@@ -1,7 +1,9 @@
 #include "tour/WorldWriter.h"
 
+#include "imaging/Projection.h"
 #include "tour/WorldReader.h"
 #include "platform/AtomicFile.h"
+#include "platform/LittleEndian.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,9 +22,7 @@ CWorldBytes& CWorldBytes::Header(std::int32_t chunkCount, std::int32_t version, 
 
 CWorldBytes& CWorldBytes::Int32(std::int32_t value)
 {
-    std::uint32_t bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>((bits >> shift) & 0xFF);
+    AppendLe32(bytes, static_cast<std::uint32_t>(value));
     return *this;
 }
 
@@ -98,7 +98,7 @@ void AppendSceneChunk(CWorldBytes& out, const SceneDescription& scene)
 {
     out.BeginChunk(world::kCylinderScene + scene.projection);
     out.String(scene.name).String(scene.caption).String(scene.picture).Fixed(scene.panRange);
-    if (scene.projection == 2)
+    if (scene.projection == kProjectionObjectMovie)
         out.Int32(scene.frameCount).Int32(scene.startFrame).Fixed(scene.objectParameter);
     else
         out.Fixed(scene.initialPan).Fixed(scene.initialTilt).Fixed(scene.initialFov);
@@ -126,7 +126,7 @@ bool WriteWorld(const TourDescription& tour, std::string& bytes)
 {
     std::size_t chunks = 0;
     for (const SceneDescription& scene : tour.scenes) {
-        if (scene.projection < 0 || scene.projection > 3)
+        if (scene.projection < kProjectionCylinder || scene.projection > kProjectionSphere)
             return false;
         chunks += 1 + scene.hotspots.size();
     }

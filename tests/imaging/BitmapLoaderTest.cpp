@@ -12,12 +12,12 @@
 namespace vorlinde {
 namespace {
 
-using testing::BmpFile;
-using testing::BmpSpec;
-using testing::DibStride;
-using testing::PackedDib;
-using testing::PackRows;
-using testing::RleCodes;
+using test::BmpFile;
+using test::BmpSpec;
+using test::DibStride;
+using test::PackedDib;
+using test::PackRows;
+using test::RleCodes;
 
 int LoadFileBytes(const std::vector<uint8_t>& bytes, CMemoryImage& image, CBitmapLoader loader = CBitmapLoader())
 {
@@ -174,7 +174,7 @@ TEST_P(BitfieldTest, PixelsComeOutInTheImageLayout)
     spec.width = 3; // 16 bits: 6 bytes and 2 of padding per row
     spec.height = 2;
     spec.bitCount = c.bitCount;
-    spec.compression = testing::kBitfields;
+    spec.compression = test::kBitfields;
     spec.headerSize = c.headerSize;
     std::memcpy(spec.masks, c.masks, sizeof spec.masks);
     spec.bits = PackRows(3, 2, c.bitCount, [&](uint32_t, uint32_t) { return c.stored; }, 0xA5);
@@ -216,7 +216,7 @@ TEST(BitmapLoaderTest, BadBitfieldMasksAreRefused)
         spec.width = 2;
         spec.height = 2;
         spec.bitCount = 16;
-        spec.compression = testing::kBitfields;
+        spec.compression = test::kBitfields;
         std::memcpy(spec.masks, m, sizeof m);
         spec.bits = PackRows(2, 2, 16, [](uint32_t, uint32_t) { return 1u; });
         CMemoryImage image;
@@ -233,7 +233,7 @@ BmpSpec RleBitmap(bool fourBit, uint32_t width, int32_t height, const RleCodes& 
     spec.width = static_cast<int32_t>(width);
     spec.height = height;
     spec.bitCount = fourBit ? 4 : 8;
-    spec.compression = fourBit ? testing::kRle4 : testing::kRle8;
+    spec.compression = fourBit ? test::kRle4 : test::kRle8;
     for (uint32_t i = 0; i < (fourBit ? 16u : 256u); ++i)
         spec.colorTable.push_back(i * 0x010101);
     spec.bits = codes.Bytes();
@@ -338,20 +338,20 @@ struct HostileCase {
 // 22 height, 28 bit count, 30 compression, 46 colours used.
 const HostileCase kHostileCases[] = {
     {"WrongMagic", [](std::vector<uint8_t>& f) { f[1] = 'A'; }},
-    {"HeaderSizeZero", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 14, 0); }},
-    {"HeaderSize41", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 14, 41); }},
-    {"HeaderSizeHuge", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 14, 0xFFFFFFF0u); }},
-    {"WidthZero", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 18, 0); }},
-    {"WidthNegative", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 18, static_cast<uint32_t>(-4)); }},
-    {"WidthAboveMillion", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 18, 1000001); }},
-    {"HeightZero", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 22, 0); }},
-    {"HeightAboveMillion", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 22, 1000001); }},
-    {"HeightBelowMinusMillion", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 22, static_cast<uint32_t>(-1000001)); }},
-    {"HeightMostNegative", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 22, 0x80000000u); }},
+    {"HeaderSizeZero", [](std::vector<uint8_t>& f) { test::SetLe32(f, 14, 0); }},
+    {"HeaderSize41", [](std::vector<uint8_t>& f) { test::SetLe32(f, 14, 41); }},
+    {"HeaderSizeHuge", [](std::vector<uint8_t>& f) { test::SetLe32(f, 14, 0xFFFFFFF0u); }},
+    {"WidthZero", [](std::vector<uint8_t>& f) { test::SetLe32(f, 18, 0); }},
+    {"WidthNegative", [](std::vector<uint8_t>& f) { test::SetLe32(f, 18, static_cast<uint32_t>(-4)); }},
+    {"WidthAboveMillion", [](std::vector<uint8_t>& f) { test::SetLe32(f, 18, 1000001); }},
+    {"HeightZero", [](std::vector<uint8_t>& f) { test::SetLe32(f, 22, 0); }},
+    {"HeightAboveMillion", [](std::vector<uint8_t>& f) { test::SetLe32(f, 22, 1000001); }},
+    {"HeightBelowMinusMillion", [](std::vector<uint8_t>& f) { test::SetLe32(f, 22, static_cast<uint32_t>(-1000001)); }},
+    {"HeightMostNegative", [](std::vector<uint8_t>& f) { test::SetLe32(f, 22, 0x80000000u); }},
     {"PixelsOver4GiB",
      [](std::vector<uint8_t>& f) {
-         testing::SetLe32(f, 18, 1000000);
-         testing::SetLe32(f, 22, 4295);
+         test::SetLe32(f, 18, 1000000);
+         test::SetLe32(f, 22, 4295);
      }},
     {"BitCountZero", [](std::vector<uint8_t>& f) { f[28] = 0; }},
     {"BitCount7", [](std::vector<uint8_t>& f) { f[28] = 7; }},
@@ -361,14 +361,14 @@ const HostileCase kHostileCases[] = {
     {"CompressionUnknown", [](std::vector<uint8_t>& f) { f[30] = 99; }},
     {"Rle4At8Bits", [](std::vector<uint8_t>& f) { f[30] = 2; }},
     {"BitfieldsAt8Bits", [](std::vector<uint8_t>& f) { f[30] = 3; }},
-    {"BitsOffsetBeyondEnd", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 10, static_cast<uint32_t>(f.size() + 1)); }},
-    {"BitsOffsetHuge", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 10, 0xFFFFFFFFu); }},
-    {"BitsOffsetInsideHeader", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 10, 20); }},
-    {"BitsOffsetLeavesTooFewBytes", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 10, static_cast<uint32_t>(f.size() - 4)); }},
-    {"ColoursUsedHuge", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 46, 0xFFFFFFFFu); }},
+    {"BitsOffsetBeyondEnd", [](std::vector<uint8_t>& f) { test::SetLe32(f, 10, static_cast<uint32_t>(f.size() + 1)); }},
+    {"BitsOffsetHuge", [](std::vector<uint8_t>& f) { test::SetLe32(f, 10, 0xFFFFFFFFu); }},
+    {"BitsOffsetInsideHeader", [](std::vector<uint8_t>& f) { test::SetLe32(f, 10, 20); }},
+    {"BitsOffsetLeavesTooFewBytes", [](std::vector<uint8_t>& f) { test::SetLe32(f, 10, static_cast<uint32_t>(f.size() - 4)); }},
+    {"ColoursUsedHuge", [](std::vector<uint8_t>& f) { test::SetLe32(f, 46, 0xFFFFFFFFu); }},
     {"TableReachesIntoBits",
-     [](std::vector<uint8_t>& f) { testing::SetLe32(f, 10, 14 + 40 + 4 * 255); }},
-    {"HeightLargerThanData", [](std::vector<uint8_t>& f) { testing::SetLe32(f, 22, 4); }},
+     [](std::vector<uint8_t>& f) { test::SetLe32(f, 10, 14 + 40 + 4 * 255); }},
+    {"HeightLargerThanData", [](std::vector<uint8_t>& f) { test::SetLe32(f, 22, 4); }},
 };
 
 class HostileBitmapTest : public ::testing::TestWithParam<HostileCase> {};

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
@@ -50,7 +50,7 @@ protected:
             std::fclose(file_);
     }
 
-    testing::TempDir dir_;
+    test::TempFolder dir_;
     std::vector<uint8_t> bytes_;
     std::FILE* file_ = nullptr;
     CByteSource source_;
@@ -118,7 +118,7 @@ TEST(ByteSourceTest, AbsentInputsGiveEmptySources)
 
 TEST(ByteSourceTest, FileOffsetBeyondItsEndGivesAnEmptySource)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     std::FILE* file = std::fopen(dir.Write("short.bin", Counting(5)).c_str(), "rb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(CByteSource::FromFile(file, 6).Size(), 0u);

@@ -19,7 +19,7 @@
 #include "support/BmpWriter.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORLINDE_ASAN 1
@@ -34,10 +34,10 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::BmpFile;
-using testing::BmpSpec;
-using testing::PackRows;
-using testing::RleCodes;
+using test::BmpFile;
+using test::BmpSpec;
+using test::PackRows;
+using test::RleCodes;
 
 int Load(const std::vector<uint8_t>& bytes, CBitmapLoader& loader)
 {
@@ -72,7 +72,7 @@ BmpSpec RleBitmap(bool fourBit, int64_t width, int32_t height, const std::vector
     spec.width = int32_t(width);
     spec.height = height;
     spec.bitCount = fourBit ? 4 : 8;
-    spec.compression = fourBit ? testing::kRle4 : testing::kRle8;
+    spec.compression = fourBit ? test::kRle4 : test::kRle8;
     spec.colorTable = Palette(spec.bitCount);
     spec.bits = codes;
     return spec;
@@ -103,7 +103,7 @@ TEST_P(RawBitmapBounds, AllRowsPresentLoadOneByteShortIsRefusedWithTheReason)
     spec.headerSize = c.headerSize;
     if (c.bitCount <= 8)
         spec.colorTable = Palette(c.bitCount);
-    if (c.compression == testing::kBitfields) {
+    if (c.compression == test::kBitfields) {
         spec.masks[0] = c.bitCount == 16 ? 0xF800 : 0xFF0000;
         spec.masks[1] = c.bitCount == 16 ? 0x07E0 : 0x00FF00;
         spec.masks[2] = c.bitCount == 16 ? 0x001F : 0x0000FF;
@@ -123,12 +123,12 @@ TEST_P(RawBitmapBounds, AllRowsPresentLoadOneByteShortIsRefusedWithTheReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, RawBitmapBounds,
-    ::testing::Values(RawCase{"Indexed1", 1, testing::kRgb, 40}, RawCase{"Indexed4", 4, testing::kRgb, 40},
-                      RawCase{"Indexed8", 8, testing::kRgb, 40}, RawCase{"Rgb555", 16, testing::kRgb, 40},
-                      RawCase{"Bgr24", 24, testing::kRgb, 40}, RawCase{"Bgrx32", 32, testing::kRgb, 40},
-                      RawCase{"Bitfields16", 16, testing::kBitfields, 40},
-                      RawCase{"Bitfields32V5", 32, testing::kBitfields, 124},
-                      RawCase{"CoreHeader24", 24, testing::kRgb, 12}, RawCase{"CoreHeader8", 8, testing::kRgb, 12}),
+    ::testing::Values(RawCase{"Indexed1", 1, test::kRgb, 40}, RawCase{"Indexed4", 4, test::kRgb, 40},
+                      RawCase{"Indexed8", 8, test::kRgb, 40}, RawCase{"Rgb555", 16, test::kRgb, 40},
+                      RawCase{"Bgr24", 24, test::kRgb, 40}, RawCase{"Bgrx32", 32, test::kRgb, 40},
+                      RawCase{"Bitfields16", 16, test::kBitfields, 40},
+                      RawCase{"Bitfields32V5", 32, test::kBitfields, 124},
+                      RawCase{"CoreHeader24", 24, test::kRgb, 12}, RawCase{"CoreHeader8", 8, test::kRgb, 12}),
     CaseName());
 
 // ---- RLE bitmaps: what the codes can produce, plus bounded holes ----
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Holes, RleHoleBounds,
 // with bytes after its end to `size` bytes in all.
 std::vector<uint8_t> DeclaringJpeg(uint16_t width, uint16_t height, size_t size, bool arithmetic)
 {
-    std::vector<uint8_t> bytes = testing::EncodeJpeg(testing::JpegSpec{}, std::vector<uint8_t>(8 * 8 * 3, 100));
+    std::vector<uint8_t> bytes = test::EncodeJpeg(test::JpegSpec{}, std::vector<uint8_t>(8 * 8 * 3, 100));
     for (size_t i = 0; i + 9 < bytes.size(); ++i) {
         if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
             // Frame header: length (2), precision (1), height (2), width (2).
@@ -266,9 +266,9 @@ TEST_P(JpegBounds, ADeclaredSizeBeyondTheDataIsRefusedWithTheReason)
 {
     const JpegCase& c = GetParam();
     constexpr size_t kSize = 2052;
-    testing::TempDir dir;
+    test::TempFolder dir;
     const std::string path = dir.Write("bound.jpg", DeclaringJpeg(c.width, c.height, kSize, c.arithmetic));
-    testing::ScriptedMessageBox boxes;
+    test::ScriptedMessageBox boxes;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     CMemoryImage image;

@@ -13,13 +13,13 @@
 #include "support/FakeResourceModule.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
 
-using testing::BmpSpec;
-using testing::JpegSpec;
+using test::BmpSpec;
+using test::JpegSpec;
 
 // The test picture: top half red, bottom half blue.
 constexpr uint32_t kWidth = 16;
@@ -32,7 +32,7 @@ std::vector<uint8_t> PictureJpeg()
     JpegSpec spec;
     spec.width = kWidth;
     spec.height = kHeight;
-    return testing::EncodeJpeg(spec, testing::MakeSamples(kWidth, kHeight, 3, [](uint32_t, uint32_t y, int c) {
+    return test::EncodeJpeg(spec, test::MakeSamples(kWidth, kHeight, 3, [](uint32_t, uint32_t y, int c) {
         return static_cast<uint8_t>(c == (TopHalf(y) ? 0 : 2) ? 255 : 0); // R,G,B samples
     }));
 }
@@ -46,7 +46,7 @@ BmpSpec PictureBitmap(int32_t height = kHeight, uint16_t bitCount = 24)
     spec.height = height;
     spec.bitCount = bitCount;
     const bool topDown = height < 0;
-    spec.bits = testing::PackRows(kWidth, kHeight, bitCount, [=](uint32_t, uint32_t r) {
+    spec.bits = test::PackRows(kWidth, kHeight, bitCount, [=](uint32_t, uint32_t r) {
         const uint32_t y = topDown ? r : kHeight - 1 - r;
         if (bitCount == 8)
             return TopHalf(y) ? 1u : 2u;
@@ -72,11 +72,11 @@ class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
 TEST_P(ExtensionTest, DecoderIsChosenByTheTextAfterTheLastDot)
 {
     const ExtensionCase c = GetParam();
-    testing::TempDir dir;
+    test::TempFolder dir;
     const std::vector<uint8_t> content =
-        c.jpegContent ? PictureJpeg() : testing::BmpFile(PictureBitmap());
+        c.jpegContent ? PictureJpeg() : test::BmpFile(PictureBitmap());
     const std::string path = dir.Write(c.name, content);
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     CMemoryImage image;
     EXPECT_EQ(image.LoadFile(path.c_str(), nullptr), c.status);
     if (c.status == kImageOk) {
@@ -119,8 +119,8 @@ TEST(LoadFileTest, NamesAreJudgedBeforeAnyFileIsOpened)
 
 TEST(LoadFileTest, FoldersNamedLikePicturesFail)
 {
-    testing::TempDir dir;
-    testing::ScriptedMessageBox box;
+    test::TempFolder dir;
+    test::ScriptedMessageBox box;
     for (const char* name : {"album.jpg", "album.bmp"}) {
         const std::filesystem::path folder = dir.Root() / name;
         std::filesystem::create_directory(folder);
@@ -131,12 +131,12 @@ TEST(LoadFileTest, FoldersNamedLikePicturesFail)
 
 TEST(LoadFileTest, FailureFreesThePixelsAndKeepsTheEarlierPath)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const std::string good = dir.Write("good.jpg", PictureJpeg());
     std::vector<uint8_t> broken = PictureJpeg();
     broken.resize(broken.size() / 2);
     const std::string bad = dir.Write("bad.jpg", broken);
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     CMemoryImage image;
     ASSERT_EQ(image.LoadFile(good.c_str(), nullptr), kImageOk);
     EXPECT_EQ(image.LoadFile(bad.c_str(), nullptr), kImageFailed);
@@ -148,8 +148,8 @@ TEST(LoadFileTest, FailureFreesThePixelsAndKeepsTheEarlierPath)
 
 TEST(LoadFileTest, BitmapKeepsItsColourTable)
 {
-    testing::TempDir dir;
-    const std::string path = dir.Write("indexed.bmp", testing::BmpFile(PictureBitmap(kHeight, 8)));
+    test::TempFolder dir;
+    const std::string path = dir.Write("indexed.bmp", test::BmpFile(PictureBitmap(kHeight, 8)));
     CMemoryImage image;
     ASSERT_EQ(image.LoadFile(path.c_str(), nullptr), kImageOk);
     EXPECT_EQ(image.depth, 8u);
@@ -160,9 +160,9 @@ TEST(LoadFileTest, BitmapKeepsItsColourTable)
 // picture's bottom row, the JPEG's its top row.
 TEST(LoadFileTest, BitmapAndJpegOfOnePictureLoadWithOppositeRowOrders)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const std::string jpegPath = dir.Write("picture.jpg", PictureJpeg());
-    const std::string bmpPath = dir.Write("picture.bmp", testing::BmpFile(PictureBitmap()));
+    const std::string bmpPath = dir.Write("picture.bmp", test::BmpFile(PictureBitmap()));
     CMemoryImage jpeg, bmp;
     ASSERT_EQ(jpeg.LoadFile(jpegPath.c_str(), nullptr), kImageOk);
     ASSERT_EQ(bmp.LoadFile(bmpPath.c_str(), nullptr), kImageOk);
@@ -175,8 +175,8 @@ TEST(LoadFileTest, BitmapAndJpegOfOnePictureLoadWithOppositeRowOrders)
 
 TEST(LoadFileTest, TopDownBitmapFileKeepsTopRowFirst)
 {
-    testing::TempDir dir;
-    const std::string path = dir.Write("topdown.bmp", testing::BmpFile(PictureBitmap(-int32_t{kHeight})));
+    test::TempFolder dir;
+    const std::string path = dir.Write("topdown.bmp", test::BmpFile(PictureBitmap(-int32_t{kHeight})));
     CMemoryImage image;
     ASSERT_EQ(image.LoadFile(path.c_str(), nullptr), kImageOk);
     EXPECT_TRUE(IsRed(image.Pixels()));
@@ -184,7 +184,7 @@ TEST(LoadFileTest, TopDownBitmapFileKeepsTopRowFirst)
 
 TEST(LoadFileTest, ReloadingFromTheImagesOwnPathWorks)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const std::string path = dir.Write("self.jpg", PictureJpeg());
     CMemoryImage image;
     ASSERT_EQ(image.LoadFile(path.c_str(), nullptr), kImageOk);
@@ -196,9 +196,9 @@ TEST(LoadFileTest, ReloadingFromTheImagesOwnPathWorks)
 
 TEST(LoadBitmapResourceTest, ResourcesComeOutTopRowFirst)
 {
-    testing::FakeResourceModule module;
-    module.AddBitmap(101, testing::PackedDib(PictureBitmap()));
-    module.AddBitmap(102, testing::PackedDib(PictureBitmap(-int32_t{kHeight})));
+    test::FakeResourceModule module;
+    module.AddBitmap(101, test::PackedDib(PictureBitmap()));
+    module.AddBitmap(102, test::PackedDib(PictureBitmap(-int32_t{kHeight})));
     for (const unsigned id : {101u, 102u}) {
         SCOPED_TRACE(id);
         CMemoryImage image;
@@ -214,9 +214,9 @@ TEST(LoadBitmapResourceTest, ResourcesComeOutTopRowFirst)
 
 TEST(LoadBitmapResourceTest, MissingOrBrokenResourcesFreeTheImage)
 {
-    testing::FakeResourceModule module;
-    module.AddBitmap(101, testing::PackedDib(PictureBitmap()));
-    std::vector<uint8_t> broken = testing::PackedDib(PictureBitmap());
+    test::FakeResourceModule module;
+    module.AddBitmap(101, test::PackedDib(PictureBitmap()));
+    std::vector<uint8_t> broken = test::PackedDib(PictureBitmap());
     broken.resize(60);
     module.AddBitmap(103, broken);
     CMemoryImage image;
@@ -238,7 +238,7 @@ TEST(LoadJpegFromStreamTest, DecodesFromTheCurrentPositionAndNamesTheImage)
     const std::vector<uint8_t> jpeg = PictureJpeg();
     package.insert(package.end(), jpeg.begin(), jpeg.end());
     package.insert(package.end(), 50, 0xDD); // whatever follows the entry
-    testing::TempDir dir;
+    test::TempFolder dir;
     std::FILE* file = std::fopen(dir.Write("viewer.bin", package).c_str(), "rb");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fseek(file, 100, SEEK_SET), 0);
@@ -248,7 +248,7 @@ TEST(LoadJpegFromStreamTest, DecodesFromTheCurrentPositionAndNamesTheImage)
     EXPECT_EQ(image.width, kWidth);
     EXPECT_TRUE(IsRed(image.Pixels()));
 
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0); // not a JPEG there
     EXPECT_EQ(image.LoadJpegFromStream(file, "other.jpg", nullptr), kImageFailed);
     EXPECT_FALSE(image.HasPixels());

@@ -8,7 +8,7 @@
 #include "support/BmpWriter.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
@@ -77,10 +77,10 @@ class ResizeTest : public ::testing::Test {
 protected:
     std::string WriteJpeg(const std::string& name, uint32_t width, uint32_t height)
     {
-        testing::JpegSpec spec;
+        test::JpegSpec spec;
         spec.width = width;
         spec.height = height;
-        return dir_.Write(name, testing::EncodeJpeg(spec, testing::MakeSamples(width, height, 3,
+        return dir_.Write(name, test::EncodeJpeg(spec, test::MakeSamples(width, height, 3,
                                                                                [](uint32_t, uint32_t, int) {
                                                                                    return uint8_t{100};
                                                                                })));
@@ -94,8 +94,8 @@ protected:
         return out;
     }
 
-    testing::TempDir dir_;
-    testing::ScriptedMessageBox box_;
+    test::TempFolder dir_;
+    test::ScriptedMessageBox box_;
 };
 
 TEST_F(ResizeTest, ReloadsTheFileAndReducesIt)
@@ -148,13 +148,13 @@ TEST_F(ResizeTest, RefusedHeightShowsTheResizeError)
 
 TEST_F(ResizeTest, OtherDepthsShowBothMessagesInOrder)
 {
-    testing::BmpSpec spec;
+    test::BmpSpec spec;
     spec.width = 8;
     spec.height = 8;
     spec.bitCount = 8;
     spec.colorTable = {0, 0xFFFFFF};
-    spec.bits = testing::PackRows(8, 8, 8, [](uint32_t x, uint32_t) { return x & 1; });
-    const std::string path = dir_.Write("indexed.bmp", testing::BmpFile(spec));
+    spec.bits = test::PackRows(8, 8, 8, [](uint32_t x, uint32_t) { return x & 1; });
+    const std::string path = dir_.Write("indexed.bmp", test::BmpFile(spec));
     CMemoryImage image;
     ASSERT_EQ(image.LoadFile(path.c_str(), nullptr), kImageOk);
     EXPECT_NE(image.Resize(4, nullptr), kImageOk);

@@ -12,7 +12,7 @@
 #include <png.h>
 
 #include "imaging/MemoryImage.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
@@ -74,7 +74,7 @@ std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height)
 
 TEST(ImageWriter, PngHoldsTheFrameAtEveryDepth)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     for (int depth : {16, 24, 32}) {
         for (const auto& size : {std::pair{1, 1}, std::pair{37, 5}, std::pair{200, 64}}) {
             const Frame f = MakeFrame(size.first, size.second, depth);
@@ -91,7 +91,7 @@ TEST(ImageWriter, PngHoldsTheFrameAtEveryDepth)
 
 TEST(ImageWriter, BmpReadsBackBottomUpAsTheFramesColours)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     for (int depth : {16, 24, 32}) {
         const Frame f = MakeFrame(37, 6, depth);
         const std::string path = (dir.Root() / "view.bmp").string();
@@ -114,7 +114,7 @@ TEST(ImageWriter, BmpReadsBackBottomUpAsTheFramesColours)
 
 TEST(ImageWriter, RefusesWhatItCannotWrite)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const Frame f = MakeFrame(4, 4, 32);
     const std::string path = (dir.Root() / "view.png").string();
     EXPECT_FALSE(WritePng(path, nullptr, 4, 4, f.stride, 32));

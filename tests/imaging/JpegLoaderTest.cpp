@@ -12,9 +12,9 @@
 namespace vorlinde {
 namespace {
 
-using testing::EncodeJpeg;
-using testing::JpegSpec;
-using testing::MakeSamples;
+using test::EncodeJpeg;
+using test::JpegSpec;
+using test::MakeSamples;
 
 // An open stream holding `bytes`, as the decoder receives a file.
 class MemoryFile {
@@ -147,7 +147,7 @@ TEST_P(JpegColourTest, PixelsAreTheLibrarysRgbSwappedToBgr)
     for (size_t i = 0; i < expected.size(); i += 3)
         std::swap(expected[i], expected[i + 2]);
 
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     CMemoryImage image;
     ASSERT_EQ(Load(jpeg, image), kImageOk);
     EXPECT_EQ(image.width, c.width);
@@ -213,7 +213,7 @@ TEST(JpegLoaderTest, OtherColourSpacesAreRefusedWithAMessage)
         spec.input = JCS_CMYK;
         spec.stored = c.stored;
         const std::vector<uint8_t> jpeg = EncodeJpeg(spec, MakeSamples(8, 8, 4, Texture));
-        testing::ScriptedMessageBox box;
+        test::ScriptedMessageBox box;
         CMemoryImage image;
         RecordingProgress progress;
         EXPECT_EQ(Load(jpeg, image, &progress), kImageFailed);
@@ -229,7 +229,7 @@ TEST(JpegLoaderTest, DataEndingEarlyFailsAfterShowingTheLibrarysWarning)
 {
     std::vector<uint8_t> jpeg = ColourJpeg(64, 64);
     jpeg.resize(jpeg.size() / 2);
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     CMemoryImage image;
     RecordingProgress progress;
     EXPECT_EQ(Load(jpeg, image, &progress), kImageFailed);
@@ -245,7 +245,7 @@ TEST(JpegLoaderTest, DataEndingEarlyFailsAfterShowingTheLibrarysWarning)
 TEST(JpegLoaderTest, EveryShorterStreamFails)
 {
     const std::vector<uint8_t> full = ColourJpeg(9, 9);
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     for (size_t length = 0; length < full.size(); ++length) {
         CMemoryImage image;
         const std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
@@ -261,7 +261,7 @@ TEST(JpegLoaderTest, ExtraneousBytesBeforeAMarkerFail)
     // Junk between the first segment (APP0 after SOI) and the next marker.
     const size_t app0Length = size_t{jpeg[4]} << 8 | jpeg[5];
     jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(4 + app0Length), {0x12, 0x34, 0x56});
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     CMemoryImage image;
     EXPECT_EQ(Load(jpeg, image), kImageFailed);
     ASSERT_EQ(box.calls.size(), 1u);
@@ -327,7 +327,7 @@ TEST(JpegLoaderTest, PicturesBeyondTheLimitsAreRefusedBeforeAllocating)
 {
     CImageLimits limits;
     limits.maxPixelBytes = 16 * 16 * 3 - 1;
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     RecordingSink sink;
     MemoryFile file(ColourJpeg(16, 16));
     EXPECT_EQ(DecodeJpeg(file.get(), sink, nullptr, limits), kImageFailed);
@@ -345,7 +345,7 @@ TEST(JpegLoaderTest, ProgressiveStreamsWithTooManyScansAreRefused)
     const std::vector<uint8_t> jpeg = ColourJpeg(16, 16, false, true); // ten scans
     CImageLimits limits;
     limits.maxJpegScans = 3;
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     CMemoryImage image;
     EXPECT_EQ(Load(jpeg, image, nullptr, limits), kImageFailed);
     ASSERT_EQ(box.calls.size(), 1u);
@@ -356,7 +356,7 @@ TEST(JpegLoaderTest, ProgressiveStreamsWithTooManyScansAreRefused)
 
 TEST(JpegLoaderTest, WhatIsNoJpegFailsWithTheLibrarysMessage)
 {
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     CMemoryImage image;
     EXPECT_EQ(Load({'B', 'M', 0, 0, 0, 0}, image), kImageFailed);
     ASSERT_EQ(box.calls.size(), 1u);

@@ -148,23 +148,4 @@ FilePtr StreamOf(const Bytes& bytes) {
     return file;
 }
 
-TempDir::TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "vorlinde-" + std::to_string(::getpid()) + "-";
-    name += info != nullptr ? std::string(info->test_suite_name()) + "-" + info->name() : "test";
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 } // namespace vorlinde::test

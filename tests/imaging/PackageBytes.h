@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileHandle.h"
+#include "support/TempFolder.h"
+
 namespace vorlinde::test {
 
 using Bytes = std::vector<uint8_t>;
@@ -62,26 +65,9 @@ ParsedPackage ParsePackage(const Bytes& file);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadFile(const std::filesystem::path& path);
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = platform::FileHandle;
 
 // An anonymous stream holding the bytes, positioned at its start.
 FilePtr StreamOf(const Bytes& bytes);
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace vorlinde::test

@@ -23,7 +23,7 @@ using test::EntryContent;
 using test::ParsePackage;
 using test::Pattern;
 using test::StreamOf;
-using test::TempDir;
+using test::TempFolder;
 
 // ---------------------------------------------------------------- check bytes
 
@@ -83,7 +83,7 @@ public:
     }
     std::string Output() const { return (dir / "package.exe").string(); }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(PackageBuilderTest, TwentyByteStubGetsThreeCheckBytesAndOffsets20And23) {
@@ -202,7 +202,7 @@ TEST_F(PackageBuilderTest, FileEntryThatGrewAfterMeasuringKeepsItsMeasuredLength
 }
 
 TEST_F(PackageBuilderTest, PathOfExactly256CharactersIsAccepted) {
-    std::string path = (dir.path() / "").string();
+    std::string path = (dir.Path() / "").string();
     path += std::string(256 - path.size(), 'p');
     ASSERT_EQ(path.size(), 256u);
     test::WriteFile(path, Pattern(4, 1));
@@ -234,7 +234,7 @@ TEST_P(PackageBuildFailureTest, BuildAnswersZero) {
     EXPECT_EQ(builder.Build(stub.c_str(), output.c_str()), 0);
     EXPECT_EQ(std::filesystem::exists(output), c.outputRemains);
     // Nor does its temporary file.
-    for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_NE(item.path().filename().string().rfind(".package", 0), 0u) << item.path();
 }
 
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuildFailure{"FileEntryNullPath", [](auto&, auto& b, auto&, auto&) { b.AddFileEntry(1, nullptr, 1); }, false},
         BuildFailure{"FileEntryPathOver256Characters",
                      [](auto& t, auto& b, auto&, auto&) {
-                         std::string path = (t.dir.path() / "").string();
+                         std::string path = (t.dir.Path() / "").string();
                          path += std::string(257 - path.size(), 'p');
                          test::WriteFile(path, Pattern(4, 1));
                          b.AddFileEntry(1, path.c_str(), 1);
@@ -366,7 +366,7 @@ Bytes ReadAt(std::FILE* file, size_t count) {
 }
 
 TEST(PackageReader, FindsEveryEntryOfABuiltPackage) {
-    TempDir dir;
+    TempFolder dir;
     const std::vector<EntryContent> entries = {{100, Pattern(10, 2), true}, {200, Pattern(20, 3), true}, {1, Pattern(5, 4), false}};
     test::WriteFile(dir / "stub", Pattern(20, 1));
     CPackageBuilder builder;

@@ -7,7 +7,7 @@
 
 #include "imaging/PanoramaMetadata.h"
 #include "support/JpegWriter.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "support/XmpFixture.h"
 
 namespace vorlinde {
@@ -15,9 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Packet(const std::string& properties) { return testing::GPanoPacket(properties); }
+std::string Packet(const std::string& properties) { return test::GPanoPacket(properties); }
 
-Bytes Segment(const std::string& name, const std::string& body) { return testing::App1Segment(name, body); }
+Bytes Segment(const std::string& name, const std::string& body) { return test::App1Segment(name, body); }
 
 Bytes Be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
 
@@ -35,11 +35,11 @@ Bytes ExtendedPart(const std::string& guid, const std::string& whole, std::size_
 // A small real JPEG with `segments` placed right after its start marker.
 Bytes JpegWith(const std::vector<Bytes>& segments)
 {
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     spec.width = 16;
     spec.height = 8;
-    return testing::WithSegments(
-        testing::EncodeJpeg(spec, testing::MakeSamples(16, 8, 3, [](uint32_t x, uint32_t, int) { return uint8_t(x * 9); })),
+    return test::WithSegments(
+        test::EncodeJpeg(spec, test::MakeSamples(16, 8, 3, [](uint32_t x, uint32_t, int) { return uint8_t(x * 9); })),
         segments);
 }
 
@@ -162,7 +162,7 @@ TEST(PanoramaMetadata, AHugePacketIsIgnoredAndBrokenFilesSayWhy)
 
 TEST(PanoramaMetadata, ReadFromAFile)
 {
-    testing::TempDir folder;
+    test::TempFolder folder;
     const std::string path = folder.Write("pano.jpg", JpegWith({Segment(kStandard, Packet("GPano:ProjectionType=\"equirectangular\""))}));
     EXPECT_EQ(ReadPanoramaMetadata(path).projection, PanoramaMetadata::kSphere);
     EXPECT_EQ(ReadPanoramaMetadata((folder / "missing.jpg").string()).projection, PanoramaMetadata::kUnknown);

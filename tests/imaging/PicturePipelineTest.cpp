@@ -14,7 +14,7 @@
 #include "render/SphereRenderer.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
@@ -38,15 +38,15 @@ std::vector<uint8_t> Picture(int w, int h, bool band)
     return rgb;
 }
 
-std::string WriteJpeg(const testing::TempDir& dir, const std::string& name, const std::vector<uint8_t>& rgb, int w,
+std::string WriteJpeg(const test::TempFolder& dir, const std::string& name, const std::vector<uint8_t>& rgb, int w,
                       int h)
 {
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     spec.width = uint32_t(w);
     spec.height = uint32_t(h);
     spec.quality = 100;
     spec.fullChroma = true;
-    return dir.Write(name, testing::EncodeJpeg(spec, rgb));
+    return dir.Write(name, test::EncodeJpeg(spec, rgb));
 }
 
 struct PipelineCase {
@@ -60,7 +60,7 @@ class PicturePipeline : public ::testing::TestWithParam<PipelineCase> {};
 TEST_P(PicturePipeline, OnePassEqualsStepByStep)
 {
     const PipelineCase c = GetParam();
-    testing::TempDir dir;
+    test::TempFolder dir;
     const std::string path = WriteJpeg(dir, "pano.jpg", Picture(c.width, c.height, c.band), c.width, c.height);
 
     CMemoryImage stepwise;
@@ -145,7 +145,7 @@ bool SamePixels(const CMemoryImage& a, const CMemoryImage& b)
 
 TEST(PicturePreview, ShownOnceWhileDecodingAsTheScaledReadAndTheFullPictureUnchanged)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const int w = 1024, h = 512;
     const std::string path = WriteJpeg(dir, "pano.jpg", Picture(w, h, false), w, h);
     struct Case {
@@ -207,7 +207,7 @@ TEST(PicturePreview, ShownOnceWhileDecodingAsTheScaledReadAndTheFullPictureUncha
 TEST(PicturePreview, ACylinderPreviewTakesTheFullPicturesPanRange)
 {
     // A size that 1/8 does not divide: the preview's own shape would give another range.
-    testing::TempDir dir;
+    test::TempFolder dir;
     const int w = 1001, h = 301;
     const std::string path = WriteJpeg(dir, "pano.jpg", Picture(w, h, false), w, h);
     CapturingPreview preview;
@@ -228,7 +228,7 @@ TEST(PicturePreview, ACylinderPreviewTakesTheFullPicturesPanRange)
 
 TEST(PicturePreview, SmallPicturesAndOtherFilesGetNone)
 {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const std::string path = WriteJpeg(dir, "small.jpg", Picture(64, 32, false), 64, 32);
     CapturingPreview preview;
     PreviewRequest request;
@@ -245,16 +245,16 @@ TEST(PicturePreview, SmallPicturesAndOtherFilesGetNone)
 
 TEST(PicturePipelineErrors, MissingAndBrokenFilesFailLikeLoadFile)
 {
-    testing::TempDir dir;
-    testing::ScriptedMessageBox messages;
+    test::TempFolder dir;
+    test::ScriptedMessageBox messages;
     CMemoryImage image;
     PictureSetup setup;
     EXPECT_EQ(ReadPreparedPicture(image, (dir.Root() / "missing.jpg").string(), setup, nullptr), kImageFailed);
     EXPECT_FALSE(image.HasPixels());
 
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     spec.width = spec.height = 64;
-    std::vector<uint8_t> bytes = testing::EncodeJpeg(spec, Picture(64, 64, false));
+    std::vector<uint8_t> bytes = test::EncodeJpeg(spec, Picture(64, 64, false));
     bytes.resize(bytes.size() / 2);
     const std::string broken = dir.Write("broken.jpg", bytes);
     EXPECT_EQ(ReadPreparedPicture(image, broken, setup, nullptr), kImageFailed);

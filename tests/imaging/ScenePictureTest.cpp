@@ -11,7 +11,7 @@
 #include "support/BmpWriter.h"
 #include "support/RecordingDebugOutput.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
@@ -189,13 +189,13 @@ TEST(PreparePicture, EightBitScreensGetAPalette)
 
 TEST(ReadPreparedPicture, ReadsAFileAndAnswersTheLoaderStatus)
 {
-    testing::ScriptedMessageBox messages;
-    testing::TempDir files;
-    testing::BmpSpec bmp;
+    test::ScriptedMessageBox messages;
+    test::TempFolder files;
+    test::BmpSpec bmp;
     bmp.width = 300;
     bmp.height = 50;
-    bmp.bits = testing::PackRows(300, 50, 24, [](uint32_t x, uint32_t y) { return x * 3 + y * 0x100; });
-    const std::string path = files.Write("pano.bmp", testing::BmpFile(bmp));
+    bmp.bits = test::PackRows(300, 50, 24, [](uint32_t x, uint32_t y) { return x * 3 + y * 0x100; });
+    const std::string path = files.Write("pano.bmp", test::BmpFile(bmp));
 
     CMemoryImage image;
     PictureSetup setup;

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "support/ToolRunner.h"
 
 namespace vorlinde::platform {
@@ -35,7 +35,7 @@ protected:
         return names;
     }
 
-    testing::TempDir dir;
+    test::TempFolder dir;
 };
 
 TEST_F(AtomicFileTest, ACommittedFileReplacesTheTargetAndKeepsItsMode)
@@ -44,11 +44,11 @@ TEST_F(AtomicFileTest, ACommittedFileReplacesTheTargetAndKeepsItsMode)
     ::chmod(target.c_str(), 0640);
     CAtomicFile file;
     ASSERT_TRUE(file.Open(target)) << file.Error();
-    EXPECT_EQ(testing::Slurp(target), "old");  // nothing changes before the commit
+    EXPECT_EQ(test::Slurp(target), "old");  // nothing changes before the commit
     ASSERT_TRUE(file.Write("new ", 4));
     std::fputs("bytes", file.Stream());
     ASSERT_TRUE(file.Commit()) << file.Error();
-    EXPECT_EQ(testing::Slurp(target), "new bytes");
+    EXPECT_EQ(test::Slurp(target), "new bytes");
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -74,7 +74,7 @@ TEST_F(AtomicFileTest, WithoutACommitTheTargetStaysAndTheTemporaryFileGoes)
         ASSERT_TRUE(file.Write("half", 4));
         EXPECT_TRUE(fs::exists(file.TemporaryPath()));
     }
-    EXPECT_EQ(testing::Slurp(target), "old");
+    EXPECT_EQ(test::Slurp(target), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"});
 }
 
@@ -97,7 +97,7 @@ TEST_F(AtomicFileTest, AFailingWriteLeavesTheTargetAndNoTemporaryFile)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(testing::Slurp(target), "old");
+    EXPECT_EQ(test::Slurp(target), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.bin"});
 }
 
@@ -122,15 +122,15 @@ TEST_F(AtomicFileTest, ACopyReplacesTheTargetOnlyWhenComplete)
     const std::string source = Put("picture.jpg", big);
     const std::string target = Put("copy.jpg", "old");
     ASSERT_TRUE(CopyFileAtomically(source, target));
-    EXPECT_EQ(testing::Slurp(target), big);
+    EXPECT_EQ(test::Slurp(target), big);
     // Onto itself: nothing to do, nothing lost.
     EXPECT_TRUE(CopyFileAtomically(source, source));
-    EXPECT_EQ(testing::Slurp(source), big);
+    EXPECT_EQ(test::Slurp(source), big);
     // From nowhere: the target stays.
     std::string error;
     EXPECT_FALSE(CopyFileAtomically(Target("missing.jpg"), target, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(testing::Slurp(target), big);
+    EXPECT_EQ(test::Slurp(target), big);
     EXPECT_EQ(Names().size(), 2u);
 }
 

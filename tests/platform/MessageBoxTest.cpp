@@ -46,7 +46,7 @@ TEST(MessageBoxTest, StyleNumbersAreTheToolkitOnes)
 TEST(MessageBoxTest, InstalledProviderReceivesMessagesUntilItIsRemoved)
 {
     {
-        testing::ScriptedMessageBox box;
+        test::ScriptedMessageBox box;
         box.Answer(kIdYes);
         box.Answer(kIdNo);
         ::testing::internal::CaptureStderr();
@@ -66,9 +66,9 @@ TEST(MessageBoxTest, InstalledProviderReceivesMessagesUntilItIsRemoved)
 
 TEST(MessageBoxTest, NestedProvidersRestoreInOrder)
 {
-    testing::ScriptedMessageBox outer;
+    test::ScriptedMessageBox outer;
     {
-        testing::ScriptedMessageBox inner;
+        test::ScriptedMessageBox inner;
         ShowMessage("to inner", "x", kMbOk);
         EXPECT_EQ(inner.calls.size(), 1u);
     }
@@ -79,7 +79,7 @@ TEST(MessageBoxTest, NestedProvidersRestoreInOrder)
 
 TEST(MessageBoxTest, NullRestoresTheHeadlessDefault)
 {
-    testing::ScriptedMessageBox box;
+    test::ScriptedMessageBox box;
     EXPECT_EQ(SetMessageBoxProvider(nullptr), &box);
     EXPECT_NE(&MessageBoxProvider(), &box);
     ::testing::internal::CaptureStderr();

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileHandle.h"
 #include "platform/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RecordingDebugOutput.h"
@@ -87,13 +88,9 @@ std::string ReadAll(std::FILE* file)
     return text;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 TEST(StreamDebugOutput, WritesOnlyWhileTheVariableIsSet)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+    platform::FileHandle file(std::tmpfile());
     ASSERT_TRUE(file);
     platform::CStreamDebugOutput output(file.get());
     {

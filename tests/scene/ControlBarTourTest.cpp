@@ -9,11 +9,11 @@
 #include "ControlBarFakes.h"
 #include "platform/Settings.h"
 #include "scene/SceneNode.h"
-#include "scene/TourControlBarLink.h"
+#include "tour/TourControlBarLink.h"
 #include "scene/ViewControlBar.h"
 #include "support/FakeClock.h"
 #include "support/JpegWriter.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "tour/TourManager.h"
 
 #include <fstream>
@@ -40,13 +40,13 @@ protected:
     // A 720 x 120 panorama on disk (a full circle at this shape).
     std::string WritePicture(const std::string& name)
     {
-        testing::JpegSpec picture;
+        test::JpegSpec picture;
         picture.width = 720;
         picture.height = 120;
-        const auto samples = testing::MakeSamples(picture.width, picture.height, 3, [](uint32_t x, uint32_t y, int c) {
+        const auto samples = test::MakeSamples(picture.width, picture.height, 3, [](uint32_t x, uint32_t y, int c) {
             return uint8_t((x * 3 + y * 5 + c * 70) & 0xFF);
         });
-        const auto bytes = testing::EncodeJpeg(picture, samples);
+        const auto bytes = test::EncodeJpeg(picture, samples);
         const std::string path = (folder / name).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
@@ -82,7 +82,7 @@ protected:
     test::ScopedClock useClock;
     platform::CMemorySettings settings = test::WithHomePage();
     test::ScopedService<platform::ISettings, platform::SetSettings> useSettings{settings};
-    testing::TempDir folder;
+    test::TempFolder folder;
     NullAnimationHost host;
     CTourManager tour;
     RecordingControlBarWindows windows;

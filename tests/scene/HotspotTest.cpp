@@ -61,7 +61,7 @@ TEST_F(SpriteStripTest, OnlyTheFirstLoadActs)
     test::LoadSprites(24);
     test::StripSpec other;
     other.mask = [](int, int) { return uint8_t(7); };
-    testing::FakeResourceModule module;
+    test::FakeResourceModule module;
     module.AddBitmap(CHotspot::kSpriteStripResource, test::StripResource(other));
     CHotspot::LoadHotspotSprites(&module, 32, CHotspot::kSpriteStripResource);
     EXPECT_EQ(CHotspot::SpriteDepth(), 24);
@@ -70,9 +70,9 @@ TEST_F(SpriteStripTest, OnlyTheFirstLoadActs)
 
 TEST_F(SpriteStripTest, AStripThatIsNotTwentyFourBitsIsRefusedWithAMessage)
 {
-    testing::ScriptedMessageBox messages;
+    test::ScriptedMessageBox messages;
     CHotspot::ResetHotspotSprites();
-    testing::FakeResourceModule module;
+    test::FakeResourceModule module;
     module.AddBitmap(CHotspot::kSpriteStripResource, test::StripResource(test::StripSpec(), 32));
     CHotspot::LoadHotspotSprites(&module, 32, CHotspot::kSpriteStripResource);
     ASSERT_EQ(messages.calls.size(), 1u);
@@ -93,9 +93,9 @@ TEST_F(SpriteStripTest, AStripThatIsNotTwentyFourBitsIsRefusedWithAMessage)
 
 TEST_F(SpriteStripTest, AMissingStripLeavesTheMaskEmpty)
 {
-    testing::ScriptedMessageBox messages;
+    test::ScriptedMessageBox messages;
     CHotspot::ResetHotspotSprites();
-    testing::FakeResourceModule empty;
+    test::FakeResourceModule empty;
     CHotspot::LoadHotspotSprites(&empty, 24, CHotspot::kSpriteStripResource);
     EXPECT_FALSE(CHotspot::SpriteStrip().HasPixels());
     EXPECT_EQ(CHotspot::AlphaMask()[100], 0);

@@ -8,7 +8,7 @@
 #include "scene/PrintLayout.h"
 #include "scene/PrintSheets.h"
 #include "support/BmpWriter.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
@@ -196,14 +196,14 @@ TEST(PrintSlices, PagesJoinWithoutGapOrRepeatedColumn)
 }
 
 // A 24-bit bitmap whose pixel (x, y) has blue x and green y.
-std::string CoordinatePicture(const testing::TempDir& folder, int width, int height)
+std::string CoordinatePicture(const test::TempFolder& folder, int width, int height)
 {
-    testing::BmpSpec spec;
+    test::BmpSpec spec;
     spec.width = width;
     spec.height = -height;
-    spec.bits = testing::PackRows(uint32_t(width), uint32_t(height), 24,
+    spec.bits = test::PackRows(uint32_t(width), uint32_t(height), 24,
                                   [](uint32_t x, uint32_t y) { return x | y << 8 | 0x80u << 16; });
-    return folder.Write("pano.bmp", testing::BmpFile(spec));
+    return folder.Write("pano.bmp", test::BmpFile(spec));
 }
 
 // (blue, green) of a sheet pixel: the picture's (x, y) it came from.
@@ -215,7 +215,7 @@ std::pair<int, int> SourceOf(const CDibSurface& sheet, int x, int y)
 
 TEST(PrintSheets, StripsStackTopToBottomFirstStripAtTheTop)
 {
-    testing::TempDir folder;
+    test::TempFolder folder;
     const std::string picture = CoordinatePicture(folder, 12, 2);
     CDibSurface sheet;
     ASSERT_TRUE(MakeStripSheet(picture, 3, 4, sheet));
@@ -229,7 +229,7 @@ TEST(PrintSheets, StripsStackTopToBottomFirstStripAtTheTop)
 
 TEST(PrintSheets, SliceOfAPageAndTheShortLastOne)
 {
-    testing::TempDir folder;
+    test::TempFolder folder;
     const std::string picture = CoordinatePicture(folder, 10, 3);
     CDibSurface sheet;
     ASSERT_TRUE(MakePageSlice(picture, 4, 1, sheet));
@@ -243,7 +243,7 @@ TEST(PrintSheets, SliceOfAPageAndTheShortLastOne)
 
 TEST(PrintSheets, APictureThatCannotBeReadGivesAnEmptyPage)
 {
-    testing::TempDir folder;
+    test::TempFolder folder;
     CDibSurface sheet;
     EXPECT_FALSE(MakeStripSheet((folder.Root() / "missing.bmp").string(), 2, 100, sheet));
     EXPECT_FALSE(MakePageSlice(folder.Write("broken.bmp", {'B', 'M', 1}), 4, 0, sheet));

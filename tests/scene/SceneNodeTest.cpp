@@ -19,7 +19,7 @@
 #include "support/RecordingDebugOutput.h"
 #include "support/SceneFixtures.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace vorlinde {
 namespace {
@@ -42,19 +42,19 @@ using test::CylinderScene;
 // A 24-bit picture file of width x height with a distinct colour per pixel.
 std::vector<uint8_t> PatternBmp(uint32_t width, uint32_t height)
 {
-    testing::BmpSpec bmp;
+    test::BmpSpec bmp;
     bmp.width = int32_t(width);
     bmp.height = int32_t(height);
-    bmp.bits = testing::PackRows(width, height, 24, [](uint32_t x, uint32_t y) { return x * 0x010305 + y * 0x0B0700; });
-    return testing::BmpFile(bmp);
+    bmp.bits = test::PackRows(width, height, 24, [](uint32_t x, uint32_t y) { return x * 0x010305 + y * 0x0B0700; });
+    return test::BmpFile(bmp);
 }
 
 std::vector<uint8_t> PatternJpeg(uint32_t width, uint32_t height)
 {
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     spec.width = width;
     spec.height = height;
-    return testing::EncodeJpeg(spec, testing::MakeSamples(width, height, 3, [](uint32_t x, uint32_t y, int c) {
+    return test::EncodeJpeg(spec, test::MakeSamples(width, height, 3, [](uint32_t x, uint32_t y, int c) {
                                    return uint8_t(x * (c + 1) + y * 3);
                                }));
 }
@@ -84,7 +84,7 @@ protected:
         node.SetViewSize(uint32_t(owner.viewWidth), uint32_t(owner.viewHeight));
     }
 
-    testing::TempDir files;
+    test::TempFolder files;
 };
 
 // ---- Construction ----
@@ -280,7 +280,7 @@ TEST_F(SceneNodeTest, AwakenLoadsPreparesAndDrawsTheHotspots)
 
 TEST_F(SceneNodeTest, AnUnreadablePictureLeavesTheNodeUnloaded)
 {
-    testing::ScriptedMessageBox messages;
+    test::ScriptedMessageBox messages;
     test::FakeSceneOwner owner;
     for (const std::string& path :
          {(files.Root() / "missing.jpg").string(), files.Write("notes.txt", {1, 2, 3}),
@@ -461,7 +461,7 @@ TEST_F(PackageSceneTest, InPackageModeTheEntryOfTheRunningProgramIsRead)
 
 TEST_F(PackageSceneTest, OutsidePackageModeOrWithoutAPackageTheEntryIsNotRead)
 {
-    testing::ScriptedMessageBox messages;
+    test::ScriptedMessageBox messages;
     platform::SetExecutablePath(MakePackage());
     test::FakeSceneOwner owner;
     CSceneNode files_;

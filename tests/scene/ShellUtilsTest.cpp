@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileHandle.h"
 #include "platform/Settings.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingDebugOutput.h"
@@ -222,13 +223,9 @@ TEST(DebugPrint, DisabledOutputGetsNothing)
     EXPECT_TRUE(recorder.lines.empty());
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 TEST(DebugPrint, StandardOutputIsSilentWithoutTheVariable)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+    platform::FileHandle file(std::tmpfile());
     ASSERT_TRUE(file);
     platform::CStreamDebugOutput stream(file.get());
     test::ScopedDebugOutput use(stream);

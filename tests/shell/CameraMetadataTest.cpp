@@ -16,7 +16,7 @@ TEST(CameraMetadata, AnUnmarkedSphereOpensAsASphereAtItsHeading)
     rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
     ASSERT_TRUE(rig.Start());
     const std::string path = (rig.folder / "IMG_20261218_pano.jpg").string();
-    rig.folder.Write("IMG_20261218_pano.jpg", testing::EquirectangularWithMetadata(8000, 4000, 250));
+    rig.folder.Write("IMG_20261218_pano.jpg", vorlinde::test::EquirectangularWithMetadata(8000, 4000, 250));
     ASSERT_TRUE(rig.App().OpenDocumentFile(path));
     ASSERT_TRUE(rig.Tour().HasScene());
     CSceneNode* scene = rig.Tour().CurrentScene();
@@ -38,7 +38,7 @@ TEST(CameraMetadata, ACroppedSphereStopsTheViewAtThePicturesEdges)
     ASSERT_TRUE(rig.Start());
     // The left half of the turn, from tilt 45 down to 0.
     const std::string path = (rig.folder / "PANO_crop.jpg").string();
-    rig.folder.Write("PANO_crop.jpg", testing::CroppedEquirectangularWithMetadata(2048, 1024, 0, 256, 1024, 256));
+    rig.folder.Write("PANO_crop.jpg", test::CroppedEquirectangularWithMetadata(2048, 1024, 0, 256, 1024, 256));
     ASSERT_TRUE(rig.App().OpenDocumentFile(path));
     ASSERT_TRUE(rig.Tour().HasScene());
     CSceneNode* scene = rig.Tour().CurrentScene();

@@ -174,7 +174,7 @@ TEST_F(ControlBarWidgetsTest, ClicksOnButtonsStayAwayFromTheViewButStripClicksRe
 
 TEST_F(ControlBarWidgetsTest, HelpButtonShowsTheHelpBoxFromTheLibrary)
 {
-    testing::ScriptedMessageBox messages;
+    vorlinde::test::ScriptedMessageBox messages;
     QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(85, kViewHeight - 10));
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].caption, test::Library().StringUtf8(res::kStrHelpBoxCaption));

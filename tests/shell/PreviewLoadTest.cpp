@@ -28,16 +28,16 @@ constexpr uint32_t kHeight = 2048;
 
 std::string LargePicture(ViewerRig& rig, const std::string& name)
 {
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     spec.width = kWidth;
     spec.height = kHeight;
     spec.quality = 85;
-    const auto samples = testing::MakeSamples(kWidth, kHeight, 3, [](uint32_t x, uint32_t y, int c) {
+    const auto samples = test::MakeSamples(kWidth, kHeight, 3, [](uint32_t x, uint32_t y, int c) {
         const uint32_t cell = ((x / 256) + (y / 128)) % 2;
         const uint32_t v = c == 0 ? x / 32 : c == 1 ? y / 8 + cell * 60 : (x / 16 + y / 4) % 256;
         return uint8_t(v & 0xff);
     });
-    return rig.folder.Write(name, testing::EncodeJpeg(spec, samples));
+    return rig.folder.Write(name, test::EncodeJpeg(spec, samples));
 }
 
 QImage SurfaceImage(const CDibSurface& surface)

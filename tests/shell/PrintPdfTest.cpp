@@ -80,7 +80,7 @@ Raster Rasterise(const std::string& pdf, int page, int dpi, int x, int y, int w,
     const std::string command = "pdftoppm -q -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
                                 " -l " + std::to_string(page) + " -x " + std::to_string(x) + " -y " +
                                 std::to_string(y) + " -W " + std::to_string(w) + " -H " + std::to_string(h) + " " +
-                                testing::Quote(pdf) + " " + testing::Quote(prefix) + " 2>/dev/null";
+                                vorlinde::test::Quote(pdf) + " " + vorlinde::test::Quote(prefix) + " 2>/dev/null";
     Raster raster;
     raster.dpi = dpi;
     if (std::system(command.c_str()) != 0)
@@ -115,12 +115,12 @@ int Triangle(int x, int slope)
 const std::vector<uint8_t>& SyntheticPanorama()
 {
     static const std::vector<uint8_t> bytes = [] {
-        testing::JpegSpec spec;
+        vorlinde::test::JpegSpec spec;
         spec.width = 6000;
         spec.height = 600;
         spec.fullChroma = true;
         spec.quality = 98;
-        return testing::EncodeJpeg(spec, testing::MakeSamples(6000, 600, 3, [](uint32_t x, uint32_t y, int c) {
+        return vorlinde::test::EncodeJpeg(spec, vorlinde::test::MakeSamples(6000, 600, 3, [](uint32_t x, uint32_t y, int c) {
                                        return uint8_t(c == 0   ? Triangle(int(x), 3)
                                                       : c == 1 ? Triangle(int(x) + 40, 2)
                                                                : 20 + y * 200 / 599);

@@ -39,7 +39,7 @@ public:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString((folder.Root() / "out.pdf").string()));
     }
-    testing::TempDir folder;
+    vorlinde::test::TempFolder folder;
     QPrinter printer;
 };
 
@@ -106,7 +106,7 @@ TEST(PrintDialog, ModeButtonsSwitchThePageRangeAndOkReadsModeAndStrips)
     // Strips that are no number are refused and the dialog stays.
     auto* strips = dialog.Control<QLineEdit>(res::kCtlPrintStrips);
     strips->setText("many");
-    testing::ScriptedMessageBox boxes;
+    vorlinde::test::ScriptedMessageBox boxes;
     dialog.Window()->accept();
     EXPECT_FALSE(dialog.HasEnded());
     ASSERT_EQ(boxes.calls.size(), 1u);

@@ -253,7 +253,7 @@ TEST(QtDeviceContext, WhatQtCannotShowIsRefused)
     }
 
     // A failed presentation is reported the way the surface reports it.
-    testing::ScriptedMessageBox messages;
+    vorlinde::test::ScriptedMessageBox messages;
     indexed.Blit(dc);
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].style, unsigned(platform::kMbOk));
@@ -275,7 +275,7 @@ TEST(QtDeviceContext, AContextWithoutDeviceDoesNothing)
 
 TEST(QtDeviceContext, ItsMessageBoxGoesThroughTheInstalledProvider)
 {
-    testing::ScriptedMessageBox messages;
+    vorlinde::test::ScriptedMessageBox messages;
     QImage window(4, 4, QImage::Format_RGB32);
     CQtDeviceContext dc(&window);
     dc.ShowMessageBox("text", "caption");

@@ -117,7 +117,7 @@ TEST(QtMessageBox, AShownBoxAnswersWithTheButtonPressed)
 
 TEST(QtSettings, ValuesRoundTripThroughTheFile)
 {
-    test::TempFolder folder;
+    vorlinde::test::TempFolder folder;
     const QString path = QString::fromStdString((folder / "Vorlinde.conf").string());
     {
         CQtSettings settings(path);
@@ -146,7 +146,7 @@ TEST(QtSettings, ValuesRoundTripThroughTheFile)
 
 TEST(QtSettings, NamesCannotReachIntoOtherGroups)
 {
-    test::TempFolder folder;
+    vorlinde::test::TempFolder folder;
     CQtSettings settings(QString::fromStdString((folder / "s.conf").string()));
     settings.SetString("Settings", "FileOpenDialog/OpenDir", "x");
     settings.SetString("A/B", "C", "y");
@@ -234,7 +234,7 @@ TEST(QtShellOpener, OpensThroughTheDesktopAndRefusesParameters)
 
 TEST(QtShellOpener, WithoutADesktopOpenerItSaysSo)
 {
-    vorlinde::testing::ScriptedMessageBox boxes;
+    vorlinde::test::ScriptedMessageBox boxes;
     std::string error;
     const std::unique_ptr<CResourceLibrary> library =
         CResourceLibrary::LoadFrom(std::string(VORLINDE_RES_DIR) + "/" + CResourceLibrary::FileName(), &error);
@@ -289,7 +289,7 @@ TEST(QtScreenDepth, TheDisplayDepthUnlessTheEnvironmentChooses)
 
 TEST(QtPlatform, InstallsItsServicesAndPutsBackThePrevious)
 {
-    test::TempFolder folder;
+    vorlinde::test::TempFolder folder;
     platform::ISettings& before = platform::GetSettings();
     platform::IMessageBoxProvider& messagesBefore = platform::MessageBoxProvider();
     platform::IShellOpener& openerBefore = platform::GetShellOpener();

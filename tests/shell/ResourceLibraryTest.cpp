@@ -58,7 +58,7 @@ TEST(ResourceLibraryLoad, TheOverrideLoadsFromItsPath)
 
 TEST(ResourceLibraryLoad, WhatIsNotTheLibraryGivesTheMissingMessage)
 {
-    test::TempFolder folder;
+    vorlinde::test::TempFolder folder;
     const std::string textFile = folder.Write("libVorlindeRes.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
     const struct {
         const char* what;

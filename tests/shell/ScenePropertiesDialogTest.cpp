@@ -328,7 +328,7 @@ TEST_F(ScenePropertiesTest, ChoosingEntriesAppliesTheTableRules)
 
 TEST_F(ScenePropertiesTest, OkRefusesAPanRangeOutsideItsBounds)
 {
-    testing::ScriptedMessageBox messages;
+    vorlinde::test::ScriptedMessageBox messages;
     Open(kProjectionCylinder, 200);
     auto* edit = dialog->Control<QLineEdit>(res::kCtlScenePropsPanRange);
     struct Typed {
@@ -353,7 +353,7 @@ TEST_F(ScenePropertiesTest, OkRefusesAPanRangeOutsideItsBounds)
 
 TEST_F(ScenePropertiesTest, OkRefusesAFrameCountThatIsNoNumber)
 {
-    testing::ScriptedMessageBox messages;
+    vorlinde::test::ScriptedMessageBox messages;
     Open(kProjectionObjectMovie, 360, 12);
     auto* edit = dialog->Control<QLineEdit>(res::kCtlScenePropsFrameCount);
     edit->setText("twelve");
@@ -373,7 +373,7 @@ TEST_F(ScenePropertiesTest, OkRefusesAFrameCountThatIsNoNumber)
 
 TEST_F(ScenePropertiesTest, ControlsReadWhileTypingNeverAskQuestions)
 {
-    testing::ScriptedMessageBox messages;
+    vorlinde::test::ScriptedMessageBox messages;
     Open(kProjectionCylinder, 200);
     dialog->Control<QLineEdit>(res::kCtlScenePropsPanRange)->setText("abc");
     dialog->Control<QSlider>(res::kCtlScenePropsSlider)->setValue(90);

@@ -34,7 +34,7 @@
 #include "support/FakeClock.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "tour/TourDescription.h"
 #include "tour/TourManager.h"
 #include "tour/WorldWriter.h"
@@ -47,15 +47,15 @@ using ScopedSettings = ScopedService<platform::ISettings, platform::SetSettings>
 // change of view changes the picture.
 inline std::vector<uint8_t> PanoramaJpeg(uint32_t width, uint32_t height, int hue = 0)
 {
-    testing::JpegSpec spec;
+    vorlinde::test::JpegSpec spec;
     spec.width = width;
     spec.height = height;
     spec.fullChroma = true;
-    const auto samples = testing::MakeSamples(width, height, 3, [hue](uint32_t x, uint32_t y, int c) {
+    const auto samples = vorlinde::test::MakeSamples(width, height, 3, [hue](uint32_t x, uint32_t y, int c) {
         const uint32_t v = c == 0 ? x * 5 + uint32_t(hue) : c == 1 ? y * 3 + x / 16 : (x + y) * 2;
         return uint8_t(v & 0xff);
     });
-    return testing::EncodeJpeg(spec, samples);
+    return vorlinde::test::EncodeJpeg(spec, samples);
 }
 
 // Options of the application in a test: no about box, frames stepped by the test.
@@ -198,8 +198,8 @@ public:
     ScopedClock useClock;
     platform::CMemorySettings settings;
     ScopedSettings useSettings;
-    testing::ScriptedMessageBox boxes;
-    testing::TempDir folder;
+    vorlinde::test::ScriptedMessageBox boxes;
+    vorlinde::test::TempFolder folder;
     std::unique_ptr<shell::CVorlindeApp> app;
 
 private:

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace vorlinde::testing {
+namespace vorlinde::test {
 
 inline void PutLe16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -177,4 +177,4 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-} // namespace vorlinde::testing
+} // namespace vorlinde::test

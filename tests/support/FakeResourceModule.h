@@ -8,7 +8,7 @@
 
 #include "platform/ResourceModule.h"
 
-namespace vorlinde::testing {
+namespace vorlinde::test {
 
 class FakeResourceModule final : public platform::IResourceModule {
 public:
@@ -28,4 +28,4 @@ private:
     std::map<unsigned, std::vector<uint8_t>> bitmaps_;
 };
 
-} // namespace vorlinde::testing
+} // namespace vorlinde::test

@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-namespace vorlinde::testing {
+namespace vorlinde::test {
 
 struct JpegSpec {
     uint32_t width = 8;
@@ -74,4 +74,4 @@ inline std::vector<uint8_t> MakeSamples(uint32_t width, uint32_t height, int com
     return out;
 }
 
-} // namespace vorlinde::testing
+} // namespace vorlinde::test

@@ -35,23 +35,23 @@ struct StripSpec {
 // Bitmap 201 as the resource library stores it: 24 x 72 pixels, 24 bits, bottom row first.
 inline std::vector<uint8_t> StripResource(const StripSpec& spec, uint16_t bitCount = 24)
 {
-    testing::BmpSpec bmp;
+    test::BmpSpec bmp;
     bmp.width = CHotspot::kSpriteSize;
     bmp.height = 3 * CHotspot::kSpriteSize;
     bmp.bitCount = bitCount;
-    bmp.bits = testing::PackRows(uint32_t(bmp.width), uint32_t(bmp.height), bitCount, [&](uint32_t x, uint32_t stored) {
+    bmp.bits = test::PackRows(uint32_t(bmp.width), uint32_t(bmp.height), bitCount, [&](uint32_t x, uint32_t stored) {
         const int row = bmp.height - 1 - int(stored);
         const int frame = row / CHotspot::kSpriteSize, r = row % CHotspot::kSpriteSize;
         return frame == 0 ? uint32_t(spec.mask(r, int(x))) << 8 : spec.color(frame, r, int(x));
     });
-    return testing::PackedDib(bmp);
+    return test::PackedDib(bmp);
 }
 
 // Loads the strip afresh for sprites of `depth` bits.
 inline void LoadSprites(int depth, const StripSpec& spec = StripSpec())
 {
     CHotspot::ResetHotspotSprites();
-    testing::FakeResourceModule module;
+    test::FakeResourceModule module;
     module.AddBitmap(CHotspot::kSpriteStripResource, StripResource(spec));
     CHotspot::LoadHotspotSprites(&module, depth, CHotspot::kSpriteStripResource);
 }

@@ -9,7 +9,7 @@
 
 #include "platform/MessageBox.h"
 
-namespace vorlinde::testing {
+namespace vorlinde::test {
 
 class ScriptedMessageBox final : public platform::IMessageBoxProvider {
 public:
@@ -46,4 +46,4 @@ private:
     std::deque<int> answers_;
 };
 
-} // namespace vorlinde::testing
+} // namespace vorlinde::test

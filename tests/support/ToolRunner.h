@@ -10,9 +10,9 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
-namespace vorlinde::testing {
+namespace vorlinde::test {
 
 // Programs are built into the build folder's "bin" beside the test programs'
 // folder; empty when that cannot be found.
@@ -61,8 +61,8 @@ public:
     }
 
     std::filesystem::path tool;
-    TempDir scratch;
+    TempFolder scratch;
     std::string out, err;
 };
 
-} // namespace vorlinde::testing
+} // namespace vorlinde::test

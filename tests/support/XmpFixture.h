@@ -9,7 +9,7 @@
 
 #include "support/JpegWriter.h"
 
-namespace vorlinde::testing {
+namespace vorlinde::test {
 
 inline std::string GPanoPacket(const std::string& properties)
 {
@@ -83,4 +83,4 @@ inline std::vector<uint8_t> CroppedEquirectangularWithMetadata(uint32_t fullWidt
                                                        "\" GPano:CroppedAreaTopPixels=\"" + n(top) + "\""))});
 }
 
-} // namespace vorlinde::testing
+} // namespace vorlinde::test

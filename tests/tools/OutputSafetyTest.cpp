@@ -56,11 +56,11 @@ protected:
         fs::permissions(runner.scratch.Root(), fs::perms(0755));
         if (std::string(GetParam().tool) == "vorlinde-render") {
             // A bitmap, so that the input itself is a name the tool would write.
-            testing::BmpSpec spec;
+            test::BmpSpec spec;
             spec.width = 200;
             spec.height = 100;
-            spec.bits = testing::PackRows(200, 100, 24, [](uint32_t x, uint32_t y) { return x * 7919 + y * 104729; });
-            input = runner.scratch.Write("pano.bmp", testing::BmpFile(spec));
+            spec.bits = test::PackRows(200, 100, 24, [](uint32_t x, uint32_t y) { return x * 7919 + y * 104729; });
+            input = runner.scratch.Write("pano.bmp", test::BmpFile(spec));
         } else {
             const std::string text = TourText();
             input = runner.scratch.Write("tour.txt", std::vector<uint8_t>(text.begin(), text.end()));
@@ -73,12 +73,12 @@ protected:
     {
         const SafetyCase& c = GetParam();
         const std::string arguments = std::string(c.tool) == "vorlinde-render"
-                                          ? testing::Quote(input) + " -o " + testing::Quote(output) + " --size 200x150"
-                                          : "compile " + testing::Quote(input) + " -o " + testing::Quote(output);
+                                          ? test::Quote(input) + " -o " + test::Quote(output) + " --size 200x150"
+                                          : "compile " + test::Quote(input) + " -o " + test::Quote(output);
         return runner.Run(arguments, prefix);
     }
 
-    testing::ToolRunner runner{GetParam().tool};
+    test::ToolRunner runner{GetParam().tool};
     std::string input;
 };
 
@@ -111,15 +111,16 @@ TEST_P(OutputSafetyTest, LeavesTheTargetAsItWasAndExitsWithOne)
         fs::create_symlink(input, target);
         break;
     }
-    const std::string before = testing::Slurp(target);
+    const std::string before = test::Slurp(target);
     ASSERT_FALSE(before.empty());
 
     EXPECT_EQ(RunTo(target, prefix), 1) << runner.err;
-    EXPECT_EQ(testing::Slurp(target), before);
+    EXPECT_EQ(test::Slurp(target), before);
     EXPECT_THAT(runner.err, HasSubstr(c.tool));
     EXPECT_EQ(std::count(runner.err.begin(), runner.err.end(), '\n'), 1) << runner.err;
-    if (c.trouble == Trouble::kOutputIsInput || c.trouble == Trouble::kOutputLinksToInput)
+    if (c.trouble == Trouble::kOutputIsInput || c.trouble == Trouble::kOutputLinksToInput) {
         EXPECT_THAT(runner.err, HasSubstr("is the input"));
+    }
     // No temporary file is left beside the target.
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
@@ -144,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 // "--" ends the options: a file whose name starts with "-" can be named.
 TEST(ToolOptions, DoubleDashEndsTheOptionsOfBothTools)
 {
-    testing::ToolRunner render{"vorlinde-render"};
-    testing::ToolRunner vtw{"vtwtool"};
+    test::ToolRunner render{"vorlinde-render"};
+    test::ToolRunner vtw{"vtwtool"};
     if (!render.Available() || !vtw.Available())
         GTEST_SKIP() << "the tools are not built";
     const std::string text = TourText();
@@ -158,10 +159,10 @@ TEST(ToolOptions, DoubleDashEndsTheOptionsOfBothTools)
     ASSERT_EQ(vtw.Run("decompile -- out.vtw"), 0) << vtw.err;
     EXPECT_EQ(vtw.out, text);
 
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     spec.width = 64;
     spec.height = 32;
-    render.scratch.Write("-pano.jpg", testing::EncodeJpeg(spec, std::vector<uint8_t>(64 * 32 * 3, 120)));
+    render.scratch.Write("-pano.jpg", test::EncodeJpeg(spec, std::vector<uint8_t>(64 * 32 * 3, 120)));
     fs::current_path(render.scratch.Root());
     EXPECT_EQ(render.Run("-o view.bmp --size 32x16 -- -pano.jpg"), 0) << render.err;
     EXPECT_TRUE(fs::exists(render.scratch / "view.bmp"));

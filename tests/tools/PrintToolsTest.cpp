@@ -20,7 +20,7 @@ using ::testing::HasSubstr;
 // Pages of a PDF file as Qt writes them: one page object each.
 int PdfPages(const std::string& path)
 {
-    const std::string bytes = testing::Slurp(path);
+    const std::string bytes = test::Slurp(path);
     if (bytes.rfind("%PDF", 0) != 0)
         return -1;
     int pages = 0;
@@ -31,7 +31,7 @@ int PdfPages(const std::string& path)
 
 std::pair<int, int> PngSize(const std::string& path)
 {
-    const std::string bytes = testing::Slurp(path);
+    const std::string bytes = test::Slurp(path);
     if (bytes.size() < 24 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
         return {0, 0};
     auto be32 = [&](size_t at) {
@@ -48,10 +48,10 @@ protected:
     void SetUp() override
     {
         viewer.tool = "/usr/bin/env";
-        testing::JpegSpec spec;
+        test::JpegSpec spec;
         spec.width = 1200;
         spec.height = 120;
-        picture = render.scratch.Write("pano.jpg", testing::EncodeJpeg(spec, testing::MakeSamples(1200, 120, 3, [](uint32_t x, uint32_t y, int c) {
+        picture = render.scratch.Write("pano.jpg", test::EncodeJpeg(spec, test::MakeSamples(1200, 120, 3, [](uint32_t x, uint32_t y, int c) {
                                                        return uint8_t(x / 5 + y + c * 60);
                                                    })));
     }
@@ -60,12 +60,12 @@ protected:
     // The viewer runs on Qt's offscreen platform, with no window shown.
     int RunViewer(const std::string& arguments)
     {
-        return viewer.Run("QT_QPA_PLATFORM=offscreen " + testing::Quote(testing::ToolPath("vorlinde").string()) + " " +
+        return viewer.Run("QT_QPA_PLATFORM=offscreen " + test::Quote(test::ToolPath("vorlinde").string()) + " " +
                           arguments);
     }
 
-    testing::ToolRunner render{"vorlinde-render"};
-    testing::ToolRunner viewer{"vorlinde"};
+    test::ToolRunner render{"vorlinde-render"};
+    test::ToolRunner viewer{"vorlinde"};
     std::string picture;
 };
 
@@ -81,7 +81,7 @@ TEST_F(PrintTools, RenderPrintsEveryPageOfTheModeIntoOnePdf)
     for (const Case c : {Case{"view", 1}, Case{"strips", 1}, Case{"pages", 14}}) {
         SCOPED_TRACE(c.mode);
         const std::string pdf = Out(std::string(c.mode) + ".pdf");
-        ASSERT_EQ(render.Run(testing::Quote(picture) + " --print-mode " + c.mode + " --strips 3 -o " + testing::Quote(pdf)),
+        ASSERT_EQ(render.Run(test::Quote(picture) + " --print-mode " + c.mode + " --strips 3 -o " + test::Quote(pdf)),
                   0)
             << render.err;
         EXPECT_EQ(PdfPages(pdf), c.pages);
@@ -95,62 +95,62 @@ TEST_F(PrintTools, RenderWritesOnePageAsAPngWithoutAnyDisplay)
         GTEST_SKIP() << "vorlinde-render is not built";
     // Neither a display nor a platform named: printing needs neither, and
     // the other modes never start Qt's GUI at all.
-    testing::ToolRunner bare{"vorlinde-render"};
+    test::ToolRunner bare{"vorlinde-render"};
     bare.tool = "/usr/bin/env";
-    const std::string command = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + testing::Quote(render.tool.string());
+    const std::string command = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + test::Quote(render.tool.string());
     const std::string png = Out("page.png");
-    const std::string base = command + " " + testing::Quote(picture) + " --print-mode pages --page-size 480x660 -o " +
-                             testing::Quote(png);
+    const std::string base = command + " " + test::Quote(picture) + " --print-mode pages --page-size 480x660 -o " +
+                             test::Quote(png);
     ASSERT_EQ(bare.Run(base + " --page 3"), 0) << bare.err;
     EXPECT_EQ(PngSize(png), std::make_pair(480, 660));
     EXPECT_EQ(bare.Run(base + " --page 15"), 1);
     EXPECT_THAT(bare.err, HasSubstr("there is no page 15"));
     EXPECT_EQ(Lines(bare.err), 1);
-    EXPECT_EQ(bare.Run(command + " " + testing::Quote(picture) + " -o " + testing::Quote(Out("v.png"))), 0) << bare.err;
+    EXPECT_EQ(bare.Run(command + " " + test::Quote(picture) + " -o " + test::Quote(Out("v.png"))), 0) << bare.err;
 }
 
 TEST_F(PrintTools, RenderPrintsOnlyCylindersAndChecksItsPrintOptions)
 {
     if (!render.Available())
         GTEST_SKIP() << "vorlinde-render is not built";
-    EXPECT_EQ(render.Run(testing::Quote(picture) + " --projection sphere --print-mode pages -o " +
-                         testing::Quote(Out("s.pdf"))),
+    EXPECT_EQ(render.Run(test::Quote(picture) + " --projection sphere --print-mode pages -o " +
+                         test::Quote(Out("s.pdf"))),
               1);
     EXPECT_THAT(render.err, HasSubstr("Only cylinder panoramas can be printed."));
     EXPECT_EQ(Lines(render.err), 1);
     EXPECT_FALSE(std::filesystem::exists(Out("s.pdf")));
-    const std::string pdf = " -o " + testing::Quote(Out("x.pdf"));
+    const std::string pdf = " -o " + test::Quote(Out("x.pdf"));
     for (const std::string& options :
          {"--print-mode sideways" + pdf, "--print-mode pages --strips 0" + pdf, "--print-mode pages --page-size 4800" + pdf,
-          "--print-mode pages --page 0" + pdf, "--print-mode view -o " + testing::Quote(Out("x.bmp"))}) {
+          "--print-mode pages --page 0" + pdf, "--print-mode view -o " + test::Quote(Out("x.bmp"))}) {
         SCOPED_TRACE(options);
-        EXPECT_EQ(render.Run(testing::Quote(picture) + " " + options), 2);
+        EXPECT_EQ(render.Run(test::Quote(picture) + " " + options), 2);
     }
 }
 
 TEST_F(PrintTools, ViewerPrintSwitchesPrintToAPdfAndEnd)
 {
-    if (!std::filesystem::exists(testing::ToolPath("vorlinde")))
+    if (!std::filesystem::exists(test::ToolPath("vorlinde")))
         GTEST_SKIP() << "the viewer is not built";
     const std::string pdf = Out("printed.pdf");
-    ASSERT_EQ(RunViewer("--print-to " + testing::Quote(pdf) + " " + testing::Quote(picture)), 0) << viewer.err;
+    ASSERT_EQ(RunViewer("--print-to " + test::Quote(pdf) + " " + test::Quote(picture)), 0) << viewer.err;
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(viewer.err, "");
 }
 
 TEST_F(PrintTools, ViewerPrintFailuresEndWithOneAndOneLine)
 {
-    if (!std::filesystem::exists(testing::ToolPath("vorlinde")))
+    if (!std::filesystem::exists(test::ToolPath("vorlinde")))
         GTEST_SKIP() << "the viewer is not built";
     struct Case {
         std::string arguments;
         std::string reason;
     };
     const Case cases[] = {
-        {"--print-to " + testing::Quote(Out("x.pdf")) + " " + testing::Quote(Out("missing.jpg")), "No such file or directory"},
-        {"--print-to no-such-printer " + testing::Quote(picture), "there is no printer named \"no-such-printer\""},
-        {"--print-to " + testing::Quote(Out("no/folder/x.pdf")) + " " + testing::Quote(picture), "cannot print on"},
-        {"--print-to " + testing::Quote(Out("x.pdf")), "--print-to needs a printer and a file"},
+        {"--print-to " + test::Quote(Out("x.pdf")) + " " + test::Quote(Out("missing.jpg")), "No such file or directory"},
+        {"--print-to no-such-printer " + test::Quote(picture), "there is no printer named \"no-such-printer\""},
+        {"--print-to " + test::Quote(Out("no/folder/x.pdf")) + " " + test::Quote(picture), "cannot print on"},
+        {"--print-to " + test::Quote(Out("x.pdf")), "--print-to needs a printer and a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -68,7 +68,7 @@ class SampleTourPicture : public ::testing::TestWithParam<SamplePicture> {};
 TEST_P(SampleTourPicture, HasItsSizeAndAFullTurnClosesWithoutASeam)
 {
     const SamplePicture& sample = GetParam();
-    const auto path = testing::ToolPath("").parent_path().parent_path() / "samples" / sample.name;
+    const auto path = test::ToolPath("").parent_path().parent_path() / "samples" / sample.name;
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "the sample tour is not built";
     Rgb picture;

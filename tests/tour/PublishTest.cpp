@@ -11,7 +11,7 @@
 #include "platform/Executable.h"
 #include "scene/SceneNode.h"
 #include "support/JpegWriter.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "tour/PackageTour.h"
 #include "tour/PublishText.h"
 #include "tour/TourManager.h"
@@ -61,7 +61,7 @@ TEST(PublishText, PackageWorldAndSceneList)
 
 TEST(PublishText, SupportFilesAreLookedForFromStartFolderToInstalledData)
 {
-    testing::TempDir root;
+    test::TempFolder root;
     const std::string start = (root / "home").string(), bin = (root / "usr/bin").string();
     const std::string data = (root / "usr/share/vorlinde").string();
     const std::vector<std::string> folders = ExportSupportFolders(start, bin + "/vorlinde");
@@ -82,10 +82,10 @@ class PackageTour : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::JpegSpec spec;
+        test::JpegSpec spec;
         spec.width = 600;
         spec.height = 100;
-        picture = folder.Write("hall.jpg", testing::EncodeJpeg(spec, testing::MakeSamples(600, 100, 3, [](uint32_t x, uint32_t y, int c) {
+        picture = folder.Write("hall.jpg", test::EncodeJpeg(spec, test::MakeSamples(600, 100, 3, [](uint32_t x, uint32_t y, int c) {
                                                                    return uint8_t(x * 3 + y + c * 60);
                                                                })));
         stub = folder.Write("_micro.ext", std::vector<uint8_t>(1000, 0x7F));
@@ -111,7 +111,7 @@ protected:
     }
     void TearDown() override { platform::SetExecutablePath(""); }
 
-    testing::TempDir folder;
+    test::TempFolder folder;
     std::string picture, stub;
 };
 

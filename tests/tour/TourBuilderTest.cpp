@@ -156,7 +156,7 @@ TEST_F(TourTest, StartAtShowsTheSceneAndRemembersTheOneLeft)
 TEST(TourFirstView, TheOpeningSequenceRendersTheSceneIntoTheSurface)
 {
     test::LoadSprites(24);
-    testing::TempDir folder;
+    test::TempFolder folder;
     const std::string path = folder.Write("first.jpg", test::PanoramaJpeg(320, 64));
     struct Route {
         const char* name;
@@ -217,7 +217,7 @@ TEST(TourFirstView, TheOpeningSequenceRendersTheSceneIntoTheSurface)
 
 TEST_F(TourTest, ABrokenPictureOpensNoTourAndIsReportedOnce)
 {
-    testing::ScriptedMessageBox boxes;
+    test::ScriptedMessageBox boxes;
     std::vector<uint8_t> broken = test::PanoramaJpeg(320, 64);
     broken.resize(broken.size() / 3);
     const std::string path = folder.Write("broken_vts.jpg", broken);

@@ -23,7 +23,7 @@
 #include "support/RecordingDebugOutput.h"
 #include "support/SceneFixtures.h"
 #include "support/ScriptedMessageBox.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "tour/TourManager.h"
 
 namespace vorlinde::test {
@@ -145,11 +145,11 @@ public:
 // uniform band at the bottom (which loading would trim).
 inline std::vector<uint8_t> PanoramaJpeg(uint32_t width, uint32_t height)
 {
-    testing::JpegSpec spec;
+    test::JpegSpec spec;
     spec.width = width;
     spec.height = height;
     spec.fullChroma = true;
-    return testing::EncodeJpeg(spec, testing::MakeSamples(width, height, 3, [](uint32_t x, uint32_t y, int c) {
+    return test::EncodeJpeg(spec, test::MakeSamples(width, height, 3, [](uint32_t x, uint32_t y, int c) {
                                    return uint8_t(c == 0 ? x * 3 : c == 1 ? y * 4 : (x + y) * 5);
                                }));
 }
@@ -232,12 +232,12 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    testing::TempDir folder;
+    test::TempFolder folder;
     FakeClock clock{1000};
     ScopedClock useClock{clock};
     RecordingDebugOutput debug;
     ScopedDebugOutput useDebug{debug};
-    testing::ScriptedMessageBox boxes;
+    test::ScriptedMessageBox boxes;
     FakeAnimationHost host;
     RecordingSceneListener listener;
     RecordingTour tour;

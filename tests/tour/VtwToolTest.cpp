@@ -45,7 +45,7 @@ protected:
         return "'" + (folder / name).string() + "'";
     }
 
-    testing::ToolRunner runner{"vtwtool"};
+    test::ToolRunner runner{"vtwtool"};
     test::TempFolder folder;
     std::string out, err;
 };
@@ -68,7 +68,7 @@ TEST_F(VtwToolTest, CompilesAndDecompilesATour)
     // The decompiled text compiles to the same bytes.
     std::string again = Write("again.txt", out);
     ASSERT_EQ(Run("compile -o '" + (folder / "again.vtw").string() + "' " + again), 0) << err;
-    EXPECT_EQ(testing::Slurp(folder / "again.vtw"), testing::Slurp(folder / "tour.vtw"));
+    EXPECT_EQ(test::Slurp(folder / "again.vtw"), test::Slurp(folder / "tour.vtw"));
 }
 
 TEST_F(VtwToolTest, UnusableInputIsOneLineNamingTheFile)

@@ -3,7 +3,7 @@
 
 #include "imaging/JpegWriter.h"
 #include "support/JpegWriter.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "tour/Base64.h"
 #include "tour/TourDescription.h"
 #include "tour/WebPictureExport.h"
@@ -80,13 +80,13 @@ SceneDescription Scene(int projection, const std::string& name, const std::strin
 
 void WriteJpeg(const fs::path& path, uint32_t width, uint32_t height)
 {
-    testing::JpegSpec format;
+    test::JpegSpec format;
     format.width = width;
     format.height = height;
-    const auto samples = testing::MakeSamples(width, height, 3, [](uint32_t x, uint32_t y, int c) {
+    const auto samples = test::MakeSamples(width, height, 3, [](uint32_t x, uint32_t y, int c) {
         return uint8_t(c == 0 ? x * 3 : c == 1 ? y * 5 : 90);
     });
-    const std::vector<uint8_t> bytes = testing::EncodeJpeg(format, samples);
+    const std::vector<uint8_t> bytes = test::EncodeJpeg(format, samples);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
@@ -185,7 +185,7 @@ class WebTourExportTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(temp.Ok()); }
     fs::path Root() const { return temp.Root(); }
-    testing::TempDir temp;
+    test::TempFolder temp;
 };
 
 TEST_F(WebTourExportTest, APictureThatFitsKeepsItsOwnBytes)

@@ -165,7 +165,7 @@ std::string DumpTour(const CTourManager& tour, int result, const std::string& st
         j.Key("archiveIndex"); j.Value(scene->ArchiveIndex());
         int frames = 0, start = 0;
         if (scene->GetProjection() == 2) {
-            scene->GetRendererParameter(3000, &frames);
+            scene->GetRendererParameter(kRendererParamFrameCount, &frames);
             scene->GetRendererParameter(3001, &start);
         }
         j.Key("frameCount"); j.Value(frames);

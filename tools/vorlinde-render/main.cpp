@@ -16,6 +16,7 @@
 #include "TourDump.h"
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/Projection.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceLibraryModule.h"
@@ -60,7 +61,7 @@ struct Options {
     int height = 480;
     bool hasPan = false, hasTilt = false, hasFov = false;
     double pan = 0, tilt = 0, fov = 0;
-    int projection = -1;
+    int projection = kProjectionNone;
     bool hasPanRange = false;
     double panRange = 0;
     int frames = -1;
@@ -153,10 +154,10 @@ int ParseArguments(int argc, char** argv, Options& o)
         } else if (a == "--projection") {
             if (!value(v)) return Usage("--projection needs a name");
             std::string p = v;
-            if (p == "cylinder") o.projection = 0;
-            else if (p == "flat") o.projection = 1;
-            else if (p == "object") o.projection = 2;
-            else if (p == "sphere") o.projection = 3;
+            if (p == "cylinder") o.projection = kProjectionCylinder;
+            else if (p == "flat") o.projection = kProjectionFlat;
+            else if (p == "object") o.projection = kProjectionObjectMovie;
+            else if (p == "sphere") o.projection = kProjectionSphere;
             else return Usage("--projection must be cylinder, flat, object or sphere");
         } else if (a == "--frames") {
             if (!value(v) || !ParseInt(v, o.frames, 1, 100000)) return Usage("--frames needs a count from 1");
@@ -293,8 +294,8 @@ int main(int argc, char** argv)
             if (scene) {
                 ApplyPictureGeometry(*scene, geometry);
                 dumpBuilder.Remember(input);
-                if (geometry.projection == 2)
-                    scene->SetRendererParameter(3000, geometry.frameCount);
+                if (geometry.projection == kProjectionObjectMovie)
+                    scene->SetRendererParameter(kRendererParamFrameCount, geometry.frameCount);
                 result = scene->Awaken(o.width, o.height);
                 start = input;
             }
@@ -333,8 +334,8 @@ int main(int argc, char** argv)
         tour.GoToScene(chosen->Key(), true);
     }
     CSceneNode* scene = tour.CurrentScene();
-    if (scene && kind != TourFileKind::Picture && o.frames > 0 && scene->GetProjection() == 2)
-        scene->SetRendererParameter(3000, o.frames);
+    if (scene && kind != TourFileKind::Picture && o.frames > 0 && scene->GetProjection() == kProjectionObjectMovie)
+        scene->SetRendererParameter(kRendererParamFrameCount, o.frames);
     CompleteTourOpen(tour, CPreferences{});
     platform::SetMessageBoxProvider(nullptr);
     if (!scene)
@@ -342,7 +343,7 @@ int main(int argc, char** argv)
     if (!scene->IsLoaded())
         return Fail(o, "cannot read the picture " + scene->Key() +
                            (messages.first.empty() ? std::string() : " (" + messages.first + ")"));
-    if (scene->GetProjection() == 2)
+    if (scene->GetProjection() == kProjectionObjectMovie)
         for (int k = 0; k < o.frame; ++k)
             scene->StepFrame(1);
 

@@ -9,6 +9,7 @@
 // error naming the file, and the line for text errors), 2 bad arguments.
 
 #include "platform/AtomicFile.h"
+#include "platform/FileHandle.h"
 #include "tour/ByteStream.h"
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
@@ -85,10 +86,7 @@ int Compile(const std::string& input, const std::string& output)
 
 int Decompile(const std::string& input)
 {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(input.c_str(), "rb"));
+    platform::FileHandle file = platform::OpenFile(input, "rb");
     if (!file) {
         std::fprintf(stderr, "vtwtool: %s: cannot be read\n", input.c_str());
         return kBadInput;

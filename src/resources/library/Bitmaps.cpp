@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/LittleEndian.h"
 #include "resources/ResourceIds.h"
 
 namespace vorlinde::res::library {
 
 namespace {
-
-void PutU16(Bytes& out, unsigned value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void PutU32(Bytes& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
-}
 
 // ---- The hotspot sprite strip ----
 
@@ -82,17 +71,17 @@ Bytes PackDib24(const QImage& source)
     const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
     Bytes out;
     out.reserve(40 + size_t(stride) * size_t(height));
-    PutU32(out, 40);
-    PutU32(out, uint32_t(width));
-    PutU32(out, uint32_t(height)); // positive: bottom row first
-    PutU16(out, 1);
-    PutU16(out, 24);
-    PutU32(out, 0); // uncompressed
-    PutU32(out, stride * uint32_t(height));
-    PutU32(out, 2835); // 72 dots per inch
-    PutU32(out, 2835);
-    PutU32(out, 0);
-    PutU32(out, 0);
+    AppendLe32(out, 40);
+    AppendLe32(out, uint32_t(width));
+    AppendLe32(out, uint32_t(height)); // positive: bottom row first
+    AppendLe16(out, 1);
+    AppendLe16(out, 24);
+    AppendLe32(out, 0); // uncompressed
+    AppendLe32(out, stride * uint32_t(height));
+    AppendLe32(out, 2835); // 72 dots per inch
+    AppendLe32(out, 2835);
+    AppendLe32(out, 0);
+    AppendLe32(out, 0);
     for (int y = height - 1; y >= 0; --y) {
         const uchar* row = image.constScanLine(y);
         for (int x = 0; x < width; ++x) {

@@ -1,4 +1,4 @@
-#include "scene/TourControlBarLink.h"
+#include "tour/TourControlBarLink.h"
 
 #include "tour/TourManager.h"
 
