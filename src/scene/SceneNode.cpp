@@ -57,6 +57,7 @@ bool CSceneNode::ShowsHotspots() const
 
 int CSceneNode::SetPanRange(double degrees)
 {
+    requestedPanRange = degrees;
     if (!activeRenderer) {
         panRange = degrees;
         return 1;
@@ -257,6 +258,7 @@ bool CSceneNode::TrimGreyBand()
 
 void CSceneNode::DerivePanRange()
 {
+    requestedPanRange = 0;
     if (projection == kProjectionSphere)
         panRange = kSphereRange;
     else

@@ -42,6 +42,7 @@ constexpr StringEntry kStrings[] = {
     {kCmdNextFolderFile, "Show the next picture of the folder\nNext picture"},
     {kCmdPreviousFolderFile, "Show the previous picture of the folder\nPrevious picture"},
     {kCmdPlaySlideShow, "Turn each picture of the folder once around, then show the next\nSlide show"},
+    {kCmdSaveTourAs, "Save the open tour, with its edited stories, as a world file\nSave tour as"},
     {kCmdSceneProperties, "Set the projection and pan range of the scene\nScene properties"},
     {kCmdUpgrade, "Look for a newer version on the maker's web site\nUpgrade"},
     {kCmdFullScreen, "Fill the whole screen with the window; Escape leaves it (F11)\nFull screen"},
@@ -132,6 +133,11 @@ constexpr StringEntry kStrings[] = {
      "holds no .jpg, .jpeg or .bmp pictures."},
     {kStrWebTourCaption, "Export web tour"},
     {kStrWebTourFailed, "The web tour could not be written: "},
+    {kStrSaveTourFilter, "World files (*.vtw)"},
+    {kStrSaveTourCaption, "Save tour"},
+    {kStrSaveTourPicture,
+     "The tour is not saved: \"%s\" is the picture of one of its scenes. Choose another file name."},
+    {kStrSaveTourFailed, "The tour could not be saved: "},
 };
 
 constexpr bool SortedById()
