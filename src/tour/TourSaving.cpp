@@ -51,11 +51,13 @@ SceneDescription DescribeScene(CSceneNode& node)
     scene.caption = node.caption;
     scene.picture = node.Key();
     scene.panRange = node.RequestedPanRange();
-    node.GetInitialView(&scene.initialPan, &scene.initialTilt, &scene.initialFov);
+    // Object-movie records carry frames instead of a start view.
     if (scene.projection == kProjectionObjectMovie) {
         node.GetRendererParameter(CObjectRenderer::kParamFrameCount, &scene.frameCount);
         node.GetRendererParameter(CObjectRenderer::kParam3001, &scene.startFrame);
         scene.objectParameter = node.objectParameter;
+    } else {
+        node.GetInitialView(&scene.initialPan, &scene.initialTilt, &scene.initialFov);
     }
     scene.storyText = node.storyText;
     for (int i = 0; i < node.HotspotCount(); ++i)

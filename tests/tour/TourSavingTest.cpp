@@ -15,77 +15,37 @@
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"
 
+#include "support/WorldFixtures.h"
+
 namespace vorlinde {
 namespace {
 
 namespace fs = std::filesystem;
 using test::TourTest;
 
-HotspotDescription Jump(const std::string& target, double pan, double tilt, int tag)
-{
-    HotspotDescription spot;
-    spot.kind = HotspotDescription::Kind::Jump;
-    spot.name = "To " + target;
-    spot.hint = "Go to " + target;
-    spot.target = target;
-    spot.pan = pan;
-    spot.tilt = tilt;
-    spot.tag = tag;
-    spot.approachPan = pan;
-    spot.approachTilt = tilt;
-    spot.approachFov = 60;
-    spot.destinationPan = 270.5;
-    spot.destinationTilt = -2.25;
-    spot.destinationFov = 80;
-    return spot;
-}
-
-HotspotDescription Link(int kind, const std::string& target, double pan)
-{
-    HotspotDescription spot;
-    spot.name = "Link " + std::to_string(kind);
-    spot.hint = "Hint " + std::to_string(kind);
-    spot.target = target;
-    spot.pan = pan;
-    spot.tilt = 4.5;
-    spot.linkType = kind;
-    return spot;
-}
-
-SceneDescription Scene(int projection, const std::string& name, const std::string& picture, double panRange)
-{
-    SceneDescription scene;
-    scene.projection = projection;
-    scene.name = name;
-    scene.caption = "The " + name;
-    scene.picture = picture;
-    scene.panRange = panRange;
-    scene.storyText = name + " story,\nover two lines";
-    if (projection == 2) {
-        scene.frameCount = 36;
-        scene.startFrame = 4;
-        scene.objectParameter = 0.25;
-    } else {
-        scene.initialPan = 10.5;
-        scene.initialTilt = -3;
-        scene.initialFov = 90;
-    }
-    return scene;
-}
-
-// Every record kind, with angles that 16.16 holds exactly; links carry no
+// Every record kind, two scenes deriving their pan range; links carry no
 // integer, since a tour keeps none for them.
 TourDescription EveryKind()
 {
+    using test::Jump;
+    SceneDescription hall = test::Pano("hall.jpg", 0, "Hall");
+    hall.panRange = 0;
+    hall.storyText += ",\nover two lines";
+    SceneDescription ball = test::Pano("ball.jpg", 3, "Ball");
+    ball.panRange = 0;
+    SceneDescription terrace = test::Pano("terrace.jpg", 0, "Terrace");
+    terrace.panRange = 180;
+    SceneDescription statue = test::ObjectMovie("statue.jpg");
+    statue.initialPan = statue.initialTilt = statue.initialFov = 0;  // its record has no start view
     TourDescription tour;
-    tour.scenes = {Scene(0, "Hall", "hall.jpg", 0), Scene(1, "Gallery", "rooms/gallery.jpg", 120),
-                   Scene(2, "Statue", "statue.jpg", 360), Scene(3, "Ball", "ball.jpg", 0),
-                   Scene(0, "Terrace", "terrace.jpg", 180)};
-    tour.scenes[0].hotspots = {Jump("rooms/gallery.jpg", 90, 0, 1), Jump("ball.jpg", 270.5, -2.25, 2),
-                               Link(0, "http://example.org/", 20), Link(1, "birds.wav", 120),
-                               Link(2, "film.avi", 200), Link(3, "mailto:guide@example.org", 330),
-                               Link(4, "", 0)};
-    tour.scenes[3].hotspots = {Jump("hall.jpg", 180, 5, 7)};
+    tour.scenes = {hall, test::Pano("rooms/gallery.jpg", 1, "Gallery"), statue, ball, terrace};
+    tour.scenes[0].hotspots = {Jump("ToGallery", "rooms/gallery.jpg"), Jump("ToBall", "ball.jpg")};
+    const char* targets[] = {"http://example.org/", "birds.wav", "film.avi", "mailto:guide@example.org", ""};
+    for (int kind = 0; kind < 5; ++kind) {
+        tour.scenes[0].hotspots.push_back(test::Link("Link", kind, targets[kind]));
+        tour.scenes[0].hotspots.back().tag = 0;
+    }
+    tour.scenes[3].hotspots = {Jump("Back", "hall.jpg")};
     return tour;
 }
 
