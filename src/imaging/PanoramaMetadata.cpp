@@ -117,7 +117,7 @@ std::string GatherXmp(Reader& reader, std::string* why)
 
 struct FileReader {
     std::FILE* file;
-    bool Read(uint8_t* out, std::size_t n) { return std::fread(out, 1, n, file) == n; }
+    bool Read(uint8_t* out, std::size_t n) { return n == 0 || std::fread(out, 1, n, file) == n; }
     bool Skip(std::size_t n) { return std::fseek(file, long(n), SEEK_CUR) == 0; }
 };
 
@@ -128,6 +128,8 @@ struct MemoryReader {
     {
         if (n > size - at)
             return false;
+        if (n == 0)
+            return true;  // an empty segment: nothing to copy, and no buffer to copy into
         std::memcpy(out, bytes + at, n);
         at += n;
         return true;

@@ -72,14 +72,16 @@ void DerivePanRange(const CMemoryImage& image, double& panRange)
 namespace {
 
 // A cylinder picture without a pan range counts as a full circle unless it is
-// shorter than five times its height.
-void FinishCylinder(const CMemoryImage& image, PictureSetup& setup)
+// shorter than five times its height. A quiet read (off the user-interface
+// thread) writes no trace line.
+void FinishCylinder(const CMemoryImage& image, PictureSetup& setup, bool quiet = false)
 {
     if (setup.panRange != 0)
         return;
     setup.panRange = 360;
     if (image.height < 5u * image.width) {
-        platform::GetDebugOutput().Write("Pass0\n");
+        if (!quiet)
+            platform::GetDebugOutput().Write("Pass0\n");
         DerivePanRange(image, setup.panRange);
     }
 }
@@ -134,9 +136,12 @@ class CPreviewDecode;
 class CPreviewedSink : public IJpegRowSink {
 public:
     CPreviewDecode* preview = nullptr;
+    const PictureAdmission* admit = nullptr;
 
 protected:
     void SizeKnown(uint32_t width, uint32_t height);
+    // Whether the prepared picture's buffer of `bytes` may be allocated.
+    bool Admitted(size_t bytes) const { return !admit || !*admit || (*admit)(bytes); }
     void RowDone(uint32_t index);
 };
 
@@ -163,7 +168,7 @@ public:
         height = h;
         uint32_t stride = 0;
         size_t total = 0;
-        if (!pixel_geometry::PackedBufferBytes(h, w, kBytes, &stride, &total))
+        if (!pixel_geometry::PackedBufferBytes(h, w, kBytes, &stride, &total) || !Admitted(total))
             return kImageOutOfMemory;
         columns = AllocatePixels(total);
         const uint32_t rows = std::min(h, kBlock);
@@ -275,7 +280,7 @@ public:
         width = w;
         height = h;
         size_t total = 0;
-        if (!pixel_geometry::PackedBufferBytes(w, h, kBytes, &stride, &total))
+        if (!pixel_geometry::PackedBufferBytes(w, h, kBytes, &stride, &total) || !Admitted(total))
             return kImageOutOfMemory;
         pixels = AllocatePixels(total);
         if (To != 24)
@@ -321,7 +326,7 @@ private:
 
 template <typename Sink>
 int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress,
-                 const CJpegDecodeOptions& options, CPreviewDecode* preview)
+                 const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
@@ -330,6 +335,7 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
     }
     Sink sink;
     sink.preview = preview;
+    sink.admit = admit;
     const int status = DecodeJpeg(file, sink, progress, CImageLimits{}, options);
     std::fclose(file);
     if (status != kImageOk) {
@@ -343,13 +349,13 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
 
 template <template <uint32_t> class Sink>
 int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress,
-                          const CJpegDecodeOptions& options, CPreviewDecode* preview)
+                          const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit)
 {
     switch (screenDepth) {
     case 8:
-    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview);
-    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview);
-    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview);
+    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview, admit);
+    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview, admit);
+    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview, admit);
     default: return kImageUnsupported;
     }
 }
@@ -357,17 +363,18 @@ int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int scre
 // A JPEG read in one pass and made ready for its scene: the palette, and for
 // the cylinder the pan range. kImageUnsupported for a depth no sink makes.
 int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
-                     const CJpegDecodeOptions& options, CPreviewDecode* preview)
+                     const CJpegDecodeOptions& options, CPreviewDecode* preview,
+                     const PictureAdmission* admit = nullptr)
 {
     const int status = setup.projection == 0
-        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview)
-        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview);
+        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit)
+        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit);
     if (status != kImageOk)
         return status;
     if (setup.needsPalette)
         image.BuildPalette(progress);
     if (setup.projection == 0)
-        FinishCylinder(image, setup);
+        FinishCylinder(image, setup, options.quiet);
     return kImageOk;
 }
 
@@ -437,6 +444,16 @@ int ReadPreparedPreview(CMemoryImage& image, const std::string& path, PictureSet
     options.quiet = true;
     options.quick = true;
     return ReadJpegPrepared(image, path, setup, nullptr, options, nullptr);
+}
+
+int ReadPreparedPictureAhead(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
+                             const PictureAdmission& admit)
+{
+    if (path.empty() || ImageFileKindOf(path) != ImageFileKind::Jpeg)
+        return kImageUnsupported;
+    CJpegDecodeOptions options;
+    options.quiet = true;
+    return ReadJpegPrepared(image, path, setup, progress, options, nullptr, &admit);
 }
 
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress)

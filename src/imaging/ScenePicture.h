@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "imaging/MemoryImage.h"
@@ -38,6 +40,17 @@ void PreparePicture(CMemoryImage& image, PictureSetup& setup, IProgress* progres
 // JPEG path decodes, trims, converts and transposes in one pass so a picture
 // never needs more than its final size plus a few rows.
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress);
+
+// Asked once a picture's size is known, before its pixels are allocated:
+// whether the prepared picture's buffer of that many bytes may be made.
+using PictureAdmission = std::function<bool(size_t bytes)>;
+
+// A JPEG read ahead of need on a thread of its own: as ReadPreparedPicture,
+// bit for bit, but it shows no message and writes no trace line, and a buffer
+// the admission refuses stops it with kImageOutOfMemory. kImageUnsupported
+// for other files. The progress, when given, may cancel it.
+int ReadPreparedPictureAhead(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
+                             const PictureAdmission& admit);
 
 // Receives a small version of a picture, prepared as the full one will be
 // (depth, layout, pan range), while the full one is still being decoded.

@@ -59,6 +59,10 @@ inline constexpr StringSetting kUsagePingAddress{"Settings", "UsagePingAddress",
 inline constexpr StringSetting kHomePageAddress{"Settings", "HomePageAddress", ""};
 inline constexpr StringSetting kMakerWebAddress{"Settings", "WebAddress", ""};
 
+// Megabytes of prepared scene pictures a tour keeps beside the current one,
+// decoded ahead for its jumps and kept for returns; 0 keeps none.
+inline constexpr IntSetting kPrefetchBudgetMB{"Settings", "PrefetchBudgetMB", 512};
+
 std::string ReadSetting(const ISettings& settings, const StringSetting& setting);
 int ReadSetting(const ISettings& settings, const IntSetting& setting);
 void WriteSetting(ISettings& settings, const StringSetting& setting, std::string_view value);

@@ -108,8 +108,10 @@ void CSceneNode::SetProjection(int type)
     if (projection == kProjectionCylinder && type != kProjectionCylinder) {
         EraseHotspots();
         image.Transpose(1);
+        pictureAsRead = false;
     } else if (projection != kProjectionCylinder && type == kProjectionCylinder) {
         image.Transpose(0);
+        pictureAsRead = false;
     }
 
     const int depth = int(image.depth);
@@ -216,6 +218,14 @@ int CSceneNode::ReadPicture(const std::string& path, IProgress* progress)
         return 1;
     }
 
+    PictureSetup kept{screenDepth, needsPalette, projection, panRange};
+    if (owner && source == image.path && owner->TakePreparedPicture(image, kept)) {
+        panRange = kept.panRange;
+        SetProjection(projection);
+        pictureAsRead = true;
+        return 1;
+    }
+
     if (archiveIndex != -1 && owner && owner->InPackageMode()) {
         const std::string program = platform::ExecutablePath();
         std::FILE* file = program.empty() ? nullptr : std::fopen(program.c_str(), "rb");
@@ -230,6 +240,7 @@ int CSceneNode::ReadPicture(const std::string& path, IProgress* progress)
         }
         PreparePicture(progress);
         std::fclose(file);
+        pictureAsRead = true;
         return 1;
     }
 
@@ -240,6 +251,7 @@ int CSceneNode::ReadPicture(const std::string& path, IProgress* progress)
         return 0;
     panRange = setup.panRange;
     SetProjection(projection);
+    pictureAsRead = true;
     return 1;
 }
 
@@ -273,6 +285,14 @@ void CSceneNode::ReleasePicture()
             (*it)->Erase();
         return;
     }
+    if (pictureAsRead && owner && image.HasPixels()) {
+        // Offered as read: the sprites come off, last drawn first.
+        for (auto it = hotspots.rbegin(); it != hotspots.rend(); ++it)
+            (*it)->Erase();
+        const PictureSetup setup{screenDepth, needsPalette, projection, panRange};
+        owner->KeepPreparedPicture(image, setup);
+    }
+    pictureAsRead = false;
     for (const auto& hotspot : hotspots)
         hotspot->DiscardSavedPixels();
     image.Free();
@@ -458,6 +478,7 @@ void CSceneNode::EditAsShown(int (CMemoryImage::*shown)(), int (CMemoryImage::*t
     // The cylinder holds the picture turned: its rows run along the pan.
     EraseHotspots();
     (image.*(projection == kProjectionCylinder ? turned : shown))();
+    pictureAsRead = false;
     DrawHotspots();
 }
 
@@ -472,6 +493,7 @@ int CSceneNode::TurnImage(int direction)
     // The saved backgrounds describe the picture as it lies now.
     EraseHotspots();
     image.Transpose(direction);
+    pictureAsRead = false;
     SetProjection(projection);
     return 0;
 }

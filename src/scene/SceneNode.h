@@ -178,6 +178,9 @@ private:
     CSphereRenderer sphereRenderer;
     int projection = kProjectionNone;
     IPicturePreview* picturePreview = nullptr;
+    // The pixels are the picture as reading prepared it (no edit, no turn
+    // since): only such a picture may be kept for the scene's return.
+    bool pictureAsRead = false;
 };
 
 } // namespace vorlinde

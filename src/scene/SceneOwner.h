@@ -4,7 +4,9 @@
 
 namespace vorlinde {
 
+class CMemoryImage;
 class IProgress;
+struct PictureSetup;
 
 // What scene nodes and their hotspots ask of the tour that owns them. The
 // tour manager implements it; a node outside a tour has none.
@@ -38,6 +40,15 @@ public:
     virtual int JumpTo(const std::string& key, double approachPan, double approachTilt, double approachFov,
                        double destinationPan, double destinationTilt, double destinationFov,
                        double targetPanRange, double speed) = 0;
+
+    // Pictures kept ready below the scenes, so a scene can show without
+    // reading its file. Take moves the prepared picture of the scene keyed
+    // image.path into `image` when one was prepared as `setup` asks (its pan
+    // range is then written back); Keep is offered the prepared, unmarked
+    // picture of a scene giving its pixels up and answers whether it moved it
+    // out. Neither keeps anything by default.
+    virtual bool TakePreparedPicture(CMemoryImage& /*image*/, PictureSetup& /*setup*/) { return false; }
+    virtual bool KeepPreparedPicture(CMemoryImage& /*image*/, const PictureSetup& /*setup*/) { return false; }
 };
 
 } // namespace vorlinde

@@ -15,6 +15,7 @@
 #include "scene/SceneNode.h"
 #include "scene/ShellUtils.h"
 #include "scene/ViewLimits.h"
+#include "tour/PictureCache.h"
 
 namespace vorlinde {
 
@@ -48,10 +49,12 @@ void CTourManager::ForgetToggledQuality()
     toggledQuality.reset();
 }
 
-CTourManager::CTourManager() : controller(std::make_unique<CNavigator>())
+CTourManager::CTourManager()
+    : controller(std::make_unique<CNavigator>()), pictureCache(std::make_unique<CPictureCache>())
 {
     controller->SetOwner(this);
     ApplyPreferences(preferences);
+    RefreshPictureBudget();
 }
 
 CTourManager::~CTourManager()
@@ -82,6 +85,7 @@ int CTourManager::Reset()
     sceneByKey.clear();
     sceneIndex.clear();
     history.clear();
+    ReleasePictureCache();
     // The hotspot whose hint is showing is gone with its scene.
     hintText.clear();
     if (controlBar)
@@ -235,10 +239,13 @@ int CTourManager::GoToScene(const std::string& key, bool remember)
     CSceneNode* target = FindScene(key);
     if (!target || target == current)
         return current != nullptr;
+    pictureCache->CancelPending();
     if (current) {
         if (remember)
             history.push_back(current);
+        arrivingKey = key;
         current->Hibernate();
+        arrivingKey.clear();
     }
     CSceneNode* previous = current;
     current = target;
@@ -340,7 +347,9 @@ int CTourManager::Step(double frameTime)
         return 0;
     if (frameTime == 0)
         frameTime = kNominalFrameTime;
-    return controller->Step(frameTime);
+    const int wantsFrames = controller->Step(frameTime);
+    PrefetchJumpTargets();
+    return wantsFrames;
 }
 
 void CTourManager::RequestRedraw()

@@ -17,6 +17,7 @@
 
 namespace vorlinde {
 
+class CPictureCache;
 class CSceneNode;
 class INavigatorListener;
 namespace platform { class IDeviceContext; }
@@ -28,6 +29,9 @@ namespace platform { class IDeviceContext; }
 // Scenes are keyed by their picture's path, compared byte for byte. Only the
 // current scene holds pixels, and during a jump its target: a scene that is
 // left hibernates, so a tour of any length needs memory for two pictures.
+// Below that, a picture cache within its own budget keeps prepared pictures:
+// the targets of the current scene's jumps, decoded ahead while the view is
+// at rest, and the scenes left, for a return.
 // A jump is driven by the controller: it glides the view to the approach
 // view, then calls the four transition operations, one per frame, while the
 // tour cross-fades for one second into a picture of the target.
@@ -145,6 +149,13 @@ public:
     int JumpTo(const std::string& key, double approachPan, double approachTilt, double approachFov,
                double destinationPan, double destinationTilt, double destinationFov, double targetPanRange,
                double speed) override;
+    bool TakePreparedPicture(CMemoryImage& image, PictureSetup& setup) override;
+    bool KeepPreparedPicture(CMemoryImage& image, const PictureSetup& setup) override;
+
+    // ---- Pictures kept ready ----
+    // Gives up every kept picture and stops decoding ahead (also on Reset).
+    void ReleasePictureCache();
+    CPictureCache& PictureCache() { return *pictureCache; }
 
     // ---- IWorldBuilder ----
     int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
@@ -210,6 +221,10 @@ private:
     void AppendScene(std::unique_ptr<CSceneNode> scene);
     // OpenScene that also gives a scene it creates the resource index.
     CSceneNode* OpenIndexedScene(const std::string& key, double panRange, int projection, int resourceIndex);
+    // At rest, asks the cache once per scene for the targets of its jumps.
+    void PrefetchJumpTargets();
+    // The cache's budget from the settings.
+    void RefreshPictureBudget();
 
     double pendingPan = 0;
     double pendingTilt = 0;
@@ -243,6 +258,13 @@ private:
     int lastMouseY = 0;
     bool packageMode = false;
     CProgressRelay progressRelay{*this};
+    std::unique_ptr<CPictureCache> pictureCache;
+    // The scene (and its hotspot count) whose targets were asked for last.
+    const CSceneNode* prefetchedFor = nullptr;
+    int prefetchedHotspots = 0;
+    // The scene GoToScene is about to show: its kept picture is not pushed out
+    // by the one it replaces.
+    std::string arrivingKey;
 };
 
 } // namespace vorlinde

@@ -5,6 +5,7 @@
 #include "scene/SceneNode.h"
 #include "scene/ShellUtils.h"
 #include "scene/ViewLimits.h"
+#include "tour/PictureCache.h"
 #include "tour/TourManager.h"
 
 namespace vorlinde {
@@ -34,6 +35,8 @@ int CTourManager::JumpTo(const std::string& key, double approachPan, double appr
         AbandonJump();
     transitionSurface.reset();
     blending = false;
+    // Nothing more is decoded ahead while the view glides and fades.
+    pictureCache->CancelPending();
 
     // A target not yet in the tour is a cylinder. Its picture is read now,
     // while the old scene is still shown, and the long frame is not measured.

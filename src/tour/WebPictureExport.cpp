@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "tour/WebPictureExport.h"
 
 #include <algorithm>
@@ -26,10 +27,7 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes)
 
 bool WriteText(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    return bool(out);
+    return platform::WriteFileAtomically(path, text.data(), text.size());
 }
 
 } // namespace

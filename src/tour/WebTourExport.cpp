@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "tour/WebTourExport.h"
 
 #include <filesystem>
@@ -16,11 +17,10 @@ namespace {
 
 bool WriteFile(const fs::path& path, std::string_view text, WebExportReport& report)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    if (!out) {
-        report.error = "cannot write " + path.string();
+    // Whole or not at all: a page cut short by a full disk never replaces a good one.
+    std::string why;
+    if (!platform::WriteFileAtomically(path.string(), text.data(), text.size(), &why)) {
+        report.error = "cannot write " + path.string() + (why.empty() ? "" : ": " + why);
         return false;
     }
     report.folderBytes += text.size();
@@ -90,7 +90,7 @@ void CopyLinkedMedia(const CollectedTour& collected, const fs::path& tourFolder,
                 continue;  // links to pages or media the tour does not carry stay as written
             const fs::path to = folder / relative;
             fs::create_directories(to.parent_path(), ec);
-            if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
+            if (platform::CopyFileAtomically(from.string(), to.string()))
                 report.folderBytes += fs::file_size(to, ec);
             else
                 report.warnings.push_back("cannot copy " + from.string());

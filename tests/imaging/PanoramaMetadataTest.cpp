@@ -150,6 +150,10 @@ TEST(PanoramaMetadata, AHugePacketIsIgnoredAndBrokenFilesSayWhy)
     const Bytes plain = JpegWith({});
     EXPECT_TRUE(ReadJpegXmp(plain.data(), plain.size(), &why).empty());
     EXPECT_EQ(why, "no XMP packet");
+    // An APP1 segment with no bytes at all before a packet.
+    why.clear();
+    const Bytes empty = JpegWith({Bytes{0xFF, 0xE1, 0x00, 0x02}, Segment(kStandard, Packet("GPano:ProjectionType=\"equirectangular\""))});
+    EXPECT_EQ(Read(empty, &why).projection, PanoramaMetadata::kSphere);
     // Cut anywhere, the reader only ever answers.
     const Bytes good = JpegWith({Segment(kStandard, Packet("GPano:ProjectionType=\"equirectangular\""))});
     for (std::size_t length = 0; length < 400 && length < good.size(); ++length)

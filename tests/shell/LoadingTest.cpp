@@ -128,6 +128,8 @@ TEST(Loading, AnEscapeDuringAJumpDoesNotStopTheLoadsThatFollow)
 {
     ViewerRig rig;
     rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
+    // Nothing decoded ahead: the jump itself has to read the garden.
+    rig.settings.SetInt("Settings", "PrefetchBudgetMB", 0);
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.JumpWorld()));
     const QPoint spot = rig.FindHotspot();

@@ -110,12 +110,15 @@ TEST_F(RenderTool, RendersTheFirstSceneOfAWorldAndAnyNamedScene)
         GTEST_SKIP() << "the sample tour is not built";
     EXPECT_EQ(tool.Run(testing::Quote(world.string()) + " -o " + testing::Quote(Out("w.png"))), 0) << tool.err;
     EXPECT_EQ(PngSize(Out("w.png")), std::make_pair(640, 480));
-    for (const char* scene : {"Terrace", "Gallery", "Statue"}) {
+    for (const char* scene : {"Terrace", "Map", "Vase"}) {
         EXPECT_EQ(tool.Run(testing::Quote(SampleTour("tour.html").string()) + " --scene " + scene + " -o " +
                            testing::Quote(Out("s.png"))),
                   0)
             << scene << ": " << tool.err;
     }
+    // The sphere is only in the world file: pages cannot describe one.
+    EXPECT_EQ(tool.Run(testing::Quote(world.string()) + " --scene Stones -o " + testing::Quote(Out("s.png"))), 0)
+        << tool.err;
     EXPECT_EQ(tool.Run(testing::Quote(world.string()) + " --scene Cellar -o " + testing::Quote(Out("s.png"))), 1);
     EXPECT_THAT(tool.err, HasSubstr("no scene named \"Cellar\""));
 }

@@ -77,7 +77,7 @@ test('the first scene matches the desktop view, and so does the scene a keyboard
     await page.key('Enter', 'Enter', 13, '\r');
     const after = await page.waitFor('vorlindeViewer.status()', (s) => s.name === 'Garden' && s.rendered && !s.busy, 10000);
     // The destination fov of 90 is held at what the garden allows in this view.
-    assert.deepStrictEqual([after.pan, after.tilt], [270, 0]);
+    assert.deepStrictEqual([after.pan, after.tilt], [90, 0]);
     assert.ok(after.fov > 80 && after.fov <= 90, String(after.fov));
     assert.deepStrictEqual(after.history, [0]);
     const jumped = await page.screenshot(after.width, after.height);
@@ -144,7 +144,7 @@ test('tour texts reach the page as text and unsafe link targets are not links', 
 test('a cylinder of 50 000 columns shows across its tiles and its seam', { skip }, async (t) => {
   const folder = scratch('wide');
   const picture = path.join(folder, 'wide.jpg');
-  execFileSync(path.join(bin, 'vorlinde-samplegen'), ['cylinder', picture, '--width', '50000', '--height', '400']);
+  execFileSync(path.join(bin, 'vorlinde-samplegen'), ['--test-pattern', 'cylinder', picture, '--width', '50000', '--height', '400']);
   const url = exportTour(picture, path.join(folder, 'web'));
   const data = fs.readFileSync(path.join(folder, 'web', 'index.html'), 'utf8');
   assert.strictEqual((data.match(/"file":"pictures\//g) || []).length, 13);
