@@ -16,17 +16,14 @@
 #include "shell/StoryPanelView.h"
 #include "shell/ViewerRig.h"
 #include "support/ToolRunner.h"
-#include "tour/ByteStream.h"
+#include "support/WorldFixtures.h"
 #include "tour/TourSaving.h"
-#include "tour/WorldReader.h"
 
 namespace vorlinde::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kSampleStory[] =
-    "The hall faces north. East leads to the garden, west to the tower, south to the terrace.";
 constexpr char kTypedStory[] = "Typed into the panel: the hall, now with a saved story.";
 
 std::string Message(unsigned id) { return shell::ResourceString(id); }
@@ -45,11 +42,8 @@ std::string Dump(const fs::path& world)
 // The first scene's picture as the world file at path stores it.
 std::string StoredFirstPicture(const fs::path& path)
 {
-    const std::string bytes = testing::Slurp(path);
-    CByteStream source = CByteStream::FromMemory(bytes.data(), bytes.size());
-    CDescriptionBuilder builder;
-    EXPECT_EQ(ReadWorld(&source, builder), kWorldLoaded);
-    return builder.tour.scenes.empty() ? std::string() : builder.tour.scenes[0].picture;
+    const TourDescription records = ReadRecords(testing::Slurp(path));
+    return records.scenes.empty() ? std::string() : records.scenes[0].picture;
 }
 
 class SaveTour : public ::testing::Test {
@@ -100,10 +94,12 @@ TEST_F(SaveTour, TheSampleTourWithATypedStoryDumpsTheSameAfterSavingAndReopening
         ASSERT_TRUE(rig.App().OpenDocumentFile(c.opened.string()));
         shell::CStoryPanelView* panel = rig.Frame().StoryPanel();
         ASSERT_TRUE(panel && panel->Edit() && rig.Doc().StoryPanelShown());
-        ASSERT_EQ(panel->GetText(), kSampleStory);
+        const std::string sampleStory = rig.Tour().CurrentScene()->storyText;
+        ASSERT_FALSE(sampleStory.empty());
+        ASSERT_EQ(panel->GetText(), sampleStory);
         panel->Edit()->selectAll();
         QTest::keyClicks(panel->Edit(), QString::fromLatin1(kTypedStory));
-        ASSERT_EQ(rig.Tour().CurrentScene()->storyText, kSampleStory);
+        ASSERT_EQ(rig.Tour().CurrentScene()->storyText, sampleStory);
 
         chosen = c.saved.string();
         ASSERT_TRUE(Run(res::kCmdSaveTourAs));
@@ -114,7 +110,7 @@ TEST_F(SaveTour, TheSampleTourWithATypedStoryDumpsTheSameAfterSavingAndReopening
         EXPECT_EQ(picture, c.relative ? "hall.jpg" : rig.Tour().FirstScene()->Key());
 
         std::string expected = Dump(c.opened);
-        const std::string story = std::string("\"storyText\":\"") + kSampleStory + "\"";
+        const std::string story = "\"storyText\":\"" + sampleStory + "\"";
         ASSERT_NE(expected.find(story), std::string::npos) << expected;
         expected.replace(expected.find(story), story.size(), std::string("\"storyText\":\"") + kTypedStory + "\"");
         EXPECT_EQ(Dump(c.saved), expected);
@@ -141,7 +137,8 @@ TEST_F(SaveTour, APictureAndAPageSaveAsWorldsThatBuildTheSameTour)
         chosen = (rig.folder / ("saved" + std::to_string(i) + ".vtw")).string();
         ASSERT_TRUE(Run(res::kCmdSaveTourAs));
         ASSERT_TRUE(rig.App().OpenDocumentFile(chosen));
-        EXPECT_EQ(DescribeTour(rig.Tour()), before);
+        // The same up to the world file's 16.16 angles.
+        EXPECT_EQ(DescribeTour(rig.Tour()), ThroughWorldFile(before));
     }
 }
 

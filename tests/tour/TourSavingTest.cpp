@@ -9,7 +9,6 @@
 #include <string>
 
 #include "scene/SceneNode.h"
-#include "tour/ByteStream.h"
 #include "tour/TourFixtures.h"
 #include "tour/TourPaths.h"
 #include "tour/WorldReader.h"
@@ -70,11 +69,7 @@ std::string Slurp(const fs::path& path)
 // The records of a world file, names as stored.
 TourDescription StoredRecords(const fs::path& path)
 {
-    const std::string bytes = Slurp(path);
-    CByteStream source = CByteStream::FromMemory(bytes.data(), bytes.size());
-    CDescriptionBuilder builder;
-    EXPECT_EQ(ReadWorld(&source, builder), kWorldLoaded) << path;
-    return builder.tour;
+    return test::ReadRecords(Slurp(path));
 }
 
 class TourSaving : public TourTest {
