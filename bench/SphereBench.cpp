@@ -53,23 +53,26 @@ const CMemoryImage& Source()
     return *image;
 }
 
-void SphereDraw(benchmark::State& state, int threads, bool bilinear)
+void SphereDraw(benchmark::State& state, int threads, bool bilinear, bool cropped)
 {
     const CMemoryImage& source = Source();
     CSphereRenderer renderer;
-    renderer.Attach(&source, 360, 32);
+    // Cropped: the picture as half the turn and the middle half of the height.
+    renderer.Attach(&source, cropped ? 180 : 360, 32);
+    if (cropped)
+        renderer.SetCoverage(45, -45);
     renderer.SetOutputSize(kOutWidth, kOutHeight);
     renderer.SetParameter(CSphereRenderer::kParamThreads, threads);
     renderer.SetParameter(CSphereRenderer::kParamBilinear, bilinear ? 1 : 0);
     std::vector<uint8_t> frame(size_t{kOutWidth} * kOutHeight * 4);
     double pan = 0;
     for (auto _ : state) {
-        renderer.Draw(frame.data(), kOutWidth * 4, pan, 25, 90);
+        renderer.Draw(frame.data(), kOutWidth * 4, pan, cropped ? 0 : 25, 90);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
         pan += 1.5;
-        if (pan >= 360) {
-            pan -= 360;
+        if (pan >= (cropped ? 180 : 360)) {
+            pan -= cropped ? 180 : 360;
         }
     }
 }
@@ -84,11 +87,14 @@ const bool registered = [] {
         for (int n : counts) {
             const std::string name = std::string("SphereDraw/1920x1080/bpp32/") + (bilinear ? "bilinear/" : "") +
                                      "threads" + std::to_string(n);
-            benchmark::RegisterBenchmark(name.c_str(), SphereDraw, n, bilinear)
+            benchmark::RegisterBenchmark(name.c_str(), SphereDraw, n, bilinear, false)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
     }
+    benchmark::RegisterBenchmark("SphereDraw/1920x1080/bpp32/cropped/threads1", SphereDraw, 1, false, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return true;
 }();
 

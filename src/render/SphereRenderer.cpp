@@ -48,6 +48,40 @@ int CSphereRenderer::Attach(const CMemoryImage* picture, double panRangeDegrees,
     return kRenderOk;
 }
 
+int CSphereRenderer::SetCoverage(double topTilt, double bottomTilt)
+{
+    covered = true;
+    coverTop = topTilt;
+    coverBottom = bottomTilt;
+    return kRenderOk;
+}
+
+sphere::Coverage CSphereRenderer::CurrentCoverage() const
+{
+    if (!covered || image == nullptr)
+        return sphere::MakeCoverage(image ? image->width : 0, image ? image->height : 0, 360, 90, -90);
+    return sphere::MakeCoverage(image->width, image->height, panRange, coverTop, coverBottom);
+}
+
+void CSphereRenderer::ViewExtents(double fovDegrees, double* halfX, double* halfY) const
+{
+    *halfX = std::tan(DegreesToRadians(fovDegrees) / 2);
+    *halfY = halfWidth > 0 ? *halfX * (outHeight / 2) / halfWidth : *halfX;
+}
+
+int CSphereRenderer::TiltRangeForFov(double fovDegrees, double* low, double* high)
+{
+    if (low == nullptr || high == nullptr)
+        return kRenderBadArgument;
+    limitFov = fovDegrees;
+    double halfX = 0, halfY = 0;
+    ViewExtents(fovDegrees, &halfX, &halfY);
+    const sphere::TiltRange range = sphere::CoveredTiltRange(CurrentCoverage(), halfX, halfY);
+    *low = range.low;
+    *high = range.high;
+    return kRenderOk;
+}
+
 int CSphereRenderer::GetId() const { return 0; }
 
 int CSphereRenderer::SetParameter(int id, int value)
@@ -136,8 +170,10 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
         return kRenderOutOfMemory;
     }
 
-    const int64_t w = image->width;
-    const int64_t h = image->height;
+    // A crop is drawn as its window into the whole sphere's picture.
+    const sphere::Coverage coverage = CurrentCoverage();
+    const int64_t w = coverage.sphereWidth;
+    const int64_t h = coverage.sphereHeight;
     const int pairs = halfWidth > 0 ? halfWidth : 1;
 
     // Rows top first; y is the ray's height on the view plane before the tilt.
@@ -170,6 +206,10 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
     f.sqrt = tables.sqrt;
     f.rowP = rowP;
     f.rowQ = rowQ;
+    f.cropped = coverage.cropped;
+    f.pictureWidth = image->width;
+    f.pictureHeight = image->height;
+    f.rowsBelow = coverage.rowsBelow;
     // Pan as whole image columns; a pan far outside a turn lands on the
     // clamped columns of the wrap rule instead of overflowing.
     f.panColumn = TruncClamped(static_cast<double>(w) * pan * 0.002777777777777778, -(int64_t{1} << 40),
@@ -228,12 +268,19 @@ int CSphereRenderer::GetTiltLimit(double* degrees)
     return kRenderOk;
 }
 
-int CSphereRenderer::SetFov(double* tiltLimit, double)
+int CSphereRenderer::SetFov(double* tiltLimit, double fov)
 {
     if (tiltLimit == nullptr) {
         return kRenderBadArgument;
     }
     *tiltLimit = 90;
+    limitFov = fov;
+    // A crop's range is seldom symmetric: half its width is the closest answer
+    // of this form (TiltRangeForFov gives the range itself).
+    double low = -90, high = 90;
+    TiltRangeForFov(fov, &low, &high);
+    if (low != -90 || high != 90)
+        *tiltLimit = (high - low) / 2;
     return kRenderOk;
 }
 
@@ -242,7 +289,15 @@ int CSphereRenderer::GetMaxFov(double* degrees)
     if (degrees == nullptr) {
         return kRenderBadArgument;
     }
-    *degrees = 100;
+    const double aspect = halfWidth > 0 ? static_cast<double>(outHeight / 2) / halfWidth : 1.0;
+    const sphere::Coverage coverage = CurrentCoverage();
+    MaxFovMemo& m = maxFovMemo;
+    if (m.aspect != aspect || !(m.coverage == coverage)) {
+        m.coverage = coverage;
+        m.aspect = aspect;
+        m.value = sphere::CoveredMaxFov(coverage, aspect, 5, 100);
+    }
+    *degrees = m.value;
     return kRenderOk;
 }
 
@@ -266,6 +321,12 @@ int CSphereRenderer::GetPanMargin(double* degrees)
         return kRenderBadArgument;
     }
     *degrees = 0;
+    const sphere::Coverage coverage = CurrentCoverage();
+    if (coverage.cropped) {
+        double halfX = 0, halfY = 0;
+        ViewExtents(limitFov, &halfX, &halfY);
+        *degrees = sphere::CoveredPanMargin(coverage, halfX, halfY, sphere::CoveredTiltRange(coverage, halfX, halfY));
+    }
     return kRenderOk;
 }
 

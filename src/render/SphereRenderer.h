@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "render/SphereAngles.h"
+#include "render/SphereCoverage.h"
 #include "render/ViewRenderer.h"
 
 namespace vorlinde {
@@ -15,7 +16,9 @@ class CMemoryImage;
 // It does integer work only: the longitude and latitude of each ray come from
 // table arc tangents, and the left half of each row is the mirror image of
 // the right. Pictures wider than 1024 columns take their angles with 2^-30
-// radian steps at knots along each row and walk between them.
+// radian steps at knots along each row and walk between them. A picture that
+// covers only part of the sphere (SetCoverage) is drawn as its window into
+// the whole sphere, black beyond it.
 class CSphereRenderer : public CViewRenderer {
 public:
     // Our own: worker threads for Draw. 0 = one per core (default), 1 = off, N = at most N.
@@ -41,6 +44,19 @@ public:
     // per pixel. The picture is read at every Draw, so a picture that has been
     // freed since simply draws nothing.
     int Attach(const CMemoryImage* image, double panRangeDegrees, int depth);
+
+    // Our own: the picture is a crop of the sphere. Its columns cover the pan
+    // range from pan 0 and its rows the latitudes from topTilt down to
+    // bottomTilt; the view draws black beyond them, the tilt range, pan margin
+    // and largest field keep the view on the picture. Until this is called
+    // (and for a picture of the whole sphere) the pan range plays no part in
+    // drawing and the limits are the whole sphere's. Kept across Attach.
+    int SetCoverage(double topTilt, double bottomTilt);
+    // Our own: the tilts the view's centre may take at fov (-90 and 90 but for
+    // a crop). Also makes fov the one GetPanMargin answers for.
+    int TiltRangeForFov(double fov, double* low, double* high);
+    // The coverage of the attached picture as the next Draw takes it.
+    sphere::Coverage CurrentCoverage() const;
 
     // atan2(a, b) in 1/1048576 radian from the shared table; integer divisions
     // truncate toward zero. Exact for every 32-bit a and b (the quotients are
@@ -81,6 +97,8 @@ public:
 
 private:
     bool EnsureRowRays();
+    // The view's half extents on its plane at fov, as Draw lays them out.
+    void ViewExtents(double fov, double* halfX, double* halfY) const;
 
     const CMemoryImage* image = nullptr;
     int depth = 0;
@@ -95,6 +113,16 @@ private:
     int threads = 0;
     bool wide = true;
     bool bilinear = false;
+    bool covered = false;
+    double coverTop = 90;
+    double coverBottom = -90;
+    double limitFov = 0;  // the fov of the last tilt limit query
+    // GetMaxFov runs every step: the crop's answer is kept for its inputs.
+    struct MaxFovMemo {
+        sphere::Coverage coverage;
+        double aspect = -1;
+        double value = 100;
+    } maxFovMemo;
     // Per output row, the ray after the tilt in 16.16: outHeight vertical
     // components, then outHeight forward components.
     std::unique_ptr<int32_t[]> rowRays;

@@ -26,15 +26,25 @@ inline void FillEdgeColumns(uint8_t* out, int outWidth, int bpp)
     }
 }
 
+template <int Bpp>
+inline void CopyOrBlack(uint8_t* out, const uint8_t* line, int64_t column, bool on)
+{
+    if (on)
+        std::memcpy(out, line + column * Bpp, Bpp);
+    else
+        std::memset(out, 0, Bpp);
+}
+
 // ---- Classic arithmetic -------------------------------------------------------
 //
 // Per pixel pair: longitude lambda = FixAtan2(X, Q) and latitude
 // mu = FixAtan2(P, |(X, Q)|) in 2^-20 radian, cut to 1/256 radian (lambda /
 // 4096) and scaled by the picture's columns (kx) or rows (ky) per radian x
 // 256 into 16.16 offsets from the pan column and the middle row. The length
-// |(X, Q)| comes from the square-root table in 8.8.
+// |(X, Q)| comes from the square-root table in 8.8. A cropped frame computes
+// the same cells of the whole sphere and paints those off the picture black.
 
-template <int Bpp>
+template <int Bpp, bool Cropped>
 void ClassicRows(const SphereFrame& f, int begin, int end)
 {
     const int64_t w = f.width;
@@ -76,9 +86,18 @@ void ClassicRows(const SphereFrame& f, int begin, int end)
             const int64_t right = WrapColumn((f.panColumns + off) >> 16, w);
             const int64_t left = WrapColumn((f.panColumns - off) >> 16, w);
 
-            const uint8_t* line = f.source + (h - 1 - row) * f.sourceStride;
-            std::memcpy(out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp, line + right * Bpp, Bpp);
-            std::memcpy(out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp, line + left * Bpp, Bpp);
+            uint8_t* toRight = out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp;
+            uint8_t* toLeft = out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp;
+            if constexpr (Cropped) {
+                const bool rowOn = OnPicture(f, 0, row);
+                const uint8_t* line = rowOn ? PictureLine(f, row) : nullptr;
+                CopyOrBlack<Bpp>(toRight, line, right, rowOn && right < f.pictureWidth);
+                CopyOrBlack<Bpp>(toLeft, line, left, rowOn && left < f.pictureWidth);
+            } else {
+                const uint8_t* line = f.source + (h - 1 - row) * f.sourceStride;
+                std::memcpy(toRight, line + right * Bpp, Bpp);
+                std::memcpy(toLeft, line + left * Bpp, Bpp);
+            }
         }
         FillEdgeColumns(out, f.outWidth, Bpp);
     }
@@ -152,6 +171,29 @@ inline unsigned Blend(unsigned a, unsigned b, unsigned c, unsigned d, unsigned u
     return (top * (256 - v) + bottom * v + 128) >> 8;
 }
 
+// The blend of A, B, C and D with the fractions of c.
+template <int Bpp>
+void BlendFour(const uint8_t* a, const uint8_t* b, const uint8_t* cc, const uint8_t* d, const Cell& c, uint8_t* out)
+{
+    const unsigned u = static_cast<unsigned>(c.fx) >> 8;
+    const unsigned v = static_cast<unsigned>(c.fy) >> 8;
+    if constexpr (Bpp == 2) {
+        const unsigned pa = a[0] | a[1] << 8, pb = b[0] | b[1] << 8;
+        const unsigned pc = cc[0] | cc[1] << 8, pd = d[0] | d[1] << 8;
+        unsigned word = 0;
+        for (int shift = 0; shift <= 10; shift += 5) {
+            word |= Blend((pa >> shift) & 31, (pb >> shift) & 31, (pc >> shift) & 31, (pd >> shift) & 31, u, v)
+                    << shift;
+        }
+        out[0] = static_cast<uint8_t>(word);
+        out[1] = static_cast<uint8_t>(word >> 8);
+    } else {
+        for (int i = 0; i < Bpp; ++i) {
+            out[i] = static_cast<uint8_t>(Blend(a[i], b[i], cc[i], d[i], u, v));
+        }
+    }
+}
+
 template <int Bpp>
 struct BilinearSampler {
     static void Sample(const SphereFrame& f, const Cell& c, uint8_t* out)
@@ -160,27 +202,39 @@ struct BilinearSampler {
         const int64_t above = std::min(c.row + 1, f.height - 1);
         const uint8_t* low = f.source + (f.height - 1 - c.row) * f.sourceStride;
         const uint8_t* high = f.source + (f.height - 1 - above) * f.sourceStride;
-        const uint8_t* a = low + c.column * Bpp;
-        const uint8_t* cc = low + next * Bpp;
-        const uint8_t* b = high + c.column * Bpp;
-        const uint8_t* d = high + next * Bpp;
-        const unsigned u = static_cast<unsigned>(c.fx) >> 8;
-        const unsigned v = static_cast<unsigned>(c.fy) >> 8;
-        if constexpr (Bpp == 2) {
-            const unsigned pa = a[0] | a[1] << 8, pb = b[0] | b[1] << 8;
-            const unsigned pc = cc[0] | cc[1] << 8, pd = d[0] | d[1] << 8;
-            unsigned word = 0;
-            for (int shift = 0; shift <= 10; shift += 5) {
-                word |= Blend((pa >> shift) & 31, (pb >> shift) & 31, (pc >> shift) & 31, (pd >> shift) & 31, u, v)
-                        << shift;
-            }
-            out[0] = static_cast<uint8_t>(word);
-            out[1] = static_cast<uint8_t>(word >> 8);
-        } else {
-            for (int i = 0; i < Bpp; ++i) {
-                out[i] = static_cast<uint8_t>(Blend(a[i], b[i], cc[i], d[i], u, v));
-            }
+        BlendFour<Bpp>(low + c.column * Bpp, high + c.column * Bpp, low + next * Bpp, high + next * Bpp, c, out);
+    }
+};
+
+// A cropped frame's samplers: black off the picture; the bilinear one keeps
+// its neighbours on the picture, repeating the edge column or row instead of
+// reaching past it (a whole turn of columns still wraps at the seam).
+template <int Bpp>
+struct CroppedNearestSampler {
+    static void Sample(const SphereFrame& f, const Cell& c, uint8_t* out)
+    {
+        const bool on = OnPicture(f, c.column, c.row);
+        CopyOrBlack<Bpp>(out, on ? PictureLine(f, c.row) : nullptr, c.column, on);
+    }
+};
+
+template <int Bpp>
+struct CroppedBilinearSampler {
+    static void Sample(const SphereFrame& f, const Cell& c, uint8_t* out)
+    {
+        if (!OnPicture(f, c.column, c.row)) {
+            std::memset(out, 0, Bpp);
+            return;
         }
+        int64_t next = c.column + 1 == f.width ? 0 : c.column + 1;
+        if (next >= f.pictureWidth)
+            next = c.column;
+        int64_t above = std::min(c.row + 1, f.height - 1);
+        if (above >= f.rowsBelow + f.pictureHeight)
+            above = c.row;
+        const uint8_t* low = PictureLine(f, c.row);
+        const uint8_t* high = PictureLine(f, above);
+        BlendFour<Bpp>(low + c.column * Bpp, high + c.column * Bpp, low + next * Bpp, high + next * Bpp, c, out);
     }
 };
 
@@ -188,7 +242,8 @@ template <int Bpp, typename Sampler>
 void FineRows(const SphereFrame& f, int begin, int end)
 {
     std::unique_ptr<Knot[]> knots(new (std::nothrow) Knot[KnotCount(f.pairs, 0)]);
-    const bool wide = f.wide && FineFrameFitsWide(f);
+    // The wide bilinear kernel knows no crop window.
+    const bool wide = f.wide && FineFrameFitsWide(f) && !(f.cropped && f.bilinear);
     std::unique_ptr<int32_t[]> numbers(wide ? new (std::nothrow) int32_t[2 * static_cast<size_t>(f.pairs)] : nullptr);
     if (!knots || (wide && !numbers))
         return;
@@ -227,15 +282,44 @@ void SampleBilinear32(const SphereFrame& f, const Cell& c, uint8_t* out)
 
 void DrawClassicRows(const SphereFrame& f, int begin, int end)
 {
+    if (f.cropped) {
+        switch (f.bytesPerPixel) {
+        case 2: ClassicRows<2, true>(f, begin, end); break;
+        case 3: ClassicRows<3, true>(f, begin, end); break;
+        default: ClassicRows<4, true>(f, begin, end); break;
+        }
+        return;
+    }
     switch (f.bytesPerPixel) {
-    case 2: ClassicRows<2>(f, begin, end); break;
-    case 3: ClassicRows<3>(f, begin, end); break;
-    default: ClassicRows<4>(f, begin, end); break;
+    case 2: ClassicRows<2, false>(f, begin, end); break;
+    case 3: ClassicRows<3, false>(f, begin, end); break;
+    default: ClassicRows<4, false>(f, begin, end); break;
     }
 }
 
+namespace {
+
+template <template <int> class Sampler>
+void FineRowsOfDepth(const SphereFrame& f, int begin, int end)
+{
+    switch (f.bytesPerPixel) {
+    case 2: FineRows<2, Sampler<2>>(f, begin, end); break;
+    case 3: FineRows<3, Sampler<3>>(f, begin, end); break;
+    default: FineRows<4, Sampler<4>>(f, begin, end); break;
+    }
+}
+
+} // namespace
+
 void DrawFineRows(const SphereFrame& f, int begin, int end)
 {
+    if (f.cropped) {
+        if (f.bilinear)
+            FineRowsOfDepth<CroppedBilinearSampler>(f, begin, end);
+        else
+            FineRowsOfDepth<CroppedNearestSampler>(f, begin, end);
+        return;
+    }
     if (f.bilinear) {
         switch (f.bytesPerPixel) {
         case 2: FineRows<2, BilinearSampler<2>>(f, begin, end); break;

@@ -29,8 +29,8 @@ constexpr double kMaxKnotPitch = 1.0 / 16;
 struct SphereFrame {
     const uint8_t* source;
     ptrdiff_t sourceStride;
-    int64_t width;   // W
-    int64_t height;  // H
+    int64_t width;   // W: the whole turn in columns
+    int64_t height;  // H: pole to pole in rows
     int bytesPerPixel;
     uint8_t* buffer;
     ptrdiff_t stride;
@@ -58,6 +58,14 @@ struct SphereFrame {
     double pixelsPerRadian;  // the larger of columns and rows per radian
     bool bilinear;      // blend the four neighbours (fine rows only)
     bool wide;          // wide kernels allowed (fine rows only)
+
+    // A cropped picture (SphereCoverage): W and H are the whole sphere's, the
+    // picture is the window of its first pictureWidth columns and of
+    // pictureHeight rows above the lowest rowsBelow; cells off it are black.
+    bool cropped;
+    int64_t pictureWidth;
+    int64_t pictureHeight;
+    int64_t rowsBelow;
 };
 
 // A fine row's offsets at one knot, 16.16: columns right of the pan column
@@ -119,6 +127,17 @@ inline Cell Locate(const SphereFrame& f, int64_t columnPosition, int64_t rowPosi
     c.row = std::clamp<int64_t>(rowPosition >> 16, 0, f.height - 1);
     c.fy = static_cast<int32_t>(rowPosition & 0xFFFF);
     return c;
+}
+
+// A cropped frame's cell on the picture, and the picture's line of a sphere row on it.
+inline bool OnPicture(const SphereFrame& f, int64_t column, int64_t row)
+{
+    return column < f.pictureWidth && row >= f.rowsBelow && row < f.rowsBelow + f.pictureHeight;
+}
+
+inline const uint8_t* PictureLine(const SphereFrame& f, int64_t row)
+{
+    return f.source + (f.rowsBelow + f.pictureHeight - 1 - row) * f.sourceStride;
 }
 
 // The bilinear sample of a 32-bit picture at c, as the fine rows take it.

@@ -14,10 +14,18 @@ namespace vorlinde::sphere {
 
 namespace {
 
+// A cropped frame's pixel number of a cell off the picture: the copy paints it black.
+constexpr int32_t kOffPicture = -1;
+
 // The pixel number of one sample, as the vector lanes compute it.
 inline int32_t PixelNumber(const SphereFrame& f, int64_t columnPosition, int64_t rowPosition)
 {
     const Cell c = Locate(f, columnPosition, rowPosition);
+    if (f.cropped) {
+        if (!OnPicture(f, c.column, c.row))
+            return kOffPicture;
+        return static_cast<int32_t>((f.rowsBelow + f.pictureHeight - 1 - c.row) * (f.sourceStride / 4) + c.column);
+    }
     return static_cast<int32_t>((f.height - 1 - c.row) * (f.sourceStride / 4) + c.column);
 }
 
@@ -60,8 +68,23 @@ void BilinearOneByOne(const SphereFrame& f, const Stretch& s, uint8_t* out)
 // sixteen pixels, so every fourth sample is enough.
 constexpr int kPrefetchPairs = 96;
 
+// A cropped frame's copy: black for the numbers off the picture.
+void CopyCroppedPixels(const SphereFrame& f, const int32_t* right, const int32_t* left, uint8_t* out)
+{
+    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
+    uint32_t* toRight = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    for (int j = 0; j < f.pairs; ++j) {
+        toRight[j] = right[j] == kOffPicture ? 0u : source[right[j]];
+        toRight[-j] = left[j] == kOffPicture ? 0u : source[left[j]];
+    }
+}
+
 void CopyPixels(const SphereFrame& f, const int32_t* right, const int32_t* left, uint8_t* out)
 {
+    if (f.cropped) {
+        CopyCroppedPixels(f, right, left, out);
+        return;
+    }
     const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
     uint32_t* toRight = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
     uint32_t* toLeft = toRight;
@@ -116,6 +139,8 @@ inline __m256i Wrap(__m256i c, __m256i w, __m256i wMinus1)
 
 struct FrameLanes {
     __m256i w, wMinus1, hMinus1, halfH, pan, linePixels;
+    // A cropped frame's window: picture columns, the sphere rows below it and its top row.
+    __m256i pictureWidth, belowMinus1, topRow;
 
     explicit FrameLanes(const SphereFrame& f)
         : w(_mm256_set1_epi32(static_cast<int32_t>(f.width))),
@@ -123,14 +148,19 @@ struct FrameLanes {
           hMinus1(_mm256_set1_epi32(static_cast<int32_t>(f.height - 1))),
           halfH(_mm256_set1_epi32(static_cast<int32_t>(f.height / 2))),
           pan(_mm256_set1_epi32(static_cast<int32_t>(f.panColumn))),
-          linePixels(_mm256_set1_epi32(static_cast<int32_t>(f.sourceStride / 4)))
+          linePixels(_mm256_set1_epi32(static_cast<int32_t>(f.sourceStride / 4))),
+          pictureWidth(_mm256_set1_epi32(static_cast<int32_t>(f.pictureWidth))),
+          belowMinus1(_mm256_set1_epi32(static_cast<int32_t>(f.rowsBelow - 1))),
+          topRow(_mm256_set1_epi32(static_cast<int32_t>(f.rowsBelow + f.pictureHeight - 1)))
     {
     }
 };
 
 void DrawWideBilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out);
 
-// Pixel numbers of a stretch of whole groups of eight pairs.
+// Pixel numbers of a stretch of whole groups of eight pairs; a cropped
+// frame's cells off the picture get kOffPicture.
+template <bool Cropped>
 void NumbersEightByEight(const FrameLanes& v, const Knot& at, int32_t stepOff, int32_t stepLat, int first, int count,
                          int32_t* right, int32_t* left)
 {
@@ -146,12 +176,27 @@ void NumbersEightByEight(const FrameLanes& v, const Knot& at, int32_t stepOff, i
         const __m256i lat = _mm256_add_epi32(lat0, _mm256_mullo_epi32(t, latSteps));
         __m256i up = _mm256_add_epi32(_mm256_srai_epi32(lat, 16), v.halfH);
         up = _mm256_min_epi32(_mm256_max_epi32(up, zero), v.hMinus1);
-        const __m256i line = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, up), v.linePixels);
         const __m256i r = Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16)), v.w, v.wMinus1);
         const __m256i l =
             Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(_mm256_sub_epi32(zero, off), 16)), v.w, v.wMinus1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + first + group), _mm256_add_epi32(line, r));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + first + group), _mm256_add_epi32(line, l));
+        if constexpr (Cropped) {
+            const __m256i one = _mm256_set1_epi32(1);
+            const __m256i ones = _mm256_set1_epi32(-1);
+            const __m256i line = _mm256_mullo_epi32(_mm256_sub_epi32(v.topRow, up), v.linePixels);
+            const __m256i rowOn = _mm256_and_si256(_mm256_cmpgt_epi32(up, v.belowMinus1),
+                                                   _mm256_cmpgt_epi32(_mm256_add_epi32(v.topRow, one), up));
+            const __m256i rOn = _mm256_and_si256(rowOn, _mm256_cmpgt_epi32(v.pictureWidth, r));
+            const __m256i lOn = _mm256_and_si256(rowOn, _mm256_cmpgt_epi32(v.pictureWidth, l));
+            // Off the picture every bit is set: kOffPicture.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + first + group),
+                                _mm256_or_si256(_mm256_and_si256(rOn, _mm256_add_epi32(line, r)), _mm256_xor_si256(rOn, ones)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + first + group),
+                                _mm256_or_si256(_mm256_and_si256(lOn, _mm256_add_epi32(line, l)), _mm256_xor_si256(lOn, ones)));
+        } else {
+            const __m256i line = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, up), v.linePixels);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + first + group), _mm256_add_epi32(line, r));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + first + group), _mm256_add_epi32(line, l));
+        }
     }
 }
 
@@ -281,8 +326,12 @@ void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* nu
     int32_t* left = numbers + f.pairs;
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
-        NumbersEightByEight(v, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat), s.first, whole,
-                            right, left);
+        if (f.cropped)
+            NumbersEightByEight<true>(v, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat),
+                                      s.first, whole, right, left);
+        else
+            NumbersEightByEight<false>(v, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat),
+                                       s.first, whole, right, left);
         NumbersOneByOne(f, Rest(s, whole), right, left);
     });
     CopyPixels(f, right, left, out);

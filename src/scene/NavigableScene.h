@@ -35,6 +35,19 @@ public:
     virtual int GetPanRangeOfRenderer(double* degrees) = 0;
     // The largest tilt (symmetric) at fov; also makes fov the renderer's own.
     virtual int TiltLimitForFov(double* tiltLimit, double fov) = 0;
+    // The tilts allowed at fov, low to high; a scene whose picture covers
+    // only part of the sphere's height answers a range that need not be
+    // symmetric. By default the symmetric limit of TiltLimitForFov.
+    virtual int TiltRangeForFov(double* low, double* high, double fov)
+    {
+        double limit = *high;
+        const int status = TiltLimitForFov(&limit, fov);
+        if (status == 0) {
+            *low = -limit;
+            *high = limit;
+        }
+        return status;
+    }
     virtual int GetMaxFov(double* degrees) = 0;
     virtual int GetMinFov(double* degrees) = 0;
     // Pan kept clear of each end of a partial panorama at the renderer's fov; 0 for a full circle.

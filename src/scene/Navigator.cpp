@@ -240,10 +240,7 @@ void CNavigator::UpdateLimits()
     if (!node) {
         return;
     }
-    double limit = tiltLimit;
-    if (node->TiltLimitForFov(&limit, fov) == kRenderOk && std::isfinite(limit)) {
-        tiltLimit = limit;
-    }
+    QueryTiltRange();
     panMargin = QueryLimit(&INavigableScene::GetPanMargin, panMargin);
     maxFov = QueryLimit(&INavigableScene::GetMaxFov, maxFov);
     minFov = QueryLimit(&INavigableScene::GetMinFov, minFov);
@@ -504,6 +501,16 @@ double CNavigator::QueryLimit(int (INavigableScene::*query)(double*), double cur
     return value;
 }
 
+void CNavigator::QueryTiltRange()
+{
+    double low = tiltLow;
+    double high = tiltHigh;
+    if (node->TiltRangeForFov(&low, &high, fov) == kRenderOk && std::isfinite(low) && std::isfinite(high)) {
+        tiltLow = low;
+        tiltHigh = high;
+    }
+}
+
 void CNavigator::CheckLimits()
 {
     maxFov = QueryLimit(&INavigableScene::GetMaxFov, maxFov);
@@ -517,15 +524,12 @@ void CNavigator::CheckLimits()
 
     // The tilt limit and pan margin depend on fov only; ask again when it changed.
     if (fov != limitsFov) {
-        double limit = tiltLimit;
-        if (node->TiltLimitForFov(&limit, fov) == kRenderOk && std::isfinite(limit)) {
-            tiltLimit = limit;
-        }
+        QueryTiltRange();
         panMargin = QueryLimit(&INavigableScene::GetPanMargin, panMargin);
         limitsFov = fov;
     }
 
-    const ClampResult tiltClamp = ClampTilt(tilt, tiltLimit);
+    const ClampResult tiltClamp = ClampTiltRange(tilt, tiltLow, tiltHigh);
     tilt = tiltClamp.value;
     // A view coasting along the limit keeps going while it still pans.
     if (tiltClamp.hit && panVelocity == 0.0) {

@@ -111,7 +111,10 @@ public:
     // Read-only state, for the tour, the document and tests.
     int GetState() const { return state; }
     INavigableScene* GetNode() const { return node; }
-    double GetTiltLimit() const { return tiltLimit; }
+    // The upward tilt limit; the downward one mirrors it but for a scene that
+    // covers only part of the sphere's height (GetTiltLow).
+    double GetTiltLimit() const { return tiltHigh; }
+    double GetTiltLow() const { return tiltLow; }
     double GetMaxFov() const { return maxFov; }
     double GetMinFov() const { return minFov; }
     double GetPanMargin() const { return panMargin; }
@@ -150,6 +153,8 @@ private:
     void StopCoasting();
     // Clamps the view to the scene's limits and reports it.
     void CheckLimits();
+    // Asks the scene for the tilt range at fov; keeps the old one unless it answers finite values.
+    void QueryTiltRange();
     // A view-limit query that keeps `current` unless the scene answers a finite value.
     double QueryLimit(int (INavigableScene::*query)(double*), double current);
 
@@ -158,7 +163,9 @@ private:
     double limitsFov = 159.0;   // differs from fov: the first step computes the limits
     int anchorX = 0;
     int anchorY = 0;
-    double tiltLimit = 0.0;
+    // The tilts allowed at limitsFov.
+    double tiltLow = 0.0;
+    double tiltHigh = 0.0;
     double maxFov = 120.0;
     double minFov = 5.0;
     double panMargin = 0.0;

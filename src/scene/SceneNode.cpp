@@ -55,6 +55,11 @@ bool CSceneNode::ShowsHotspots() const
 
 // ---- Set-up ----
 
+void CSceneNode::SetTiltSpan(double topTilt, double bottomTilt)
+{
+    sphereRenderer.SetCoverage(topTilt, bottomTilt);
+}
+
 int CSceneNode::SetPanRange(double degrees)
 {
     requestedPanRange = degrees;
@@ -446,6 +451,13 @@ int CSceneNode::GetPanRangeOfRenderer(double* degrees)
 int CSceneNode::TiltLimitForFov(double* tiltLimit, double fov)
 {
     return activeRenderer ? activeRenderer->SetFov(tiltLimit, fov) : 0;
+}
+
+int CSceneNode::TiltRangeForFov(double* low, double* high, double fov)
+{
+    if (activeRenderer == &sphereRenderer)
+        return sphereRenderer.TiltRangeForFov(fov, low, high);
+    return INavigableScene::TiltRangeForFov(low, high, fov);
 }
 
 int CSceneNode::GetMaxFov(double* degrees)

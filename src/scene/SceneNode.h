@@ -51,6 +51,10 @@ public:
     // Passes the size to the active renderer and stores it; nothing without one. → 1.
     int SetViewSize(uint32_t width, uint32_t height);
     void SetInitialView(double pan, double tilt, double fov);
+    // A sphere whose picture is a crop: the latitudes of its top and bottom
+    // edges; its columns cover the pan range. The view stops at its edges and
+    // what lies beyond is drawn black.
+    void SetTiltSpan(double topTilt, double bottomTilt);
     void GetInitialView(double* pan, double* tilt, double* fov) const;
 
     // Makes the node ready to show, reading its picture when it holds none;
@@ -107,6 +111,7 @@ public:
     int GetRendererParameter(int code, int* value);
     int GetPanRangeOfRenderer(double* degrees) override;
     int TiltLimitForFov(double* tiltLimit, double fov) override;
+    int TiltRangeForFov(double* low, double* high, double fov) override;
     int GetMaxFov(double* degrees) override;
     int GetMinFov(double* degrees) override;
     int GetPanMargin(double* degrees) override;

@@ -45,6 +45,30 @@ ClampResult ClampTilt(double tilt, double tiltLimit)
     return {tilt, false};
 }
 
+ClampResult ClampTiltRange(double tilt, double low, double high)
+{
+    // As a NaN symmetric limit counts as 0.
+    if (std::isnan(low)) {
+        low = 0.0;
+    }
+    if (std::isnan(high)) {
+        high = 0.0;
+    }
+    if (low > high) {
+        low = high = (low + high) / 2;
+    }
+    if (std::isnan(tilt)) {
+        return {std::clamp(0.0, low, high), false};
+    }
+    if (tilt < low) {
+        return {low, true};
+    }
+    if (tilt > high) {
+        return {high, true};
+    }
+    return {tilt, false};
+}
+
 bool IsPartialPanorama(double panRange)
 {
     return std::fabs(panRange - kFullCircle) > kFullCircleTolerance;

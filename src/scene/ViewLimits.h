@@ -21,6 +21,10 @@ ClampResult ClampFov(double fov, double minFov, double maxFov);
 // NaN tilt becomes 0 (not a hit).
 ClampResult ClampTilt(double tilt, double tiltLimit);
 
+// tilt into [low, high]; a NaN bound counts as 0, crossed bounds hold it at
+// their middle and a NaN tilt becomes the value in the range nearest 0 (not a hit).
+ClampResult ClampTiltRange(double tilt, double low, double high);
+
 // True when the pan range is not a full circle (differs from 360 by more than 0.0001).
 bool IsPartialPanorama(double panRange);
 

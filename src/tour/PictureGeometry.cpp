@@ -56,6 +56,9 @@ PictureGeometry ResolvePictureGeometry(const std::string& path, const TourOpenOp
 void ApplyPictureGeometry(CSceneNode& scene, const PictureGeometry& geometry)
 {
     scene.geometryFromMetadata = geometry.fromMetadata;
+    // A crop of the sphere: its columns cover the pan range, its rows the tilt span.
+    if (geometry.fromMetadata && geometry.projection == kProjectionSphere)
+        scene.SetTiltSpan(geometry.topTilt, geometry.bottomTilt);
     if (geometry.hasInitialView) {
         scene.SetInitialView(geometry.initialPan, geometry.initialTilt, geometry.initialFov);
         scene.startAtInitialView = true;

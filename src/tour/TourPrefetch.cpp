@@ -16,9 +16,12 @@ namespace vorlinde {
 
 namespace {
 
+// The view stands, or turns by itself: the user is not steering it, so the
+// jumps they may click next are worth decoding now. (Auto-spin is on by
+// default; waiting for a full stop would leave the cache cold.)
 bool AtRest(int state)
 {
-    return state == CNavigator::kIdle || state == CNavigator::kOverHotspot;
+    return state == CNavigator::kIdle || state == CNavigator::kOverHotspot || state == CNavigator::kSpinning;
 }
 
 } // namespace

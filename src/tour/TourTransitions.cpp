@@ -70,11 +70,12 @@ void CTourManager::BeginTransition()
     if (!(pendingFov > 0))
         pendingFov = kSmallestJumpFov;
 
-    // The tilt limit query also makes pendingFov the target renderer's own,
-    // which the pan margin depends on. A target that cannot answer keeps the view.
-    double tiltLimit = 0;
-    if (pendingTarget->TiltLimitForFov(&tiltLimit, pendingFov) == kRenderOk)
-        pendingTilt = ClampTilt(pendingTilt, tiltLimit).value;
+    // The tilt range query also makes pendingFov the target renderer's own,
+    // which the pan margin depends on; a cropped sphere's range need not be
+    // symmetric. A target that cannot answer keeps the view.
+    double tiltLow = 0, tiltHigh = 0;
+    if (pendingTarget->TiltRangeForFov(&tiltLow, &tiltHigh, pendingFov) == kRenderOk)
+        pendingTilt = ClampTiltRange(pendingTilt, tiltLow, tiltHigh).value;
     double margin = 0;
     pendingTarget->GetPanMargin(&margin);
 

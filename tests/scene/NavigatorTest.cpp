@@ -724,5 +724,32 @@ TEST(NavigatorMove, ATargetFovAboveTheMaximumIsLowered)
     EXPECT_EQ(rig.nav.fov, 100.0);
 }
 
+// ---- A scene that covers part of the sphere -------------------------------------
+
+TEST(NavigatorLimits, ACroppedSphereHoldsTheViewBetweenItsEdges)
+{
+    // Tilts 5 to 40 and pans 25 to 155 keep this view on the picture.
+    struct Case {
+        double pan, tilt, wantPan, wantTilt;
+    };
+    const Case cases[] = {
+        {90, 60, 90, 40}, {90, -10, 90, 5}, {90, 20, 90, 20}, {10, 20, 25, 20}, {170, 45, 155, 40}, {-30, -80, 25, 5},
+    };
+    for (const Case& c : cases) {
+        R rig;
+        rig.scene.panRange = 180;
+        rig.scene.tiltRangeAt = [](double) { return std::make_pair(5.0, 40.0); };
+        rig.scene.panMarginAt = [](double) { return 25.0; };
+        rig.nav.SetFov(60);
+        rig.nav.pan = c.pan;
+        rig.nav.tilt = c.tilt;
+        rig.Step(0.125);
+        EXPECT_EQ(rig.nav.pan, c.wantPan) << c.pan << "," << c.tilt;
+        EXPECT_EQ(rig.nav.tilt, c.wantTilt) << c.pan << "," << c.tilt;
+        EXPECT_EQ(rig.nav.GetTiltLow(), 5);
+        EXPECT_EQ(rig.nav.GetTiltLimit(), 40);
+    }
+}
+
 } // namespace
 } // namespace vorlinde

@@ -88,6 +88,25 @@ TEST(ViewLimits, TiltIsSymmetricAndANegativeLimitHoldsTheHorizon)
     }
 }
 
+TEST(ViewLimits, TiltRangeNeedNotBeSymmetricAndCrossedBoundsHoldTheMiddle)
+{
+    struct Case {
+        double tilt, low, high, clamped;
+        bool hit;
+    };
+    const Case cases[] = {
+        {50.0, 5.0, 40.0, 40.0, true},  {-10.0, 5.0, 40.0, 5.0, true}, {20.0, 5.0, 40.0, 20.0, false},
+        {40.0, 5.0, 40.0, 40.0, false}, {30.0, 20.0, 10.0, 15.0, true}, {15.0, 20.0, 10.0, 15.0, false},
+        {kNaN, 5.0, 40.0, 5.0, false},  {kNaN, -30.0, 30.0, 0.0, false}, {-1.0, kNaN, kNaN, 0.0, true},
+        {-1.0, -30.0, kNaN, -1.0, false},
+    };
+    for (const Case& c : cases) {
+        const ClampResult r = ClampTiltRange(c.tilt, c.low, c.high);
+        EXPECT_EQ(r.value, c.clamped) << c.tilt << " within " << c.low << ".." << c.high;
+        EXPECT_EQ(r.hit, c.hit) << c.tilt << " within " << c.low << ".." << c.high;
+    }
+}
+
 TEST(ViewLimits, PartialPanoramaIsAnythingFurtherThanATenThousandthFrom360)
 {
     EXPECT_FALSE(IsPartialPanorama(360.0));

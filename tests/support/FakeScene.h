@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,18 @@ public:
         ++tiltLimitQueries;
         return Answer(tiltLimit, tiltLimitAt(fov));
     }
+    // A scripted range when tiltRangeAt is set, else the symmetric default.
+    int TiltRangeForFov(double* low, double* high, double fov) override
+    {
+        if (!tiltRangeAt)
+            return INavigableScene::TiltRangeForFov(low, high, fov);
+        if (status != kRenderOk)
+            return status;
+        rendererFov = fov;
+        ++tiltLimitQueries;
+        std::tie(*low, *high) = tiltRangeAt(fov);
+        return kRenderOk;
+    }
     int GetMaxFov(double* degrees) override { return Answer(degrees, maxFov); }
     int GetMinFov(double* degrees) override { return Answer(degrees, minFov); }
     int GetPanMargin(double* degrees) override { return Answer(degrees, panMarginAt(rendererFov)); }
@@ -84,6 +97,8 @@ public:
     double minFov = 5.0;
     std::function<double(double)> tiltLimitAt = [](double) { return 30.0; };
     std::function<double(double)> panMarginAt = [](double) { return 0.0; };
+    // Low and high tilt at fov, for a scene that covers part of the sphere's height.
+    std::function<std::pair<double, double>(double)> tiltRangeAt;
     // Answer of every limit query; anything but kRenderOk writes no output.
     int status = kRenderOk;
 

@@ -60,4 +60,27 @@ inline std::vector<uint8_t> EquirectangularWithMetadata(uint32_t width, uint32_t
                                                        "\" GPano:InitialViewHeadingDegrees=\"" + std::to_string(heading) + "\""))});
 }
 
+// A crop of an equirectangular panorama of fullWidth x fullHeight: the
+// width x height pixels from column `left` and row `top`, all of them bright
+// (red rising with the column) so that black in a view means off the picture.
+inline std::vector<uint8_t> CroppedEquirectangularWithMetadata(uint32_t fullWidth, uint32_t fullHeight, uint32_t left,
+                                                               uint32_t top, uint32_t width, uint32_t height)
+{
+    JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.quality = 90;
+    const std::vector<uint8_t> jpeg = EncodeJpeg(spec, MakeSamples(width, height, 3, [width](uint32_t x, uint32_t, int c) {
+        return uint8_t(c == 0 ? 60 + x * 190 / width : 160);
+    }));
+    auto n = [](uint32_t v) { return std::to_string(v); };
+    return WithSegments(jpeg, {App1Segment("http://ns.adobe.com/xap/1.0/",
+                                           GPanoPacket("GPano:ProjectionType=\"equirectangular\" GPano:FullPanoWidthPixels=\"" +
+                                                       n(fullWidth) + "\" GPano:FullPanoHeightPixels=\"" + n(fullHeight) +
+                                                       "\" GPano:CroppedAreaImageWidthPixels=\"" + n(width) +
+                                                       "\" GPano:CroppedAreaImageHeightPixels=\"" + n(height) +
+                                                       "\" GPano:CroppedAreaLeftPixels=\"" + n(left) +
+                                                       "\" GPano:CroppedAreaTopPixels=\"" + n(top) + "\""))});
+}
+
 } // namespace vorlinde::testing

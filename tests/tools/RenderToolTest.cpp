@@ -155,6 +155,39 @@ TEST_F(RenderTool, ACameraSphereWithoutMarkerOpensFromItsMetadataAtItsHeading)
     EXPECT_THAT(tool.out, HasSubstr("\"projection\":0,\"panRange\":90,\"source\":\"name\""));
 }
 
+TEST_F(RenderTool, ACroppedCameraSphereDrawsBlackBeyondItsEdges)
+{
+    // The left half of the turn, from tilt 45 down to 0.
+    const std::string crop =
+        tool.scratch.Write("crop.jpg", testing::CroppedEquirectangularWithMetadata(2048, 1024, 0, 256, 1024, 256));
+    ASSERT_EQ(tool.Run("--dump " + testing::Quote(crop)), 0) << tool.err;
+    EXPECT_THAT(tool.out, HasSubstr("\"projection\":3,\"panRange\":180,\"source\":\"metadata\""));
+    struct Case {
+        const char* view;
+        bool topOn, middleOn, bottomOn;  // the view's middle column at its top, middle and bottom row
+    };
+    const Case cases[] = {
+        {"--pan 90 --tilt 22 --fov 40", true, true, true},
+        {"--pan 90 --tilt 60 --fov 60", false, false, true},
+        {"--pan 90 --tilt -15 --fov 60", true, false, false},
+        {"--pan 270 --tilt 22 --fov 60", false, false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(tool.Run(testing::Quote(crop) + " -o " + testing::Quote(Out("crop.bmp")) + " --size 64x48 " + c.view), 0)
+            << tool.err;
+        const std::string bmp = testing::Slurp(Out("crop.bmp"));
+        ASSERT_EQ(bmp.size(), 54u + 64 * 48 * 3) << "24-bit rows";
+        // Bottom-up rows: 47 is the view's top.
+        auto on = [&](int row) {
+            const std::size_t at = 54 + (std::size_t(47 - row) * 64 + 32) * 3;
+            return uint8_t(bmp[at]) + uint8_t(bmp[at + 1]) + uint8_t(bmp[at + 2]) > 100;
+        };
+        EXPECT_EQ(on(1), c.topOn) << c.view;
+        EXPECT_EQ(on(24), c.middleOn) << c.view;
+        EXPECT_EQ(on(46), c.bottomOn) << c.view;
+    }
+}
+
 TEST_F(RenderTool, DumpPrintsTheBuiltTourAsJson)
 {
     const auto world = SampleTour("tour.vtw");
