@@ -46,6 +46,7 @@ inline constexpr unsigned kCmdPreviousFolderFile = 32804; // previous picture of
 inline constexpr unsigned kCmdPlaySlideShow = 32805;      // slide show through the folder
 inline constexpr unsigned kCmdExportWebPage = 32798;      // export a web page with the applet viewer
 inline constexpr unsigned kCmdExportWebTour = 32799;      // export the whole tour for today's browsers (a folder)
+inline constexpr unsigned kCmdSaveTourAs = 32807;         // save the open tour as a world file
 inline constexpr unsigned kCmdExportPackage = 32796;      // export the self-contained viewer package
 inline constexpr unsigned kCmdProjectionFlat = 4002;      // projection: flat picture
 inline constexpr unsigned kCmdProjectionSphere = 4003;    // projection: sphere
@@ -188,6 +189,10 @@ inline constexpr unsigned kStrFolderFilter = 63506;       // filter of the folde
 inline constexpr unsigned kStrNoFolderPictures = 63507;   // format, one string: "--slideshow" found no picture in that folder
 inline constexpr unsigned kStrWebTourCaption = 63560;     // caption of the web tour export's result
 inline constexpr unsigned kStrWebTourFailed = 63561;      // the web tour could not be written (followed by the reason)
+inline constexpr unsigned kStrSaveTourFilter = 63570;     // save filter of Save Tour As
+inline constexpr unsigned kStrSaveTourCaption = 63571;    // caption of Save Tour As's messages
+inline constexpr unsigned kStrSaveTourPicture = 63572;    // format, one string: the chosen file is a scene's picture
+inline constexpr unsigned kStrSaveTourFailed = 63573;     // the tour could not be saved (followed by the reason)
 
 // ---- Bitmaps ----
 

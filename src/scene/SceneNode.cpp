@@ -62,6 +62,7 @@ void CSceneNode::SetTiltSpan(double topTilt, double bottomTilt)
 
 int CSceneNode::SetPanRange(double degrees)
 {
+    requestedPanRange = degrees;
     if (!activeRenderer) {
         panRange = degrees;
         return 1;
@@ -274,6 +275,7 @@ bool CSceneNode::TrimGreyBand()
 
 void CSceneNode::DerivePanRange()
 {
+    requestedPanRange = 0;
     if (projection == kProjectionSphere)
         panRange = kSphereRange;
     else

@@ -45,6 +45,9 @@ public:
     void SetProjection(int type);
     int GetProjection() const override { return projection; }
     double GetPanRange() const override { return panRange; }
+    // The range last asked for, before any picture filled in a 0 from its
+    // shape: what the tour's records say, and what a saved tour keeps.
+    double RequestedPanRange() const { return requestedPanRange; }
     // Passes the size to the active renderer and stores it; nothing without one. → 1.
     int SetViewSize(uint32_t width, uint32_t height);
     void SetInitialView(double pan, double tilt, double fov);
@@ -161,6 +164,7 @@ private:
 
     CMemoryImage image;
     double panRange = 0;
+    double requestedPanRange = 0;
     double initialPan = 0;
     double initialTilt = 0;
     double initialFov = 180;

@@ -107,6 +107,8 @@ const CommandEntry kCommands[] = {
      res::kCmdExportPackage},
     {res::kCmdExportWebTour, Owner::Document, [](CommandContext& c) { c.doc.OnExportWebTour(); }, WithScene, false,
      res::kCmdExportWebTour},
+    {res::kCmdSaveTourAs, Owner::Document, [](CommandContext& c) { c.doc.OnSaveTourAs(); }, WithScene, false,
+     res::kCmdSaveTourAs},
     // Document: the view.
     {res::kCmdAutoSpin, Owner::Document, [](CommandContext& c) { c.doc.OnAutoSpin(); }, Spinning, true,
      res::kCmdAutoSpin},

@@ -27,7 +27,7 @@ class CVorlindeView;
 // name how the tour is built, relays the view's input to it, steps it for the
 // application's frame loop, draws it, and carries the document's commands.
 // It is the tour's host: the tour and its controller call back through the
-// interfaces below. Nothing is ever saved, so nothing ever asks to save.
+// interfaces below. Nothing ever asks to save: a tour is saved only on request.
 class CVorlindeDoc : public IAnimationHost,
                      public INavigatorListener,
                      public ISceneListener,
@@ -108,6 +108,9 @@ public:
     void OnPartialCylinder();
     // Writes the open tour as a folder for web browsers, asking for the folder.
     void OnExportWebTour();
+    // Saves the open tour, the story panel's edit included, as a world file
+    // (the save chooser below, or the save dialog, names it).
+    void OnSaveTourAs();
 
     // Publishing: the current scene as a web page for the applet viewer, or as
     // a viewer package (a program that shows it).

@@ -202,7 +202,7 @@ TEST_F(MainFrame, MenusToolBarAndKeysCarryOnlyCommandsTheProgramHas)
                               res::kCmdBrowseFolder, res::kCmdNextFolderFile, res::kCmdPreviousFolderFile,
                               res::kCmdPlaySlideShow, res::kCmdFilePrint, res::kCmdFilePrintPreview,
                               res::kCmdFilePrintSetup, res::kCmdEditCopy, res::kCmdExportWebPage,
-                              res::kCmdExportPackage, res::kCmdExportWebTour})
+                              res::kCmdExportPackage, res::kCmdExportWebTour, res::kCmdSaveTourAs})
         EXPECT_EQ(seen.count(id), 1u) << id;
     // The scene list stands in the tool bar.
     EXPECT_EQ(rig.Frame().ToolBar()->sceneList->objectName(), "106");
@@ -216,7 +216,7 @@ TEST_F(MainFrame, UpdateRulesFollowTheCurrentScene)
                                   res::kCmdObjectMovie,     res::kCmdMirrorHorizontal, res::kCmdFlipVertical,
                                   res::kCmdTurnImage0,      res::kCmdTurnImage1,      res::kCmdEditCopy,
                                   res::kCmdFilePrint,       res::kCmdFilePrintPreview, res::kCmdFilePrintSetup,
-                                  res::kCmdExportWebTour};
+                                  res::kCmdExportWebTour,   res::kCmdSaveTourAs};
     const unsigned always[] = {res::kCmdBack, res::kCmdProjectionSphere, res::kCmdFileOpen, res::kCmdPreferences,
                                res::kCmdFilePrintDirect};
     shell::CommandContext context = Context();

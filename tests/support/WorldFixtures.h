@@ -1,7 +1,11 @@
 #pragma once
 
 #include "tour/TourDescription.h"
+#include "tour/ByteStream.h"
+#include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +71,23 @@ inline HotspotDescription Jump(const std::string& name, const std::string& targe
     spot.destinationTilt = -4;
     spot.destinationFov = 75;
     return spot;
+}
+
+// The records world file bytes hold, names as stored.
+inline TourDescription ReadRecords(const std::string& bytes)
+{
+    CByteStream source = CByteStream::FromMemory(bytes.data(), bytes.size());
+    CDescriptionBuilder builder;
+    EXPECT_EQ(ReadWorld(&source, builder), kWorldLoaded);
+    return builder.tour;
+}
+
+// The tour written as a world file and read back: angles rounded to 16.16.
+inline TourDescription ThroughWorldFile(const TourDescription& tour)
+{
+    std::string bytes;
+    EXPECT_TRUE(WriteWorld(tour, bytes));
+    return ReadRecords(bytes);
 }
 
 // Assembles a world file chunk by chunk. The header's chunk count is the

@@ -51,12 +51,7 @@ std::string Print(const TourDescription& tour)
 // The text compiled to a world file and read back through the reader.
 TourDescription Compiled(const TourDescription& tour)
 {
-    std::string bytes;
-    EXPECT_TRUE(WriteWorld(tour, bytes));
-    CByteStream source = CByteStream::FromMemory(bytes.data(), bytes.size());
-    CDescriptionBuilder builder;
-    EXPECT_EQ(ReadWorld(&source, builder), kWorldLoaded);
-    return builder.tour;
+    return test::ThroughWorldFile(tour);
 }
 
 TEST(TourText, CompileThenDecompileGivesTheTextBack)

@@ -11,6 +11,7 @@ constexpr std::string_view kMainMenu = R"(# Main menu bar
 popup &File
   item 57600 &New
   item 57601 &Open...
+  item 32807 Save Tour &As...
   item 32802 Browse &Folder...
   item 32803 N&ext Picture
   item 32804 Pre&vious Picture
@@ -69,6 +70,7 @@ end
 constexpr std::string_view kMainAccelerators = R"(# Main accelerators
 57600 Ctrl+N
 57601 Ctrl+O
+32807 Ctrl+Shift+S
 57607 Ctrl+P
 57634 Ctrl+C
 57665 Ctrl+Q
