@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene/NavigatorListener.h"
+#include "shell/QtInputCodes.h"
 #include "tour/PreviewFrame.h"
 #include "tour/TourInterfaces.h"
 #include "tour/TourManager.h"
@@ -35,11 +36,11 @@ class CVorlindeDoc : public IAnimationHost,
                      public IPreviewPresenter {
 public:
     // Mouse key-state flags, as the desktop toolkit numbers them.
-    static constexpr int kFlagLeft = 0x1;
-    static constexpr int kFlagRight = 0x2;
-    static constexpr int kFlagShift = 0x4;
-    static constexpr int kFlagControl = 0x8;
-    static constexpr int kFlagMiddle = 0x10;
+    static constexpr int kFlagLeft = kMouseFlagLeft;
+    static constexpr int kFlagRight = kMouseFlagRight;
+    static constexpr int kFlagShift = kMouseFlagShift;
+    static constexpr int kFlagControl = kMouseFlagControl;
+    static constexpr int kFlagMiddle = kMouseFlagMiddle;
 
     explicit CVorlindeDoc(CVorlindeApp& app);
     ~CVorlindeDoc() override;
