@@ -42,6 +42,28 @@ bool ReadTail(std::FILE* file, int64_t length, int fromEnd, int32_t* values, int
     return true;
 }
 
+// Reads `length` bytes from the stream's position, one XOR byte per chunk,
+// and compares them with the check bytes stored right after them.
+bool ChecksMatch(std::FILE* file, int64_t length, size_t chunkSize, uint8_t* chunk) {
+    CChunkChecksum computed;
+    for (int64_t done = 0; done < length;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), length - done));
+        if (!ReadExact(file, chunk, n) || !computed.Add(chunk, n)) {
+            return false;
+        }
+        done += static_cast<int64_t>(n);
+    }
+    const uint8_t* expected = computed.Data();
+    for (size_t done = 0; done < computed.Length();) {
+        const size_t n = std::min(chunkSize, computed.Length() - done);
+        if (!ReadExact(file, chunk, n) || std::memcmp(chunk, expected + done, n) != 0) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 CPackageReader::CPackageReader(int chunkSize) : chunkSize_(chunkSize) {}
@@ -76,24 +98,8 @@ int CPackageReader::Verify(std::FILE* file) const {
     if (!chunk || !SeekTo(file, 0)) {
         return 0;
     }
-    CChunkChecksum computed;
-    for (int64_t done = 0; done < checkOffset;) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), checkOffset - done));
-        if (!ReadExact(file, chunk.get(), n) || !computed.Add(chunk.get(), n)) {
-            return 0;
-        }
-        done += static_cast<int64_t>(n);
-    }
     // The stored check bytes follow the stub directly.
-    const uint8_t* expected = computed.Data();
-    for (size_t done = 0; done < computed.Length();) {
-        const size_t n = std::min(chunkSize, computed.Length() - done);
-        if (!ReadExact(file, chunk.get(), n) || std::memcmp(chunk.get(), expected + done, n) != 0) {
-            return 0;
-        }
-        done += n;
-    }
-    return 1;
+    return ChecksMatch(file, checkOffset, chunkSize, chunk.get()) ? 1 : 0;
 }
 
 int CPackageReader::VerifyEntries(std::FILE* file) const {
@@ -133,22 +139,8 @@ int CPackageReader::VerifyEntries(std::FILE* file) const {
         if (next > entriesEnd) {
             return 0;
         }
-        if (checkCount > 0) {
-            CChunkChecksum computed;
-            for (int64_t done = 0; done < dataLength;) {
-                const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), dataLength - done));
-                if (!ReadExact(file, chunk.get(), n) || !computed.Add(chunk.get(), n)) {
-                    return 0;
-                }
-                done += static_cast<int64_t>(n);
-            }
-            for (size_t done = 0; done < computed.Length();) {
-                const size_t n = std::min(chunkSize, computed.Length() - done);
-                if (!ReadExact(file, chunk.get(), n) || std::memcmp(chunk.get(), computed.Data() + done, n) != 0) {
-                    return 0;
-                }
-                done += n;
-            }
+        if (checkCount > 0 && !ChecksMatch(file, dataLength, chunkSize, chunk.get())) {
+            return 0;
         }
         position = next;
     }
