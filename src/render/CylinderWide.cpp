@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/CpuFeatures.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORLINDE_WIDE_KERNELS 1
 #include <immintrin.h>
@@ -15,7 +17,7 @@ namespace vorlinde::cylinder {
 
 bool WideKernelsAvailable()
 {
-    static const bool available = __builtin_cpu_supports("avx2");
+    static const bool available = platform::HasAvx2();
     return available;
 }
 
