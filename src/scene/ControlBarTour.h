@@ -28,6 +28,9 @@ public:
     // Starts the frame loop.
     virtual void RequestRedraw() = 0;
     virtual int StartAutoSpin() = 0;
+    // Whether the view turns by itself, and letting it settle.
+    virtual bool AutoSpinning() const = 0;
+    virtual void StopAutoSpin() = 0;
     // The show-hotspots switch.
     virtual bool ShowsHotspots() const = 0;
     virtual void SetShowHotspots(bool flag) = 0;

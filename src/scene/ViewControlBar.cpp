@@ -287,7 +287,11 @@ void CViewControlBar::AutoSpin(IControlBarTour* tour, CViewControlBar&)
 {
     if (!tour)
         return;
-    tour->StartAutoSpin();
+    // A toggle, as the menu's command: pressed while the view spins, it lets the view settle.
+    if (tour->AutoSpinning())
+        tour->StopAutoSpin();
+    else
+        tour->StartAutoSpin();
     tour->RequestRedraw();
 }
 

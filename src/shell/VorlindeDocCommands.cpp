@@ -61,8 +61,8 @@ void CVorlindeDoc::OnAutoSpin()
     if (!tour.HasScene())
         return;
     // A toggle: pressed while the view spins, it lets the view settle.
-    if (AutoSpinning()) {
-        tour.Controller()->SetAutoSpin(0);
+    if (tour.AutoSpinning()) {
+        tour.StopAutoSpin();
         RequestAnimation();
     } else {
         tour.StartAutoSpin();
@@ -71,8 +71,7 @@ void CVorlindeDoc::OnAutoSpin()
 
 bool CVorlindeDoc::AutoSpinning() const
 {
-    const CNavigator* controller = tour.Controller();
-    return tour.HasScene() && controller && controller->GetState() == CNavigator::kSpinning;
+    return tour.AutoSpinning();
 }
 
 void CVorlindeDoc::OnHomeView()

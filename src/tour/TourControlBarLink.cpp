@@ -29,6 +29,16 @@ int CTourControlBarLink::StartAutoSpin()
     return tour.StartAutoSpin();
 }
 
+bool CTourControlBarLink::AutoSpinning() const
+{
+    return tour.AutoSpinning();
+}
+
+void CTourControlBarLink::StopAutoSpin()
+{
+    tour.StopAutoSpin();
+}
+
 bool CTourControlBarLink::ShowsHotspots() const
 {
     return tour.ShowsHotspots();

@@ -18,6 +18,8 @@ public:
     int OnLButtonUp(int flags, int x, int y) override;
     void RequestRedraw() override;
     int StartAutoSpin() override;
+    bool AutoSpinning() const override;
+    void StopAutoSpin() override;
     bool ShowsHotspots() const override;
     void SetShowHotspots(bool flag) override;
     void Back() override;

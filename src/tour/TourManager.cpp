@@ -327,6 +327,19 @@ int CTourManager::StartAutoSpin()
     return 1;
 }
 
+bool CTourManager::AutoSpinning() const
+{
+    return HasScene() && controller && controller->GetState() == CNavigator::kSpinning;
+}
+
+void CTourManager::StopAutoSpin()
+{
+    if (!controller)
+        return;
+    controller->SetAutoSpin(0);
+    RequestRedraw();
+}
+
 int CTourManager::Step(double frameTime)
 {
     if (!controller)

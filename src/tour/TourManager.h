@@ -113,6 +113,9 @@ public:
     static constexpr double kZoomStep = 0.85;
     static constexpr double kNudgeSpeed = 240;
     int StartAutoSpin();
+    // Whether the current scene turns by itself; stopping lets it settle.
+    bool AutoSpinning() const;
+    void StopAutoSpin();
     // One frame of frameTime seconds; the controller's answer (nonzero while
     // it wants frames).
     int Step(double frameTime);

@@ -118,7 +118,14 @@ public:
     int StartAutoSpin() override
     {
         calls.push_back("AutoSpin");
+        spinning = true;
         return 1;
+    }
+    bool AutoSpinning() const override { return spinning; }
+    void StopAutoSpin() override
+    {
+        calls.push_back("StopSpin");
+        spinning = false;
     }
     bool ShowsHotspots() const override { return showsHotspots; }
     void SetShowHotspots(bool flag) override
@@ -133,6 +140,7 @@ public:
 
     bool showsHotspots = true;
     bool hasHistory = false;
+    bool spinning = false;
     bool hasHotspots = false;
     IControlBar* controlBar = nullptr;
     std::vector<std::string> calls;

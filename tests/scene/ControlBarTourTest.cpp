@@ -175,7 +175,7 @@ TEST_F(ControlBarTourTest, HotspotsButtonSwitchesTheTourAndItsPicture)
     EXPECT_EQ(canvas.rows, (std::vector<int>{12, 10}));
 }
 
-TEST_F(ControlBarTourTest, AutoSpinButtonStartsTheSpin)
+TEST_F(ControlBarTourTest, AutoSpinButtonStartsAndStopsTheSpin)
 {
     ASSERT_NE(OpenStill("hall.jpg", "Hall"), nullptr);
     CViewControlBar bar(windows, &link);
@@ -185,6 +185,14 @@ TEST_F(ControlBarTourTest, AutoSpinButtonStartsTheSpin)
     bar.OnButtonLButtonUp(CViewControlBar::kAutoSpinButton);
     Frames(3);
     EXPECT_NE(tour.CurrentPan(), pan);
+    EXPECT_TRUE(tour.AutoSpinning());
+
+    bar.OnButtonLButtonUp(CViewControlBar::kAutoSpinButton);
+    EXPECT_FALSE(tour.AutoSpinning());
+    Frames(60);
+    const double settled = tour.CurrentPan();
+    Frames(3);
+    EXPECT_DOUBLE_EQ(tour.CurrentPan(), settled) << "the second press lets the view come to rest";
 }
 
 } // namespace

@@ -371,6 +371,10 @@ TEST_F(ViewControlBarTest, ButtonsDriveTheTour)
         bar.OnButtonLButtonUp(c.id);
         EXPECT_EQ(tour.calls, c.onUp);
     }
+    // The spin button is a toggle: pressed again while spinning, it stops.
+    tour.calls.clear();
+    bar.OnButtonLButtonUp(CViewControlBar::kAutoSpinButton);
+    EXPECT_EQ(tour.calls, (std::vector<std::string>{"StopSpin", "Redraw"}));
 }
 
 TEST_F(ViewControlBarTest, HotspotsButtonTogglesBothWays)
