@@ -20,47 +20,49 @@ enum class Shown {
 };
 
 struct Binding {
-    const PreferenceSetting* setting;
+    size_t index;  // in kPreferenceSettings
     unsigned control;
     int CdlgPreferences::*member;
     Shown shown;
 
+    const PreferenceSetting& Setting() const { return kPreferenceSettings[index]; }
+
     int FromStored(int units) const
     {
         if (shown == Shown::Choice)
-            return units == setting->maximum ? 1 : 0;
+            return units == Setting().maximum ? 1 : 0;
         return units;
     }
 
     int ToStored(int value) const
     {
         if (shown == Shown::Choice)
-            return value ? setting->maximum : setting->minimum;
+            return value ? Setting().maximum : Setting().minimum;
         return value;
     }
 };
 
 // In the order of the data exchange.
 constexpr Binding kBindings[] = {
-    {FindPreferenceSetting(&CPreferences::AutoSpinFlag), res::kCtlPrefsAutoSpin, &CdlgPreferences::autoSpin,
+    {PreferenceSettingIndex(&CPreferences::AutoSpinFlag), res::kCtlPrefsAutoSpin, &CdlgPreferences::autoSpin,
      Shown::Check},
-    {FindPreferenceSetting(&CPreferences::AAState), res::kCtlPrefsQuality, &CdlgPreferences::quality, Shown::List},
-    {FindPreferenceSetting(&CPreferences::CoolPhysics), res::kCtlPrefsInertia, &CdlgPreferences::inertia,
+    {PreferenceSettingIndex(&CPreferences::AAState), res::kCtlPrefsQuality, &CdlgPreferences::quality, Shown::List},
+    {PreferenceSettingIndex(&CPreferences::CoolPhysics), res::kCtlPrefsInertia, &CdlgPreferences::inertia,
      Shown::Check},
-    {FindPreferenceSetting(&CPreferences::AutoSpinSpeed), res::kCtlPrefsAutoSpinSpeed,
+    {PreferenceSettingIndex(&CPreferences::AutoSpinSpeed), res::kCtlPrefsAutoSpinSpeed,
      &CdlgPreferences::autoSpinSpeed, Shown::Slider},
-    {FindPreferenceSetting(&CPreferences::SpinSpeed), res::kCtlPrefsSpinSpeed, &CdlgPreferences::spinSpeed,
+    {PreferenceSettingIndex(&CPreferences::SpinSpeed), res::kCtlPrefsSpinSpeed, &CdlgPreferences::spinSpeed,
      Shown::Slider},
-    {FindPreferenceSetting(&CPreferences::ZoomSpeed), res::kCtlPrefsZoomSpeed, &CdlgPreferences::zoomSpeed,
+    {PreferenceSettingIndex(&CPreferences::ZoomSpeed), res::kCtlPrefsZoomSpeed, &CdlgPreferences::zoomSpeed,
      Shown::Slider},
-    {FindPreferenceSetting(&CPreferences::DefaultFov), res::kCtlPrefsWideView, &CdlgPreferences::wideView,
+    {PreferenceSettingIndex(&CPreferences::DefaultFov), res::kCtlPrefsWideView, &CdlgPreferences::wideView,
      Shown::Choice},
 };
 
 constexpr bool EveryBindingHasASetting()
 {
     for (const Binding& binding : kBindings) {
-        if (!binding.setting)
+        if (binding.index >= kPreferenceSettings.size())
             return false;
     }
     return true;
@@ -77,13 +79,13 @@ CdlgPreferences::CdlgPreferences(const CResourceLibrary& library, QWidget* paren
 void CdlgPreferences::FillFrom(const CPreferences& prefs)
 {
     for (const Binding& binding : kBindings)
-        this->*binding.member = binding.FromStored(binding.setting->ToStored(prefs));
+        this->*binding.member = binding.FromStored(binding.Setting().ToStored(prefs));
 }
 
 void CdlgPreferences::CopyTo(CPreferences& prefs) const
 {
     for (const Binding& binding : kBindings)
-        binding.setting->FromStored(prefs, binding.ToStored(this->*binding.member));
+        binding.Setting().FromStored(prefs, binding.ToStored(this->*binding.member));
 }
 
 void CdlgPreferences::FillFrom(const DesktopPreferences& prefs)
@@ -109,7 +111,7 @@ bool CdlgPreferences::OnInitDialog()
                 continue;
             if (auto* slider = Control<QSlider>(binding.control)) {
                 slider->setValue(this->*binding.member);
-                slider->setRange(binding.setting->minimum, binding.setting->maximum);
+                slider->setRange(binding.Setting().minimum, binding.Setting().maximum);
             }
         }
         if (auto* list = Control<QComboBox>(res::kCtlPrefsQuality))
@@ -143,7 +145,7 @@ void CdlgPreferences::DoDataExchange(CDataExchange& dx)
 void CdlgPreferences::OnDefaults()
 {
     for (const Binding& binding : kBindings)
-        this->*binding.member = binding.FromStored(binding.setting->stored.defaultValue);
+        this->*binding.member = binding.FromStored(binding.Setting().stored.defaultValue);
     const DesktopPreferences defaults;
     FillFrom(defaults);
     UpdateData(false);

@@ -11,9 +11,9 @@ namespace vorlinde::shell {
 
 // The preferences dialog (template 128): auto-spin, quality, inertia, the
 // three speeds in tenths on sliders, the wide starting view, and the
-// desktop's habits (the wheel zooms, the about box at start). Each member of
-// a CPreferences field holds that field in its stored units and takes its
-// default and slider range from the field's entry in kPreferenceSettings.
+// desktop's habits (the wheel zooms, the about box at start). The members
+// that show CPreferences fields hold them in stored units (speeds in tenths)
+// and take their defaults and slider ranges from kPreferenceSettings.
 class CdlgPreferences final : public CDialog {
     Q_OBJECT
 public:

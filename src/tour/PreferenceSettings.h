@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <type_traits>
 
 #include "platform/Settings.h"
@@ -65,15 +66,24 @@ inline constexpr std::array kPreferenceSettings{
     StoredInTenths("AutoSpinSpeed", 10, 1, 50, &CPreferences::AutoSpinSpeed),
 };
 
+// The index of a field's entry, or the table's size for a field that is
+// never stored.
+template <typename Field>
+constexpr size_t PreferenceSettingIndex(Field CPreferences::*field)
+{
+    for (size_t i = 0; i < kPreferenceSettings.size(); ++i) {
+        if (kPreferenceSettings[i].Holds(field))
+            return i;
+    }
+    return kPreferenceSettings.size();
+}
+
 // The entry of a field; null for one that is never stored.
 template <typename Field>
 constexpr const PreferenceSetting* FindPreferenceSetting(Field CPreferences::*field)
 {
-    for (const PreferenceSetting& setting : kPreferenceSettings) {
-        if (setting.Holds(field))
-            return &setting;
-    }
-    return nullptr;
+    const size_t index = PreferenceSettingIndex(field);
+    return index < kPreferenceSettings.size() ? &kPreferenceSettings[index] : nullptr;
 }
 
 // Reads every entry into prefs, a value that was never written as its

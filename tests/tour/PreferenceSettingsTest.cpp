@@ -43,11 +43,10 @@ TEST(PreferenceSettings, FreshRecordWritesTheFormatSettingsFilesHold)
 TEST(PreferenceSettings, EmptyStoreReadsTheDefaultsOfAFreshRecord)
 {
     CPreferences prefs;
-    prefs.AAState = 2;
-    prefs.CoolPhysics = 0;
-    prefs.AutoSpinFlag = 0;
-    prefs.DefaultFov = 60;
-    prefs.SpinSpeed = prefs.ZoomSpeed = prefs.AutoSpinSpeed = 7;
+    for (const PreferenceSetting& setting : kPreferenceSettings) {
+        ASSERT_NE(setting.minimum, setting.stored.defaultValue) << setting.stored.key;
+        setting.FromStored(prefs, setting.minimum);
+    }
     ReadPreferences(platform::CMemorySettings(), prefs);
     const CPreferences fresh;
     for (const PreferenceSetting& setting : kPreferenceSettings) {
@@ -96,15 +95,25 @@ TEST(PreferenceSettings, NegativeTenthsReadAsUnsignedAndWriteBackWithoutOverflow
     }
 }
 
-TEST(PreferenceSettings, ScaledFieldsTruncateTowardZero)
+// Tenths read as count x 0.1, bit for bit what settings have always given
+// (3 tenths are 0.30000000000000004, not 0.3), and are written as the field
+// x 10 truncated toward zero.
+TEST(PreferenceSettings, TenthsConvertAsTheyAlwaysHave)
 {
     const PreferenceSetting& speed = *FindPreferenceSetting(&CPreferences::SpinSpeed);
+    CPreferences prefs;
+    for (int stored : {3, 7, 33, 49}) {
+        speed.FromStored(prefs, stored);
+        EXPECT_EQ(prefs.SpinSpeed, stored * 0.1) << stored;
+    }
+    speed.FromStored(prefs, 3);
+    EXPECT_NE(prefs.SpinSpeed, 0.3);
+
     struct Case {
         double field;
         int stored;
     };
     for (const Case& c : {Case{0.79, 7}, Case{-0.79, -7}, Case{2.0, 20}, Case{0.3, 3}, Case{1e300, 0}}) {
-        CPreferences prefs;
         prefs.SpinSpeed = c.field;
         EXPECT_EQ(speed.ToStored(prefs), c.stored) << c.field;
     }
