@@ -29,6 +29,7 @@ struct PreferenceSetting {
     // units x 1 / scale).
     void FromStored(CPreferences& prefs, long long units) const;
 
+    // Whether field is this entry's.
     template <typename Field>
     constexpr bool Holds(Field CPreferences::*field) const
     {
@@ -55,7 +56,8 @@ constexpr PreferenceSetting StoredInTenths(const char* key, int defaultValue, in
 
 // Every stored preference. ShowHotspots is never stored. Bounds are those of
 // the dialog's controls: a quality list of three entries, check boxes, the
-// wide (180) or narrow (60) starting view, and sliders in tenths.
+// wide or narrow starting view, and sliders in tenths. Reading keeps a value
+// beyond them; the dialog brings it in when confirmed.
 inline constexpr std::array kPreferenceSettings{
     StoredAsIs("AAState", 1, 0, 2, &CPreferences::AAState),
     StoredAsIs("CoolPhysics", 1, 0, 1, &CPreferences::CoolPhysics),
