@@ -88,9 +88,9 @@ inline constexpr unsigned kCtlPrefsInertia = 1012;        // check box: inertia 
 inline constexpr unsigned kCtlPrefsAutoSpin = 1013;       // check box: spin when a picture opens
 inline constexpr unsigned kCtlPrefsQuality = 1015;        // drop-down list: quality (anti-aliasing state 0, 1, 2)
 inline constexpr unsigned kCtlPrefsWideView = 1016;       // check box: start with the wide (180-degree) view
-inline constexpr unsigned kCtlPrefsZoomSpeed = 1031;      // slider: zoom speed, tenths 1 to 20
-inline constexpr unsigned kCtlPrefsAutoSpinSpeed = 1032;  // slider: auto-spin speed, tenths 1 to 50
-inline constexpr unsigned kCtlPrefsSpinSpeed = 1034;      // slider: drag speed, tenths 1 to 20
+inline constexpr unsigned kCtlPrefsZoomSpeed = 1031;      // slider: zoom speed, in tenths
+inline constexpr unsigned kCtlPrefsAutoSpinSpeed = 1032;  // slider: auto-spin speed, in tenths
+inline constexpr unsigned kCtlPrefsSpinSpeed = 1034;      // slider: drag speed, in tenths
 inline constexpr unsigned kCtlPrefsWheelZoom = 1090;      // check box: the mouse wheel zooms the view
 inline constexpr unsigned kCtlPrefsShowAbout = 1091;      // check box: the about box at start
 

@@ -2,23 +2,13 @@
 
 #include "platform/Settings.h"
 
-namespace vorlinde {
-class CPreferences;
-}
-
 namespace vorlinde::shell {
 
 // Every value the viewer keeps in its settings store, each defined once.
 namespace settings {
 
-inline constexpr platform::IntSetting kAAState{"Settings", "AAState", 1};
-inline constexpr platform::IntSetting kCoolPhysics{"Settings", "CoolPhysics", 1};
-inline constexpr platform::IntSetting kAutoSpinFlag{"Settings", "AutoSpinFlag", 1};
-inline constexpr platform::IntSetting kDefaultFov{"Settings", "DefaultFov", 180};
-// The three speeds are stored in tenths.
-inline constexpr platform::IntSetting kSpinSpeed{"Settings", "SpinSpeed", 4};
-inline constexpr platform::IntSetting kZoomSpeed{"Settings", "ZoomSpeed", 5};
-inline constexpr platform::IntSetting kAutoSpinSpeed{"Settings", "AutoSpinSpeed", 10};
+// The viewer's preferences (CPreferences) have their own table,
+// kPreferenceSettings in tour/PreferenceSettings.h.
 // The desktop's own habits, beside the viewer's preferences.
 inline constexpr platform::IntSetting kWheelZoom{"Settings", "WheelZoom", 1};
 inline constexpr platform::IntSetting kShowAbout{"Settings", "ShowAbout", 1};
@@ -48,14 +38,5 @@ struct DesktopPreferences {
 
 void ReadDesktopPreferences(const platform::ISettings& store, DesktopPreferences& prefs);
 void WriteDesktopPreferences(platform::ISettings& store, const DesktopPreferences& prefs);
-
-// A speed as stored (tenths, read as an unsigned number) and back (times 10,
-// truncated toward zero).
-double FromTenths(int stored);
-int ToTenths(double speed);
-
-// Reads the "Settings" values into prefs; ShowHotspots is never stored.
-void ReadPreferences(const platform::ISettings& store, CPreferences& prefs);
-void WritePreferences(platform::ISettings& store, const CPreferences& prefs);
 
 } // namespace vorlinde::shell

@@ -5,21 +5,69 @@
 
 #include "resources/ResourceIds.h"
 #include "shell/DataExchange.h"
-#include "tour/Preferences.h"
+#include "tour/PreferenceSettings.h"
 
 namespace vorlinde::shell {
 
 namespace {
 
-// Speeds are edited in tenths.
-int Tenths(double speed)
+// How a member shows its preference.
+enum class Shown {
+    Check,   // a check box of the stored value
+    List,    // the list entry of that index
+    Slider,  // a slider ranged by the setting's bounds
+    Choice,  // a check box: set for the setting's maximum, clear for its minimum
+};
+
+struct Binding {
+    size_t index;  // in kPreferenceSettings
+    unsigned control;
+    int CdlgPreferences::*member;
+    Shown shown;
+
+    const PreferenceSetting& Setting() const { return kPreferenceSettings[index]; }
+
+    int FromStored(int units) const
+    {
+        if (shown == Shown::Choice)
+            return units == Setting().maximum ? 1 : 0;
+        return units;
+    }
+
+    int ToStored(int value) const
+    {
+        if (shown == Shown::Choice)
+            return value ? Setting().maximum : Setting().minimum;
+        return value;
+    }
+};
+
+// In the order of the data exchange.
+constexpr Binding kBindings[] = {
+    {PreferenceSettingIndex(&CPreferences::AutoSpinFlag), res::kCtlPrefsAutoSpin, &CdlgPreferences::autoSpin,
+     Shown::Check},
+    {PreferenceSettingIndex(&CPreferences::AAState), res::kCtlPrefsQuality, &CdlgPreferences::quality, Shown::List},
+    {PreferenceSettingIndex(&CPreferences::CoolPhysics), res::kCtlPrefsInertia, &CdlgPreferences::inertia,
+     Shown::Check},
+    {PreferenceSettingIndex(&CPreferences::AutoSpinSpeed), res::kCtlPrefsAutoSpinSpeed,
+     &CdlgPreferences::autoSpinSpeed, Shown::Slider},
+    {PreferenceSettingIndex(&CPreferences::SpinSpeed), res::kCtlPrefsSpinSpeed, &CdlgPreferences::spinSpeed,
+     Shown::Slider},
+    {PreferenceSettingIndex(&CPreferences::ZoomSpeed), res::kCtlPrefsZoomSpeed, &CdlgPreferences::zoomSpeed,
+     Shown::Slider},
+    {PreferenceSettingIndex(&CPreferences::DefaultFov), res::kCtlPrefsWideView, &CdlgPreferences::wideView,
+     Shown::Choice},
+};
+
+constexpr bool EveryBindingHasASetting()
 {
-    const double tenths = speed * 10;
-    // Truncated toward zero; values beyond int cannot come from a slider anyway.
-    if (!(tenths > -2147483648.0 && tenths < 2147483648.0))
-        return 0;
-    return int(tenths);
+    for (const Binding& binding : kBindings) {
+        if (binding.index >= kPreferenceSettings.size())
+            return false;
+    }
+    return true;
 }
+static_assert(EveryBindingHasASetting());
 
 } // namespace
 
@@ -30,24 +78,14 @@ CdlgPreferences::CdlgPreferences(const CResourceLibrary& library, QWidget* paren
 
 void CdlgPreferences::FillFrom(const CPreferences& prefs)
 {
-    autoSpin = prefs.AutoSpinFlag;
-    quality = prefs.AAState;
-    inertia = prefs.CoolPhysics;
-    spinSpeed = Tenths(prefs.SpinSpeed);
-    zoomSpeed = Tenths(prefs.ZoomSpeed);
-    autoSpinSpeed = Tenths(prefs.AutoSpinSpeed);
-    wideView = prefs.DefaultFov == kWideFov ? 1 : 0;
+    for (const Binding& binding : kBindings)
+        this->*binding.member = binding.FromStored(binding.Setting().ToStored(prefs));
 }
 
 void CdlgPreferences::CopyTo(CPreferences& prefs) const
 {
-    prefs.AutoSpinFlag = autoSpin;
-    prefs.AAState = quality;
-    prefs.CoolPhysics = inertia;
-    prefs.SpinSpeed = spinSpeed * 0.1;
-    prefs.ZoomSpeed = zoomSpeed * 0.1;
-    prefs.AutoSpinSpeed = autoSpinSpeed * 0.1;
-    prefs.DefaultFov = wideView ? kWideFov : kNarrowFov;
+    for (const Binding& binding : kBindings)
+        binding.Setting().FromStored(prefs, binding.ToStored(this->*binding.member));
 }
 
 void CdlgPreferences::FillFrom(const DesktopPreferences& prefs)
@@ -67,21 +105,13 @@ bool CdlgPreferences::OnInitDialog()
     CDialog::OnInitDialog();
     // Position first, range second: a stored speed beyond the range ends up
     // at its end, and that is what OK saves.
-    struct SliderSetup {
-        unsigned id;
-        int position;
-        int min, max;
-    };
-    const SliderSetup sliders[] = {
-        {res::kCtlPrefsSpinSpeed, spinSpeed, kSpinSpeedMin, kSpinSpeedMax},
-        {res::kCtlPrefsZoomSpeed, zoomSpeed, kZoomSpeedMin, kZoomSpeedMax},
-        {res::kCtlPrefsAutoSpinSpeed, autoSpinSpeed, kAutoSpinSpeedMin, kAutoSpinSpeedMax},
-    };
     WriteGuarded([&] {
-        for (const SliderSetup& s : sliders) {
-            if (auto* slider = Control<QSlider>(s.id)) {
-                slider->setValue(s.position);
-                slider->setRange(s.min, s.max);
+        for (const Binding& binding : kBindings) {
+            if (binding.shown != Shown::Slider)
+                continue;
+            if (auto* slider = Control<QSlider>(binding.control)) {
+                slider->setValue(this->*binding.member);
+                slider->setRange(binding.Setting().minimum, binding.Setting().maximum);
             }
         }
         if (auto* list = Control<QComboBox>(res::kCtlPrefsQuality))
@@ -93,26 +123,29 @@ bool CdlgPreferences::OnInitDialog()
 
 void CdlgPreferences::DoDataExchange(CDataExchange& dx)
 {
-    dx.Check(res::kCtlPrefsAutoSpin, autoSpin);
-    dx.ListIndex(res::kCtlPrefsQuality, quality);
-    dx.Check(res::kCtlPrefsInertia, inertia);
-    dx.Slider(res::kCtlPrefsAutoSpinSpeed, autoSpinSpeed);
-    dx.Slider(res::kCtlPrefsSpinSpeed, spinSpeed);
-    dx.Slider(res::kCtlPrefsZoomSpeed, zoomSpeed);
-    dx.Check(res::kCtlPrefsWideView, wideView);
+    for (const Binding& binding : kBindings) {
+        int& value = this->*binding.member;
+        switch (binding.shown) {
+        case Shown::Check:
+        case Shown::Choice:
+            dx.Check(binding.control, value);
+            break;
+        case Shown::List:
+            dx.ListIndex(binding.control, value);
+            break;
+        case Shown::Slider:
+            dx.Slider(binding.control, value);
+            break;
+        }
+    }
     dx.Check(res::kCtlPrefsWheelZoom, wheelZoom);
     dx.Check(res::kCtlPrefsShowAbout, showAbout);
 }
 
 void CdlgPreferences::OnDefaults()
 {
-    autoSpin = 1;
-    quality = 1;
-    inertia = 1;
-    spinSpeed = 4;
-    zoomSpeed = 5;
-    autoSpinSpeed = 10;
-    wideView = 1;
+    for (const Binding& binding : kBindings)
+        this->*binding.member = binding.FromStored(binding.Setting().stored.defaultValue);
     const DesktopPreferences defaults;
     FillFrom(defaults);
     UpdateData(false);

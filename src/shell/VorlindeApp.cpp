@@ -26,6 +26,7 @@
 #include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
 #include "shell/VorlindeView.h"
+#include "tour/PreferenceSettings.h"
 
 namespace vorlinde::shell {
 

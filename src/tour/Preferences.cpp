@@ -1,19 +1,20 @@
 #include "tour/Preferences.h"
 
+#include "tour/PreferenceSettings.h"
+
 namespace vorlinde {
+
+CPreferences::CPreferences()
+{
+    for (const PreferenceSetting& setting : kPreferenceSettings)
+        setting.FromStored(*this, setting.stored.defaultValue);
+}
 
 int CPreferences::CopyFrom(const CPreferences* other)
 {
     if (!other)
         return 0;
-    ShowHotspots = other->ShowHotspots;
-    AAState = other->AAState;
-    CoolPhysics = other->CoolPhysics;
-    AutoSpinFlag = other->AutoSpinFlag;
-    DefaultFov = other->DefaultFov;
-    SpinSpeed = other->SpinSpeed;
-    ZoomSpeed = other->ZoomSpeed;
-    AutoSpinSpeed = other->AutoSpinSpeed;
+    *this = *other;
     return 1;
 }
 

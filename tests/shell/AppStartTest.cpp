@@ -12,6 +12,7 @@
 #include "shell/ShellResources.h"
 #include "shell/StoryPanelView.h"
 #include "shell/ViewerRig.h"
+#include "tour/PreferenceSettings.h"
 
 namespace vorlinde::test {
 namespace {
@@ -59,8 +60,13 @@ TEST(AppStart, StoredValuesAreUsedAsTheyAre)
 
 TEST(AppStart, EveryTenthSurvivesARoundTrip)
 {
-    for (int stored = 0; stored <= 500; ++stored)
-        ASSERT_EQ(shell::ToTenths(shell::FromTenths(stored)), stored) << stored;
+    const PreferenceSetting& speed = *FindPreferenceSetting(&CPreferences::SpinSpeed);
+    ASSERT_EQ(speed.scale, 10);
+    CPreferences prefs;
+    for (int stored = 0; stored <= 500; ++stored) {
+        speed.FromStored(prefs, stored);
+        ASSERT_EQ(speed.ToStored(prefs), stored) << stored;
+    }
 }
 
 TEST(AppStart, MissingResourceLibraryIsReportedAndNothingElseStarts)
