@@ -55,7 +55,7 @@ bool OnScreen(const QWidget* view)
 
 } // namespace
 
-CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app) : app(app)
+CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app, const CResourceLibrary& resources) : app(app), resources(resources)
 {
     CMainFrame* frame = app.MainFrame();
     tour.SetProgressTarget(frame);
@@ -64,7 +64,7 @@ CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app) : app(app)
     tour.SetMessageReporter(this);
     tour.SetControllerListener(this);
     tour.SetPicturePreview(&preview);
-    CHotspot::LoadHotspotSprites(Resources(), platform::ScreenDepth(), res::kBmpHotspotSprites);
+    CHotspot::LoadHotspotSprites(&resources, platform::ScreenDepth(), res::kBmpHotspotSprites);
 }
 
 CVorlindeDoc::~CVorlindeDoc()
@@ -126,7 +126,7 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     if (opened.result != 1) {
         // 0: the picture's loader has already said why.
         if (opened.message != 0)
-            ShowResourceMessage(unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
+            ShowResourceMessage(resources, unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
         // Whatever the readers built before they failed is not shown.
         tour.Reset();
         if (frame)
@@ -142,9 +142,9 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
-void CVorlindeDoc::ShowUnreadable(const std::string& path, const std::string& why)
+void CVorlindeDoc::ShowUnreadable(const std::string& path, const std::string& why) const
 {
-    platform::ShowMessage(FormatResource(res::kStrCannotRead, path) + why + ".", MessageCaption(),
+    platform::ShowMessage(FormatResource(resources, res::kStrCannotRead, path) + why + ".", MessageCaption(resources),
                           platform::kMbOk | platform::kMbIconWarning);
 }
 
@@ -191,10 +191,7 @@ int CVorlindeDoc::Step(double frameTime, bool repaint)
 
 bool CVorlindeDoc::WaitsForInput() const
 {
-    const CNavigator* controller = tour.Controller();
-    if (!controller)
-        return false;
-    const int state = controller->GetState();
+    const int state = tour.Controller()->GetState();
     return state == CNavigator::kOverHotspot || state == CNavigator::kDraggingFrames;
 }
 
@@ -356,8 +353,8 @@ int CVorlindeDoc::Report(int style, int index, const std::string& argument)
     // Index 0 is the safety question before a link, 2 the notice of a refused one.
     if (index != 0 && index != CLinkHotspot::kRefusedIndex)
         return 0;
-    return platform::ShowMessage(FormatResource(index == 0 ? res::kStrLinkSafety : res::kStrLinkRefused, argument),
-                                 MessageCaption(), static_cast<unsigned>(style));
+    return platform::ShowMessage(FormatResource(resources, index == 0 ? res::kStrLinkSafety : res::kStrLinkRefused, argument),
+                                 MessageCaption(resources), static_cast<unsigned>(style));
 }
 
 } // namespace vorlinde::shell
