@@ -7,6 +7,7 @@
 
 #include <QWindow>
 
+#include "platform/FileHandle.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
 #include "resources/ResourceIds.h"
@@ -36,11 +37,8 @@ std::string WhyUnreadable(const std::string& path)
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         return std::strerror(EISDIR);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::strerror(errno);
-    std::fclose(file);
-    return std::string();
+    const platform::FileHandle file = platform::OpenFile(path, "rb");
+    return file ? std::string() : std::string(std::strerror(errno));
 }
 
 // Whether the view's window is on the screen (shown and not minimised or
