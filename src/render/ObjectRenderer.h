@@ -57,7 +57,6 @@ public:
     // Read-only state for the scene and tests.
     int CurrentFrame() const { return currentFrame; }
     void SetCurrentFrame(int frame) { currentFrame = frame; }
-    int FrameCount() const { return frameCount; }
     int FrameHeight() const { return frameHeight; }
     Rect Destination() const { return destination; }
     double Pan() const { return pan; }

@@ -46,7 +46,6 @@ void CPreviewFrame::ShowPreview(const CMemoryImage& preview, const PictureSetup&
     ++framesShown;
     lastView = view;
     lastPanRange = node.GetPanRange();
-    lastSmoothed = smoothed;
     if (presenter)
         presenter->PresentPreview();
 }
