@@ -34,8 +34,6 @@ public:
     // written before a failing entry stays on disk.
     int Build(const char* stubPath, const char* outputPath);
 
-    size_t EntryCount() const { return entries_.size(); }
-
 private:
     enum class EntryKind { kNotSetUp, kMemory, kFile };
 

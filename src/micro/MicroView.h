@@ -22,7 +22,6 @@ public:
 
     // Starts the frame loop (after input, or once the tour is shown).
     void RequestFrames();
-    bool Animating() const { return frames.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

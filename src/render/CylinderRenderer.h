@@ -57,7 +57,9 @@ public:
     double GetMaxVerticalFov() override;
     int SetOutputSize(int width, int height) override;
     int ScreenToSource(int* x, int* y, int column, int row) override;
-    int SourceToScreen(int* column, int* row, int x, int y) override;
+    // Only the cylinder maps a source pixel back onto the screen; the
+    // interface leaves it out.
+    int SourceToScreen(int* column, int* row, int x, int y);
     int SourceToAngles(double* pan, double* tilt, int x, int y) override;
     int AnglesToSource(int* x, int* y, double* pan, double* tilt) override;
 

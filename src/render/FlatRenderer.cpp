@@ -132,7 +132,6 @@ int CFlatRenderer::GetPanMargin(double* degrees) { return WriteOut(degrees, fov 
 double CFlatRenderer::GetMaxVerticalFov() { return 0; }
 
 int CFlatRenderer::ScreenToSource(int*, int*, int, int) { return kRenderOk; }
-int CFlatRenderer::SourceToScreen(int*, int*, int, int) { return kRenderOk; }
 int CFlatRenderer::SourceToAngles(double*, double*, int, int) { return kRenderOk; }
 int CFlatRenderer::AnglesToSource(int*, int*, double*, double*) { return kRenderOk; }
 

@@ -189,7 +189,6 @@ int CObjectRenderer::GetPanMargin(double* degrees) { return WriteOut(degrees, 0)
 double CObjectRenderer::GetMaxVerticalFov() { return 0; }
 
 int CObjectRenderer::ScreenToSource(int*, int*, int, int) { return kRenderOk; }
-int CObjectRenderer::SourceToScreen(int*, int*, int, int) { return kRenderOk; }
 int CObjectRenderer::SourceToAngles(double*, double*, int, int) { return kRenderOk; }
 int CObjectRenderer::AnglesToSource(int*, int*, double*, double*) { return kRenderOk; }
 

@@ -43,7 +43,6 @@ public:
     double GetMaxVerticalFov() override;
     int SetOutputSize(int width, int height) override;
     int ScreenToSource(int* x, int* y, int column, int row) override;
-    int SourceToScreen(int* column, int* row, int x, int y) override;
     int SourceToAngles(double* pan, double* tilt, int x, int y) override;
     int AnglesToSource(int* x, int* y, double* pan, double* tilt) override;
 
@@ -58,7 +57,6 @@ public:
     // Read-only state for the scene and tests.
     int CurrentFrame() const { return currentFrame; }
     void SetCurrentFrame(int frame) { currentFrame = frame; }
-    int FrameCount() const { return frameCount; }
     int FrameHeight() const { return frameHeight; }
     Rect Destination() const { return destination; }
     double Pan() const { return pan; }

@@ -344,7 +344,6 @@ int CSphereRenderer::SetOutputSize(int width, int height)
 }
 
 int CSphereRenderer::ScreenToSource(int*, int*, int, int) { return kRenderOk; }
-int CSphereRenderer::SourceToScreen(int*, int*, int, int) { return kRenderOk; }
 int CSphereRenderer::SourceToAngles(double*, double*, int, int) { return kRenderOk; }
 int CSphereRenderer::AnglesToSource(int*, int*, double*, double*) { return kRenderOk; }
 

@@ -82,7 +82,6 @@ public:
     double GetMaxVerticalFov() override;
     int SetOutputSize(int width, int height) override;
     int ScreenToSource(int* x, int* y, int column, int row) override;
-    int SourceToScreen(int* column, int* row, int x, int y) override;
     int SourceToAngles(double* pan, double* tilt, int x, int y) override;
     int AnglesToSource(int* x, int* y, double* pan, double* tilt) override;
 

@@ -28,7 +28,6 @@ public:
     virtual double GetMaxVerticalFov() = 0;
     virtual int SetOutputSize(int width, int height) = 0;
     virtual int ScreenToSource(int* x, int* y, int column, int row) = 0;
-    virtual int SourceToScreen(int* column, int* row, int x, int y) = 0;
     virtual int SourceToAngles(double* pan, double* tilt, int x, int y) = 0;
     virtual int AnglesToSource(int* x, int* y, double* pan, double* tilt) = 0;
     virtual ~CViewRenderer() = default;

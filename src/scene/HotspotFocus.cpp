@@ -76,10 +76,10 @@ int CHotspotFocus::FocusedIndex(const CSceneNode* scene) const
     return spot ? spot->index : -1;
 }
 
-bool CHotspotFocus::Activate(CSceneNode* scene, const CNavigator* controller)
+bool CHotspotFocus::Activate(CSceneNode* scene, const CNavigator& controller)
 {
     const int at = FocusedIndex(scene);
-    if (at < 0 || (controller && JumpUnderWay(controller->GetState())))
+    if (at < 0 || JumpUnderWay(controller.GetState()))
         return false;
     CHotspot* hotspot = scene->Hotspot(at);
     hotspot->OnUp();
@@ -87,7 +87,7 @@ bool CHotspotFocus::Activate(CSceneNode* scene, const CNavigator* controller)
     // leaves, a glide when it ends.
     const bool shown = hotspot->State() != CHotspot::kStateAtRest ||
                        (hotspot->Owner() && hotspot->Owner()->ShowsHotspots());
-    if (shown && !(controller && Gliding(controller->GetState())))
+    if (shown && !Gliding(controller.GetState()))
         hotspot->Draw();
     return true;
 }

@@ -32,7 +32,7 @@ public:
     // Runs the click action of the focused hotspot: a link opens (asking
     // first when the link rule says so), a jump glides and fades. Nothing
     // while a jump is already under way. False when nothing was run.
-    bool Activate(CSceneNode* scene, const CNavigator* controller);
+    bool Activate(CSceneNode* scene, const CNavigator& controller);
     void Clear();
 
 private:

@@ -7,6 +7,7 @@
 #include "imaging/PackageReader.h"
 #include "imaging/ScenePicture.h"
 #include "platform/Executable.h"
+#include "platform/FileHandle.h"
 #include "platform/ScreenDepth.h"
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
@@ -233,18 +234,15 @@ int CSceneNode::ReadPicture(const std::string& path, IProgress* progress)
 
     if (archiveIndex != -1 && owner && owner->InPackageMode()) {
         const std::string program = platform::ExecutablePath();
-        std::FILE* file = program.empty() ? nullptr : std::fopen(program.c_str(), "rb");
+        const platform::FileHandle file = program.empty() ? nullptr : platform::OpenFile(program, "rb");
         if (!file)
             return 0;
         CPackageReader reader;
-        const bool read = reader.Verify(file) == 1 && reader.SeekEntry(file, archiveIndex) == 1 &&
-                          image.LoadJpegFromStream(file, source.c_str(), progress) == kImageOk;
-        if (!read) {
-            std::fclose(file);
+        const bool read = reader.Verify(file.get()) == 1 && reader.SeekEntry(file.get(), archiveIndex) == 1 &&
+                          image.LoadJpegFromStream(file.get(), source.c_str(), progress) == kImageOk;
+        if (!read)
             return 0;
-        }
         PreparePicture(progress);
-        std::fclose(file);
         pictureAsRead = true;
         return 1;
     }

@@ -11,7 +11,6 @@
 #include "scene/ShellUtils.h"
 #include "shell/MainFrame.h"
 #include "shell/ResourceLibrary.h"
-#include "shell/ShellResources.h"
 #include "shell/VorlindeApp.h"
 
 namespace vorlinde::shell {
@@ -22,9 +21,9 @@ namespace {
 constexpr int kSceneListHeight = 100;
 
 // "status text\ntool tip" of a command's prompt string.
-void ApplyPrompt(QAction& action, unsigned textId)
+void ApplyPrompt(const CResourceLibrary& library, QAction& action, unsigned textId)
 {
-    const QString prompt = ResourceText(textId);
+    const QString prompt = library.String(textId);
     const qsizetype newline = prompt.indexOf('\n');
     action.setStatusTip(newline < 0 ? prompt : prompt.left(newline));
     if (newline >= 0)
@@ -33,7 +32,8 @@ void ApplyPrompt(QAction& action, unsigned textId)
 
 } // namespace
 
-CCommandUi::CCommandUi(CommandContext context, QWidget* window) : QObject(window), context(context), window(window)
+CCommandUi::CCommandUi(CommandContext context, const CResourceLibrary& resources, QWidget* window)
+    : QObject(window), context(context), resources(resources), window(window)
 {
 }
 
@@ -47,7 +47,7 @@ QAction* CCommandUi::Action(unsigned id)
     auto* action = new QAction(window);
     action->setObjectName(QString::number(id));
     action->setCheckable(entry->checkable);
-    ApplyPrompt(*action, entry->textId);
+    ApplyPrompt(resources, *action, entry->textId);
     connect(action, &QAction::triggered, this, [this, id] {
         Execute(id);
         Update();
@@ -70,8 +70,7 @@ void CCommandUi::Update()
 
 bool CCommandUi::BuildMenuBar(QMenuBar& bar)
 {
-    CResourceLibrary* library = Resources();
-    const MenuResource menu = library ? library->Menu(res::kMenuMain) : MenuResource();
+    const MenuResource menu = resources.Menu(res::kMenuMain);
     if (menu.IsEmpty())
         return false;
     // Submenus at any depth; a command the table lacks leaves no entry.
@@ -131,8 +130,7 @@ void CCommandUi::FillRecentFiles(QMenu& menu, QAction* mark)
 
 bool CCommandUi::BuildToolBar(CSceneToolBar& bar)
 {
-    CResourceLibrary* library = Resources();
-    const ToolBarResource layout = library ? library->ToolBar(res::kToolBarMain) : ToolBarResource();
+    const ToolBarResource layout = resources.ToolBar(res::kToolBarMain);
     if (layout.buttons.size() <= size_t(res::kToolBarSceneListIndex))
         return false;
     if (layout.buttonSize.isValid())
@@ -162,11 +160,8 @@ bool CCommandUi::BuildToolBar(CSceneToolBar& bar)
 
 void CCommandUi::InstallAccelerators(QWidget& target)
 {
-    CResourceLibrary* library = Resources();
-    if (!library)
-        return;
     std::map<unsigned, QList<QKeySequence>> keys;
-    for (const Accelerator& accelerator : library->Accelerators(res::kAccelMain))
+    for (const Accelerator& accelerator : resources.Accelerators(res::kAccelMain))
         if (FindCommand(accelerator.command))
             keys[accelerator.command].append(accelerator.keys);
     for (auto& [id, sequences] : keys) {

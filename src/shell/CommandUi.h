@@ -13,6 +13,7 @@ class QWidget;
 
 namespace vorlinde::shell {
 
+class CResourceLibrary;
 class CSceneToolBar;
 
 // The Qt face of the command table: one QAction per command, shared by the
@@ -22,7 +23,8 @@ class CCommandUi : public QObject {
     Q_OBJECT
 
 public:
-    CCommandUi(CommandContext context, QWidget* window);
+    // The library (menus, tool bar, accelerators and prompts) outlives the commands.
+    CCommandUi(CommandContext context, const CResourceLibrary& resources, QWidget* window);
 
     // The action of command id, made on first use; null for a command the
     // program does not carry.
@@ -46,6 +48,7 @@ private:
     void FillRecentFiles(QMenu& menu, QAction* before);
 
     CommandContext context;
+    const CResourceLibrary& resources;
     QWidget* window;
     std::map<unsigned, QAction*> actions;
 };

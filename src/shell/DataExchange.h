@@ -23,7 +23,6 @@ public:
 
     CDataExchange(CDialog& dialog, bool save, bool quiet = false);
 
-    bool Saving() const { return save; }
     bool Failed() const { return failed; }
 
     // Check box state 0, 1 or 2; on writing, a value outside 0..2 becomes 0.

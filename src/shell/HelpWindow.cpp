@@ -19,7 +19,8 @@ constexpr int kFrameAllowance = 40;
 
 } // namespace
 
-CHelpBrowser::CHelpBrowser(QWidget* parent) : QTextBrowser(parent)
+CHelpBrowser::CHelpBrowser(const CResourceLibrary& resources, QWidget* parent)
+    : QTextBrowser(parent), resources(resources)
 {
     setOpenExternalLinks(true);
     setOpenLinks(true);
@@ -28,18 +29,17 @@ CHelpBrowser::CHelpBrowser(QWidget* parent) : QTextBrowser(parent)
 QVariant CHelpBrowser::loadResource(int type, const QUrl& name)
 {
     if (name.scheme().isEmpty() || name.scheme() == "qrc" || name.isRelative()) {
-        if (CResourceLibrary* library = Resources()) {
-            const QByteArray page = library->HelpPage(name.path());
-            if (!page.isEmpty())
-                return type == QTextDocument::HtmlResource ? QVariant(QString::fromUtf8(page)) : QVariant(page);
-        }
+        const QByteArray page = resources.HelpPage(name.path());
+        if (!page.isEmpty())
+            return type == QTextDocument::HtmlResource ? QVariant(QString::fromUtf8(page)) : QVariant(page);
     }
     return QTextBrowser::loadResource(type, name);
 }
 
-CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser(new CHelpBrowser(this))
+CHelpWindow::CHelpWindow(const CResourceLibrary& resources, QWidget* owner)
+    : QWidget(owner, Qt::Window), browser(new CHelpBrowser(resources, this))
 {
-    setWindowTitle(QString::fromStdString(MessageCaption()) + " Help");
+    setWindowTitle(QString::fromStdString(MessageCaption(resources)) + " Help");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);

@@ -5,6 +5,8 @@
 
 namespace vorlinde::shell {
 
+class CResourceLibrary;
+
 // Shows the manual's pages, which the resource library carries; links
 // between them are followed inside the browser, other addresses go to the
 // desktop.
@@ -12,8 +14,12 @@ class CHelpBrowser : public QTextBrowser {
     Q_OBJECT
 
 public:
-    explicit CHelpBrowser(QWidget* parent = nullptr);
+    // The pages come from resources, which outlives the browser.
+    explicit CHelpBrowser(const CResourceLibrary& resources, QWidget* parent = nullptr);
     QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    const CResourceLibrary& resources;
 };
 
 // The help window: a top-level window owned by the main window, so it
@@ -22,7 +28,7 @@ class CHelpWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CHelpWindow(QWidget* owner);
+    CHelpWindow(const CResourceLibrary& resources, QWidget* owner);
 
     // Shows the manual's first page and brings the window forward.
     void ShowTopic();

@@ -65,7 +65,7 @@ bool CHotspotKeys::Focus(int index)
 bool CHotspotKeys::Activate()
 {
     CTourManager& tour = doc.Tour();
-    if (!focus.Activate(tour.CurrentScene(), tour.Controller()))
+    if (!focus.Activate(tour.CurrentScene(), *tour.Controller()))
         return false;
     // A jump glides and fades in the frame loop.
     doc.RequestAnimation();

@@ -22,6 +22,7 @@
 #include "shell/AppIcon.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandUi.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/StoryPanelView.h"
 #include "shell/VorlindeApp.h"
@@ -48,7 +49,8 @@ constexpr int kSplitBorder = 2;
 
 // ---- Splitter ------------------------------------------------------------------
 
-CViewSplitter::CViewSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent)
+CViewSplitter::CViewSplitter(const CResourceLibrary& resources, QWidget* parent)
+    : QSplitter(Qt::Vertical, parent), resources(resources)
 {
     setChildrenCollapsible(true);
     setOpaqueResize(true);
@@ -60,7 +62,7 @@ CStoryPanelView* CViewSplitter::SplitRow(int upperHeight)
         return StoryPanel();
     const int total = height();
     // The lower row is always the story panel.
-    auto* panel = new CStoryPanelView(this);
+    auto* panel = new CStoryPanelView(resources, this);
     addWidget(panel);
     const int upper = std::max(1, upperHeight);
     setSizes({upper, std::max(1, total - upper - handleWidth())});
@@ -86,7 +88,8 @@ CSceneToolBar::CSceneToolBar(QWidget* parent) : QToolBar(parent) {}
 
 // ---- Frame ---------------------------------------------------------------------
 
-CMainFrame::CMainFrame(CVorlindeApp& app, CVorlindeDoc& doc) : app(app), doc(doc)
+CMainFrame::CMainFrame(CVorlindeApp& app, CVorlindeDoc& doc, const CResourceLibrary& resources)
+    : app(app), doc(doc), resources(resources)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAcceptDrops(true);
@@ -107,8 +110,8 @@ bool CMainFrame::Create()
                 kInitialHeight);
     setWindowIcon(ApplicationIcon());
 
-    splitter = new CViewSplitter(this);
-    view = new CVorlindeView(doc, splitter);
+    splitter = new CViewSplitter(resources, this);
+    view = new CVorlindeView(app, doc, resources, splitter);
     splitter->addWidget(view);
     setCentralWidget(splitter);
     connect(splitter, &QSplitter::splitterMoved, this, [this] {
@@ -120,7 +123,7 @@ bool CMainFrame::Create()
     connect(splitter, &QSplitter::splitterMoved, this, &CMainFrame::StorySplitterMoved);
 
     CommandContext context{app, doc, *this};
-    commands = std::make_unique<CCommandUi>(context, this);
+    commands = std::make_unique<CCommandUi>(context, resources, this);
     if (!commands->BuildMenuBar(*menuBar()))
         return false;
     if (!CreateToolBar())
@@ -153,7 +156,7 @@ bool CMainFrame::CreateToolBar()
     toolBar->setMovable(true);
     toolBar->setFloatable(true);
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    toolBar->setWindowTitle(ResourceText(res::kStrAppTitle));
+    toolBar->setWindowTitle(resources.String(res::kStrAppTitle));
     if (!commands->BuildToolBar(*toolBar))
         return false;
     QComboBox* list = toolBar->sceneList;
@@ -169,13 +172,13 @@ bool CMainFrame::CreateToolBar()
 void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
-    panes[0] = new QLabel(ResourceText(res::kStrIdleMessage), bar);
+    panes[0] = new QLabel(resources.String(res::kStrIdleMessage), bar);
     panes[0]->setObjectName("0");
     bar->addWidget(panes[0], 1);
     for (int i = 0; i < 4; ++i) {
         auto* pane = new QLabel(bar);
         pane->setObjectName(QString::number(kPaneIds[i]));
-        const QString sizing = ResourceText(kPaneIds[i]);
+        const QString sizing = resources.String(kPaneIds[i]);
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(sizing) + kPanePadding);
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
@@ -191,7 +194,7 @@ QLabel* CMainFrame::Pane(int index) const
 
 void CMainFrame::SetDocumentTitle(const std::string& name)
 {
-    const QString title = ResourceText(res::kStrAppTitle);
+    const QString title = resources.String(res::kStrAppTitle);
     const QString document = name.empty() ? QStringLiteral("Untitled") : QString::fromStdString(name);
     setWindowTitle(document + " - " + (title.isEmpty() ? QStringLiteral("Vorlinde") : title));
 }
@@ -391,7 +394,7 @@ void CMainFrame::ShowViewStatus(double pan, double tilt, double fov, double fram
         return;
     const double values[] = {pan, tilt, fov, frameRate};
     for (int i = 0; i < 4; ++i)
-        panes[i + 1]->setText(QString::fromStdString(FormatResource(kPaneFormats[i], values[i])));
+        panes[i + 1]->setText(QString::fromStdString(FormatResource(resources, kPaneFormats[i], values[i])));
     // Called while the view paints: the frame-rate pane is queued for the
     // same repaint pass rather than drawn inside it, which Qt does not allow.
     panes[4]->update();
@@ -404,8 +407,8 @@ void CMainFrame::Begin(int phase)
 {
     if (progress)
         End();
-    const QString message = phase == 0   ? ResourceText(res::kStrProgressDecode)
-                            : phase == 1 ? ResourceText(res::kStrProgressConvert)
+    const QString message = phase == 0   ? resources.String(res::kStrProgressDecode)
+                            : phase == 1 ? resources.String(res::kStrProgressConvert)
                                          : QString();
     QStatusBar* bar = statusBar();
     if (bar->isVisible()) {

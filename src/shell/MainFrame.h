@@ -22,6 +22,7 @@ class CTourManager;
 namespace vorlinde::shell {
 
 class CCommandUi;
+class CResourceLibrary;
 class CStoryPanelView;
 class CVorlindeApp;
 class CVorlindeDoc;
@@ -33,7 +34,8 @@ class CViewSplitter : public QSplitter {
     Q_OBJECT
 
 public:
-    explicit CViewSplitter(QWidget* parent = nullptr);
+    // The story panel is built from a form of resources.
+    explicit CViewSplitter(const CResourceLibrary& resources, QWidget* parent = nullptr);
 
     int RowCount() const { return count(); }
     // Adds the story row below the view with the view upperHeight pixels high.
@@ -41,6 +43,9 @@ public:
     // Removes the story row.
     void DeleteRow();
     CStoryPanelView* StoryPanel() const;
+
+private:
+    const CResourceLibrary& resources;
 };
 
 // The main tool bar with the scene list in place of one of its buttons.
@@ -74,7 +79,8 @@ public:
     static constexpr int kMinimumWidth = 420;
     static constexpr int kMinimumHeight = 260;
 
-    CMainFrame(CVorlindeApp& app, CVorlindeDoc& doc);
+    // The library outlives the frame.
+    CMainFrame(CVorlindeApp& app, CVorlindeDoc& doc, const CResourceLibrary& resources);
     ~CMainFrame() override;
 
     // Builds bars, menus and the splitter. False when a bar cannot be made;
@@ -152,6 +158,7 @@ private:
 
     CVorlindeApp& app;
     CVorlindeDoc& doc;
+    const CResourceLibrary& resources;
     CViewSplitter* splitter = nullptr;
     CVorlindeView* view = nullptr;
     CSceneToolBar* toolBar = nullptr;

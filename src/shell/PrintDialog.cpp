@@ -57,8 +57,6 @@ CPrintDialog::CPrintDialog(bool printSetup, unsigned flags, QPrinter& printer, u
 {
 }
 
-QPrintDialog* CPrintDialog::PrintWindow() const { return qtWindow; }
-
 QDialog* CPrintDialog::BuildWindow(QWidget* owner)
 {
     auto* window = new CQtPrintWindow(*this, printer, owner);

@@ -4,7 +4,6 @@
 
 #include "shell/Dialog.h"
 
-class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -36,7 +35,6 @@ public:
                  const CResourceLibrary& library, QWidget* parent = nullptr);
 
     QPrinter& Printer() const { return printer; }
-    QPrintDialog* PrintWindow() const;
     bool IsPrintSetup() const { return (flags & kPrintSetup) != 0; }
     // The widget the template was built into; null without one.
     QWidget* TemplateWidget() const { return templateWidget; }

@@ -22,6 +22,7 @@ public:
     CQtPlatform& operator=(const CQtPlatform&) = delete;
 
     CQtSettings& Settings() { return *settings_; }
+    CQtShellOpener& ShellOpener() { return shellOpener_; }
 
 private:
     CQtMessageBox messageBox_;

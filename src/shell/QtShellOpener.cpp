@@ -56,8 +56,9 @@ bool CQtShellOpener::Open(const std::string& target, const std::string& paramete
     if (QDesktopServices::openUrl(url))
         return true;
     if (QStandardPaths::findExecutable(openerProgram).isEmpty()) {
-        platform::ShowMessage(FormatResource(res::kStrNoOpener, target), MessageCaption(),
-                              platform::kMbOk | platform::kMbIconWarning);
+        const std::string text = resources ? FormatResource(*resources, res::kStrNoOpener, target) : std::string();
+        const std::string caption = resources ? MessageCaption(*resources) : std::string("Vorlinde");
+        platform::ShowMessage(text, caption, platform::kMbOk | platform::kMbIconWarning);
     }
     return false;
 }

@@ -8,6 +8,8 @@
 
 namespace vorlinde::shell {
 
+class CResourceLibrary;
+
 // Opens targets with QDesktopServices::openUrl. A target is exactly one
 // address or one file and is never handed to a command interpreter:
 // - an address with a scheme of two or more letters ("http://...",
@@ -20,6 +22,8 @@ namespace vorlinde::shell {
 //
 // When the desktop cannot open a target and its opener program is not
 // installed, a message says so: otherwise the click would do nothing silently.
+// Its text comes from the resource library the application hands over once
+// it has loaded one; before that the message is empty.
 class CQtShellOpener final : public platform::IShellOpener {
 public:
     explicit CQtShellOpener(QString openerProgram = QStringLiteral("xdg-open"))
@@ -35,8 +39,12 @@ public:
     // The URL handed to the desktop for a target; invalid when refused.
     static QUrl TargetUrl(const std::string& target);
 
+    // The library of the message texts, or null; it has to outlive its use here.
+    void SetResources(const CResourceLibrary* library) { resources = library; }
+
 private:
     QString openerProgram;
+    const CResourceLibrary* resources = nullptr;
 };
 
 } // namespace vorlinde::shell

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "shell/MainFrame.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/VorlindeApp.h"
 #include "tour/TourSaving.h"
@@ -24,7 +25,7 @@ void CVorlindeDoc::OnSaveTourAs()
     const std::string& document = app.DocumentPath();
     const std::string start =
         document.empty() ? app.OpenDir() : std::filesystem::path(document).parent_path().string();
-    const std::string filter = ResourceString(res::kStrSaveTourFilter);
+    const std::string filter = resources.StringUtf8(res::kStrSaveTourFilter);
     std::string path;
     if (saveChooser) {
         path = saveChooser(filter, start, "vtw");
@@ -40,19 +41,19 @@ void CVorlindeDoc::OnSaveTourAs()
         return;
 
     const TourSaveResult result = SaveTour(tour, path);
-    const std::string caption = ResourceString(res::kStrSaveTourCaption);
+    const std::string caption = resources.StringUtf8(res::kStrSaveTourCaption);
     switch (result.status) {
     case TourSaveStatus::Saved:
-        platform::ShowMessage(path + ResourceString(res::kStrExportWritten), caption,
+        platform::ShowMessage(path + resources.StringUtf8(res::kStrExportWritten), caption,
                               platform::kMbOk | platform::kMbIconInformation);
         break;
     case TourSaveStatus::OverwritesPicture:
-        platform::ShowMessage(FormatResource(res::kStrSaveTourPicture, result.detail), caption,
+        platform::ShowMessage(FormatResource(resources, res::kStrSaveTourPicture, result.detail), caption,
                               platform::kMbOk | platform::kMbIconWarning);
         break;
     case TourSaveStatus::NoScene:
     case TourSaveStatus::Failed:
-        platform::ShowMessage(ResourceString(res::kStrSaveTourFailed) + result.detail, caption,
+        platform::ShowMessage(resources.StringUtf8(res::kStrSaveTourFailed) + result.detail, caption,
                               platform::kMbOk | platform::kMbIconWarning);
         break;
     }

@@ -6,46 +6,30 @@
 
 namespace vorlinde::shell {
 
-namespace {
-
-CResourceLibrary* gLibrary = nullptr;
-
-} // namespace
-
-CResourceLibrary* Resources() { return gLibrary; }
-
-void SetResources(CResourceLibrary* library) { gLibrary = library; }
-
-std::string ResourceString(unsigned id) { return gLibrary ? gLibrary->StringUtf8(id) : std::string(); }
-
-QString ResourceText(unsigned id) { return gLibrary ? gLibrary->String(id) : QString(); }
-
-std::string FormatResource(unsigned id, int value)
+std::string FormatResource(const CResourceLibrary& library, unsigned id, int value)
 {
-    return gLibrary ? gLibrary->Format(id, value).toStdString() : std::string();
+    return library.Format(id, value).toStdString();
 }
 
-std::string FormatResource(unsigned id, double value)
+std::string FormatResource(const CResourceLibrary& library, unsigned id, double value)
 {
-    return gLibrary ? gLibrary->Format(id, value).toStdString() : std::string();
+    return library.Format(id, value).toStdString();
 }
 
-std::string FormatResource(unsigned id, const std::string& value)
+std::string FormatResource(const CResourceLibrary& library, unsigned id, const std::string& value)
 {
-    return gLibrary ? gLibrary->Format(id, QString::fromStdString(value)).toStdString() : std::string();
+    return library.Format(id, QString::fromStdString(value)).toStdString();
 }
 
-QImage ResourceBitmap(unsigned id) { return gLibrary ? gLibrary->Bitmap(id) : QImage(); }
-
-std::string MessageCaption()
+std::string MessageCaption(const CResourceLibrary& library)
 {
-    const std::string title = ResourceString(res::kStrAppTitle);
+    const std::string title = library.StringUtf8(res::kStrAppTitle);
     return title.empty() ? std::string("Vorlinde") : title;
 }
 
-int ShowResourceMessage(unsigned id, unsigned style)
+int ShowResourceMessage(const CResourceLibrary& library, unsigned id, unsigned style)
 {
-    return platform::ShowMessage(ResourceString(id), MessageCaption(), style);
+    return platform::ShowMessage(library.StringUtf8(id), MessageCaption(library), style);
 }
 
 } // namespace vorlinde::shell

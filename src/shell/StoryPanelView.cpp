@@ -5,14 +5,12 @@
 
 #include "resources/ResourceIds.h"
 #include "shell/ResourceLibrary.h"
-#include "shell/ShellResources.h"
 
 namespace vorlinde::shell {
 
-CStoryPanelView::CStoryPanelView(QWidget* parent) : QWidget(parent)
+CStoryPanelView::CStoryPanelView(const CResourceLibrary& resources, QWidget* parent)
+    : QWidget(parent), form(resources.LoadDialog(res::kDlgStoryPanel, this))
 {
-    if (CResourceLibrary* library = Resources())
-        form = library->LoadDialog(res::kDlgStoryPanel, this);
     if (form)
         edit = CResourceLibrary::FindControl<QPlainTextEdit>(form, res::kCtlStoryEdit);
     if (!edit) {

@@ -9,6 +9,8 @@ class QPlainTextEdit;
 
 namespace vorlinde::shell {
 
+class CResourceLibrary;
+
 // The optional lower pane of the main frame: one edit box, filling the pane,
 // with the current scene's story text. What the user types there goes back
 // into the scene only when the document collects it (CommitStoryText).
@@ -16,7 +18,8 @@ class CStoryPanelView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CStoryPanelView(QWidget* parent = nullptr);
+    // The panel's form comes from resources.
+    explicit CStoryPanelView(const CResourceLibrary& resources, QWidget* parent = nullptr);
     ~CStoryPanelView() override;
 
     // Shows text.

@@ -32,14 +32,6 @@ namespace vorlinde::shell {
 
 namespace {
 
-CVorlindeApp* gApp = nullptr;
-
-// The measured time one animation step takes, and the tick count the
-// current measure started at.
-double gFrameTime = CVorlindeApp::kInitialFrameTime;
-std::uint32_t gTimeBase = 0;
-
-
 std::string CurrentDirectory()
 {
     std::error_code error;
@@ -51,7 +43,6 @@ std::string CurrentDirectory()
 
 CVorlindeApp::CVorlindeApp(AppOptions options) : options(std::move(options)), startDir(CurrentDirectory())
 {
-    gApp = this;
     StartFrameCountReport();
     if (QCoreApplication* qt = QCoreApplication::instance())
         qt->installEventFilter(this);
@@ -64,17 +55,8 @@ CVorlindeApp::~CVorlindeApp()
     if (QCoreApplication* qt = QCoreApplication::instance())
         qt->removeEventFilter(this);
     document.reset();
-    SetResources(nullptr);
     resourceLibrary.reset();
-    if (gApp == this)
-        gApp = nullptr;
 }
-
-CVorlindeApp* CVorlindeApp::Instance() { return gApp; }
-
-double CVorlindeApp::FrameTime() { return gFrameTime; }
-
-void CVorlindeApp::SetFrameTime(double seconds) { gFrameTime = seconds; }
 
 // ---- Start and exit ------------------------------------------------------------
 
@@ -89,7 +71,6 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
                               platform::kMbOk);
         return false;
     }
-    SetResources(resourceLibrary.get());
 
     recentFiles.Load(platform::GetSettings());
 
@@ -101,12 +82,12 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
 
     LoadSettings();
 
-    document = std::make_unique<CVorlindeDoc>(*this);
+    document = std::make_unique<CVorlindeDoc>(*this, *resourceLibrary);
     // The frame and its view exist (and the view has its size) before the
     // command line is processed, but the frame becomes the main window only
     // after that: a file named there opens without progress display, scene
     // list or story panel.
-    frame = std::make_unique<CMainFrame>(*this, *document);
+    frame = std::make_unique<CMainFrame>(*this, *document, *resourceLibrary);
     if (!frame->Create())
         return false;
     pacer.SetWindow(frame.get());
@@ -188,12 +169,12 @@ bool CVorlindeApp::OnIdle(int count)
     platform::IClock& clock = platform::GetClock();
     if (frameCounter == -1 || count == 0) {
         frameCounter = 0;
-        gTimeBase = clock.TickCount();
+        timeBase = clock.TickCount();
     }
     // A slide show steps on past a picture that failed to open.
     if (!document || (!document->HasScene() && !document->PassingFailedPicture()))
         return false;
-    animating = document->Step(gFrameTime, true) ? 1 : 0;
+    animating = document->Step(frameTime, true) ? 1 : 0;
     ++framesStepped;
     // A picture stopped during this step (a jump's target) is done with:
     // the Escape does not stop the next one.
@@ -204,8 +185,8 @@ bool CVorlindeApp::OnIdle(int count)
     } else if (frameCounter == kMeasureFrames) {
         // The newest measure and the previous value weigh the same.
         const std::uint32_t now = clock.TickCount();
-        gFrameTime = (now - gTimeBase) * 0.00005 + gFrameTime * 0.5;
-        gTimeBase = now;
+        frameTime = (now - timeBase) * 0.00005 + frameTime * 0.5;
+        timeBase = now;
         frameCounter = 0;
     } else {
         ++frameCounter;
@@ -361,7 +342,8 @@ bool CVorlindeApp::StartSlideShow(const std::string& path)
     document->StartFolder(full);
     if (document->HasFolderList())
         return true;
-    platform::ShowMessage(FormatResource(res::kStrNoFolderPictures, full), MessageCaption(),
+    platform::ShowMessage(FormatResource(*resourceLibrary, res::kStrNoFolderPictures, full),
+                          MessageCaption(*resourceLibrary),
                           platform::kMbOk | platform::kMbIconWarning);
     return false;
 }
@@ -385,7 +367,10 @@ void CVorlindeApp::OnFileNew()
 
 void CVorlindeApp::OnFileOpen()
 {
-    const std::string filter = ResourceString(res::kStrOpenFilter).substr(0, 1023);
+    // Nothing opens before start-up has loaded the library (and made the document).
+    if (!resourceLibrary)
+        return;
+    const std::string filter = resourceLibrary->StringUtf8(res::kStrOpenFilter).substr(0, 1023);
     const std::string chosen = ChooseOpenFile(filter, openDir);
     if (chosen.empty())
         return;
@@ -436,7 +421,7 @@ void CVorlindeApp::OnHelp()
     if (!mainWindow)
         return;
     if (!helpWindow)
-        helpWindow = new CHelpWindow(mainWindow);
+        helpWindow = new CHelpWindow(*resourceLibrary, mainWindow);
     helpWindow->ShowTopic();
 }
 

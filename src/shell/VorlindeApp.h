@@ -59,9 +59,6 @@ public:
     CVorlindeApp(const CVorlindeApp&) = delete;
     CVorlindeApp& operator=(const CVorlindeApp&) = delete;
 
-    // The one application object, null when none exists.
-    static CVorlindeApp* Instance();
-
     // Start-up; false ends the program. arguments as QCoreApplication::arguments().
     bool InitInstance(const QStringList& arguments);
     // Writes the settings (unless start-up stopped before reading them),
@@ -142,9 +139,11 @@ public:
     long FramesStepped() const { return framesStepped; }
     CFramePacer& Pacer() { return pacer; }
 
-    // The measured time of one animation step, seconds (process-wide).
-    static double FrameTime();
-    static void SetFrameTime(double seconds);
+    // The measured time of one animation step, seconds.
+    double FrameTime() const { return frameTime; }
+    // The resource library; null until start-up has loaded it (and after a
+    // failed load).
+    const CResourceLibrary* Resources() const { return resourceLibrary.get(); }
 
     // The File Open dialog: answers the chosen file, empty when cancelled.
     // Tests replace it; null restores the desktop dialog.
@@ -171,6 +170,10 @@ private:
     AppOptions options;
     int animating = 0;
     int frameCounter = 0;
+    // The measured time one animation step takes, and the tick count the
+    // current measure started at.
+    double frameTime = kInitialFrameTime;
+    std::uint32_t timeBase = 0;
     std::string openDir;
     std::string lastOpenName;
     std::string startDir;

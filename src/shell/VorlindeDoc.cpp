@@ -7,6 +7,7 @@
 
 #include <QWindow>
 
+#include "platform/FileHandle.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
 #include "resources/ResourceIds.h"
@@ -36,11 +37,8 @@ std::string WhyUnreadable(const std::string& path)
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         return std::strerror(EISDIR);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::strerror(errno);
-    std::fclose(file);
-    return std::string();
+    const platform::FileHandle file = platform::OpenFile(path, "rb");
+    return file ? std::string() : std::string(std::strerror(errno));
 }
 
 // Whether the view's window is on the screen (shown and not minimised or
@@ -55,7 +53,7 @@ bool OnScreen(const QWidget* view)
 
 } // namespace
 
-CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app) : app(app)
+CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app, const CResourceLibrary& resources) : app(app), resources(resources)
 {
     CMainFrame* frame = app.MainFrame();
     tour.SetProgressTarget(frame);
@@ -64,7 +62,7 @@ CVorlindeDoc::CVorlindeDoc(CVorlindeApp& app) : app(app)
     tour.SetMessageReporter(this);
     tour.SetControllerListener(this);
     tour.SetPicturePreview(&preview);
-    CHotspot::LoadHotspotSprites(Resources(), platform::ScreenDepth(), res::kBmpHotspotSprites);
+    CHotspot::LoadHotspotSprites(&resources, platform::ScreenDepth(), res::kBmpHotspotSprites);
 }
 
 CVorlindeDoc::~CVorlindeDoc()
@@ -126,7 +124,7 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     if (opened.result != 1) {
         // 0: the picture's loader has already said why.
         if (opened.message != 0)
-            ShowResourceMessage(unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
+            ShowResourceMessage(resources, unsigned(opened.message), platform::kMbOk | platform::kMbIconWarning);
         // Whatever the readers built before they failed is not shown.
         tour.Reset();
         if (frame)
@@ -142,9 +140,9 @@ bool CVorlindeDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
-void CVorlindeDoc::ShowUnreadable(const std::string& path, const std::string& why)
+void CVorlindeDoc::ShowUnreadable(const std::string& path, const std::string& why) const
 {
-    platform::ShowMessage(FormatResource(res::kStrCannotRead, path) + why + ".", MessageCaption(),
+    platform::ShowMessage(FormatResource(resources, res::kStrCannotRead, path) + why + ".", MessageCaption(resources),
                           platform::kMbOk | platform::kMbIconWarning);
 }
 
@@ -191,10 +189,7 @@ int CVorlindeDoc::Step(double frameTime, bool repaint)
 
 bool CVorlindeDoc::WaitsForInput() const
 {
-    const CNavigator* controller = tour.Controller();
-    if (!controller)
-        return false;
-    const int state = controller->GetState();
+    const int state = tour.Controller()->GetState();
     return state == CNavigator::kOverHotspot || state == CNavigator::kDraggingFrames;
 }
 
@@ -356,8 +351,8 @@ int CVorlindeDoc::Report(int style, int index, const std::string& argument)
     // Index 0 is the safety question before a link, 2 the notice of a refused one.
     if (index != 0 && index != CLinkHotspot::kRefusedIndex)
         return 0;
-    return platform::ShowMessage(FormatResource(index == 0 ? res::kStrLinkSafety : res::kStrLinkRefused, argument),
-                                 MessageCaption(), static_cast<unsigned>(style));
+    return platform::ShowMessage(FormatResource(resources, index == 0 ? res::kStrLinkSafety : res::kStrLinkRefused, argument),
+                                 MessageCaption(resources), static_cast<unsigned>(style));
 }
 
 } // namespace vorlinde::shell

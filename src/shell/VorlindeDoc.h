@@ -21,6 +21,7 @@ class IDeviceContext;
 
 namespace vorlinde::shell {
 
+class CResourceLibrary;
 class CVorlindeApp;
 class CVorlindeView;
 
@@ -42,7 +43,8 @@ public:
     static constexpr int kFlagControl = kMouseFlagControl;
     static constexpr int kFlagMiddle = kMouseFlagMiddle;
 
-    explicit CVorlindeDoc(CVorlindeApp& app);
+    // The library outlives the document.
+    CVorlindeDoc(CVorlindeApp& app, const CResourceLibrary& resources);
     ~CVorlindeDoc() override;
     CVorlindeDoc(const CVorlindeDoc&) = delete;
     CVorlindeDoc& operator=(const CVorlindeDoc&) = delete;
@@ -185,7 +187,7 @@ private:
     // The steps every successful open ends with.
     void CompleteOpen();
     // A file that cannot be read: its name and the reason.
-    static void ShowUnreadable(const std::string& path, const std::string& why);
+    void ShowUnreadable(const std::string& path, const std::string& why) const;
     // The story panel's (possibly edited) text into scene.
     void CollectStoryText(CSceneNode& scene);
     // The object-movie projection with frameCount frames.
@@ -200,6 +202,7 @@ private:
     SaveChooser saveChooser;
 
     CVorlindeApp& app;
+    const CResourceLibrary& resources;
     CTourManager tour;
     CPreviewFrame preview{tour, this};
     double lastFrameTime = 0;

@@ -50,7 +50,7 @@ void CVorlindeDoc::OnTurnImage(int direction)
     CSceneNode* scene = tour.CurrentScene();
     if (!scene)
         return;
-    ShowResourceMessage(res::kStrTurnImage, platform::kMbOk | platform::kMbIconInformation);
+    ShowResourceMessage(resources, res::kStrTurnImage, platform::kMbOk | platform::kMbIconInformation);
     scene->TurnImage(direction);
     tour.ClearSurface();
     Refresh();
@@ -171,18 +171,15 @@ bool CVorlindeDoc::OnSceneProperties()
     CSceneNode* scene = tour.CurrentScene();
     if (!scene)
         return false;
-    const CResourceLibrary* library = Resources();
-    if (!library)
-        return false;
-    CdlgSceneProperties dialog(*library, app.MainFrame());
+    CdlgSceneProperties dialog(resources, app.MainFrame());
     dialog.panRange = scene->GetPanRange();
     int frameCount = 0;
     scene->GetRendererParameter(kRendererParamFrameCount, &frameCount);
     dialog.frameCount = frameCount;
     dialog.projection = scene->GetProjection();
     dialog.scene = scene;
-    dialog.widthLabel = library->Format(res::kStrPictureSize, static_cast<int>(scene->Image().width));
-    dialog.heightLabel = library->Format(res::kStrPictureSize, static_cast<int>(scene->Image().height));
+    dialog.widthLabel = resources.Format(res::kStrPictureSize, static_cast<int>(scene->Image().width));
+    dialog.heightLabel = resources.Format(res::kStrPictureSize, static_cast<int>(scene->Image().height));
     if (dialog.DoModal() != CDialog::kIdOk)
         return false;
 

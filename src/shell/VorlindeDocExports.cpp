@@ -15,6 +15,7 @@
 #include "scene/ShellUtils.h"
 #include "shell/ExportCheckListDialog.h"
 #include "shell/MainFrame.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
 #include "shell/StoryTextDialog.h"
 #include "shell/VorlindeApp.h"
@@ -31,9 +32,10 @@ constexpr const char* kViewerStub = "_micro.ext";
 
 // Shows the path with a resource text after it (or before it) under the
 // caption, or the fixed texts when a resource string is missing.
-void ShowResult(const std::string& path, unsigned textId, bool pathFirst, unsigned captionId, const char* missingText)
+void ShowResult(const CResourceLibrary& library, const std::string& path, unsigned textId, bool pathFirst,
+                unsigned captionId, const char* missingText)
 {
-    const std::string text = ResourceString(textId), caption = ResourceString(captionId);
+    const std::string text = library.StringUtf8(textId), caption = library.StringUtf8(captionId);
     if (text.empty() || caption.empty()) {
         platform::ShowMessage(missingText, "Vorlinde Internal Error", platform::kMbOk);
         return;
@@ -79,7 +81,7 @@ bool CVorlindeDoc::ConfirmOneSceneExport()
     if (!scene)
         return false;
     if (tour.SceneCount() > 1 || scene->GetProjection() != 0 || tour.CurrentSceneHasHotspots()) {
-        return platform::ShowMessage(ResourceString(res::kStrExportOneScene), MessageCaption(),
+        return platform::ShowMessage(resources.StringUtf8(res::kStrExportOneScene), MessageCaption(resources),
                                      platform::kMbYesNo | platform::kMbIconQuestion) == platform::kIdYes;
     }
     return true;
@@ -87,7 +89,7 @@ bool CVorlindeDoc::ConfirmOneSceneExport()
 
 std::string CVorlindeDoc::ChooseExportPath(unsigned filterId, const std::string& defaultSuffix)
 {
-    const std::string filter = ResourceString(filterId);
+    const std::string filter = resources.StringUtf8(filterId);
     if (saveChooser)
         return saveChooser(filter, app.OpenDir(), defaultSuffix);
     // No overwrite question, as the exports have always been.
@@ -106,9 +108,6 @@ void CVorlindeDoc::ExportWebPage()
     if (!ConfirmOneSceneExport())
         return;
     CSceneNode* scene = tour.CurrentScene();
-    const CResourceLibrary* library = Resources();
-    if (!library)
-        return;
     const std::string pagePath = ChooseExportPath(res::kStrWebPageFilter, "htm");
     if (pagePath.empty())
         return;
@@ -116,13 +115,13 @@ void CVorlindeDoc::ExportWebPage()
     const std::string key = scene->Key();
     const std::string pictureName = KeyFileName(key);
 
-    CdlgExportCheckList dialog(*library, app.MainFrame());
+    CdlgExportCheckList dialog(resources, app.MainFrame());
     dialog.AddEntry(std::filesystem::path(pagePath).filename().string(), true);
     const std::string applet = FindExportSupportFile(kAppletArchive, SupportFolders(app));
     if (!applet.empty())
         dialog.AddEntry(kAppletEntry, !FileExists(folder / kAppletArchive));
     else
-        platform::ShowMessage(ResourceString(res::kStrAppletMissing), MessageCaption(), platform::kMbOk);
+        platform::ShowMessage(resources.StringUtf8(res::kStrAppletMissing), MessageCaption(resources), platform::kMbOk);
     dialog.AddEntry(key, !FileExists(folder / pictureName));
     if (dialog.DoModal() != CDialog::kIdOk)
         return;
@@ -146,7 +145,7 @@ void CVorlindeDoc::ExportWebPage()
         if (entry->checked)
             CopyReplacing(entry->text, folder / KeyFileName(entry->text));
     }
-    ShowResult(pagePath, res::kStrExportWritten, true, res::kStrWebPageCaption, "String not found");
+    ShowResult(resources, pagePath, res::kStrExportWritten, true, res::kStrWebPageCaption, "String not found");
 }
 
 void CVorlindeDoc::ExportPackage()
@@ -154,12 +153,9 @@ void CVorlindeDoc::ExportPackage()
     if (!ConfirmOneSceneExport())
         return;
     CSceneNode* scene = tour.CurrentScene();
-    const CResourceLibrary* library = Resources();
-    if (!library)
-        return;
     if (CommitStoryText().empty())
         scene->storyText.clear();
-    CdlgStoryText dialog(*library, app.MainFrame());
+    CdlgStoryText dialog(resources, app.MainFrame());
     dialog.text = QString::fromStdString(scene->storyText);
     if (dialog.DoModal() != CDialog::kIdOk)
         return;
@@ -187,9 +183,9 @@ void CVorlindeDoc::ExportPackage()
         stub = (std::filesystem::path(app.StartDir()) / kViewerStub).string();
     if (builder.Build(stub.c_str(), path.c_str()) == 1) {
         MarkExecutable(path);
-        ShowResult(path, res::kStrExportWritten, true, res::kStrPackageCaption, "Unable to Load String");
+        ShowResult(resources, path, res::kStrExportWritten, true, res::kStrPackageCaption, "Unable to Load String");
     } else {
-        ShowResult(path, res::kStrPackageFailed, false, res::kStrPackageCaption, "Unable to Load String");
+        ShowResult(resources, path, res::kStrPackageFailed, false, res::kStrPackageCaption, "Unable to Load String");
     }
 }
 

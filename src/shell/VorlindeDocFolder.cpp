@@ -3,7 +3,7 @@
 #include "shell/VorlindeDoc.h"
 
 #include "resources/ResourceIds.h"
-#include "shell/ShellResources.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/VorlindeApp.h"
 #include "tour/FolderImages.h"
 #include "tour/TourOpener.h"
@@ -12,7 +12,7 @@ namespace vorlinde::shell {
 
 void CVorlindeDoc::BrowseFolder()
 {
-    const std::string chosen = app.ChooseOpenFile(ResourceString(res::kStrFolderFilter), app.OpenDir());
+    const std::string chosen = app.ChooseOpenFile(resources.StringUtf8(res::kStrFolderFilter), app.OpenDir());
     if (!chosen.empty())
         StartFolder(chosen);
 }

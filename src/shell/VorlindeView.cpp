@@ -18,14 +18,13 @@
 #include "shell/QtDeviceContext.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/QtInputCodes.h"
-#include "shell/ShellResources.h"
 #include "shell/VorlindeDoc.h"
 #include "shell/VorlindePrintDialog.h"
 
 namespace vorlinde::shell {
 
-CVorlindeView::CVorlindeView(CVorlindeDoc& doc, QWidget* parent)
-    : QWidget(parent), doc(doc), hotspotKeys(std::make_unique<CHotspotKeys>(doc, *this))
+CVorlindeView::CVorlindeView(CVorlindeApp& app, CVorlindeDoc& doc, const CResourceLibrary& resources, QWidget* parent)
+    : QWidget(parent), app(app), doc(doc), resources(resources), hotspotKeys(std::make_unique<CHotspotKeys>(doc, *this))
 {
     InstallViewAccessibility();
     // Every frame covers the whole client area: nothing is erased first.
@@ -54,8 +53,7 @@ void CVorlindeView::CreateControlBar()
         controlBar.reset();
         return;
     }
-    if (const CResourceLibrary* library = Resources())
-        controlBar->ApplyTexts(*library);
+    controlBar->ApplyTexts(resources);
 }
 
 CViewControlBar* CVorlindeView::ControlBar() const { return controlBar ? &controlBar->Bar() : nullptr; }
@@ -87,7 +85,7 @@ void CVorlindeView::paintEvent(QPaintEvent*)
 void CVorlindeView::PaintEmpty(QPainter& painter)
 {
     painter.fillRect(rect(), Qt::white);
-    const QImage picture = ResourceBitmap(res::kBmpEmptyView);
+    const QImage picture = resources.Bitmap(res::kBmpEmptyView);
     if (picture.isNull())
         return;
     // Centred on each axis where it fits, else from the left or top edge.

@@ -19,6 +19,8 @@ class CControlBarHost;
 class CControlBarWidgets;
 class CHotspotKeys;
 class CPrintDialog;
+class CResourceLibrary;
+class CVorlindeApp;
 class CVorlindeDoc;
 class CdlgVorlindePrint;
 struct CPrintInfo;
@@ -32,7 +34,8 @@ class CVorlindeView : public QWidget {
     Q_OBJECT
 
 public:
-    CVorlindeView(CVorlindeDoc& doc, QWidget* parent = nullptr);
+    // The application (its printer and print choices) and the library outlive the view.
+    CVorlindeView(CVorlindeApp& app, CVorlindeDoc& doc, const CResourceLibrary& resources, QWidget* parent = nullptr);
     ~CVorlindeView() override;
 
     CVorlindeDoc& Document() const { return doc; }
@@ -101,7 +104,9 @@ private:
     // The pages of a prepared job onto printer; false when it cannot be opened.
     bool PrintPages(CPrintInfo& info, QPrinter& printer);
 
+    CVorlindeApp& app;
     CVorlindeDoc& doc;
+    const CResourceLibrary& resources;
     std::unique_ptr<CControlBarHost> controlBar;
     std::unique_ptr<CHotspotKeys> hotspotKeys;
     // The mouse is captured from a button press to the next button release,

@@ -54,11 +54,7 @@ int ScreenWidth(const QWidget& widget)
 
 bool CVorlindeView::OnFilePrint(bool direct)
 {
-    CVorlindeApp* app = CVorlindeApp::Instance();
-    const CResourceLibrary* library = Resources();
-    if (!app || !library)
-        return false;
-    CPrintInfo info(app->Printer(), *library, window());
+    CPrintInfo info(app.Printer(), resources, window());
     info.direct = direct;
     if (!OnPreparePrinting(info))
         return false;
@@ -69,11 +65,7 @@ bool CVorlindeView::OnFilePrint(bool direct)
 
 void CVorlindeView::OnFilePrintPreview()
 {
-    CVorlindeApp* app = CVorlindeApp::Instance();
-    const CResourceLibrary* library = Resources();
-    if (!app || !library)
-        return;
-    CPrintInfo info(app->Printer(), *library, window());
+    CPrintInfo info(app.Printer(), resources, window());
     info.preview = true;
     if (!OnPreparePrinting(info))
         return;
@@ -112,28 +104,27 @@ bool CVorlindeView::PrintPages(CPrintInfo& info, QPrinter& printer)
 
 bool CVorlindeView::OnPreparePrinting(CPrintInfo& info)
 {
-    CVorlindeApp* app = CVorlindeApp::Instance();
     QPrinter& printer = info.printer;
     // Without a system printer a PDF file takes the output; only a job that
     // may not ask where (a direct print) has nowhere to go without one named.
     if (!CanPrintAtAll(printer) || (info.direct && !CanPrintDirectly(printer))) {
-        ShowResourceMessage(res::kStrNoPrinter, platform::kMbOk | platform::kMbIconWarning);
+        ShowResourceMessage(resources, res::kStrNoPrinter, platform::kMbOk | platform::kMbIconWarning);
         return false;
     }
     CSceneNode* scene = doc.Tour().CurrentScene();
-    if (!scene || !app)
+    if (!scene)
         return false;
     if (scene->GetProjection() != kCylinder) {
-        ShowResourceMessage(res::kStrNotCylinder, platform::kMbOk | platform::kMbIconWarning);
+        ShowResourceMessage(resources, res::kStrNotCylinder, platform::kMbOk | platform::kMbIconWarning);
         return false;
     }
     DebugPrint("OnPreparePrinting\n");
     if (!info.preview) {
         printDialog.reset();
-        printDialog = std::make_unique<CdlgVorlindePrint>(false, CPrintDialog::kDefaultFlags, printer, *Resources(),
+        printDialog = std::make_unique<CdlgVorlindePrint>(false, CPrintDialog::kDefaultFlags, printer, resources,
                                                           window());
-        printDialog->mode = app->printMode;
-        printDialog->strips = app->printStrips;
+        printDialog->mode = app.printMode;
+        printDialog->strips = app.printStrips;
         savedPrintDialog = info.printDialog;
         info.printDialog = printDialog.get();
     }
@@ -150,8 +141,8 @@ bool CVorlindeView::OnPreparePrinting(CPrintInfo& info)
     }
     // Only a confirmed dialog changes what is printed.
     if (prepared && !info.preview && printDialog && printDialog->mode != -1) {
-        app->printMode = printDialog->mode;
-        app->printStrips = printDialog->strips;
+        app.printMode = printDialog->mode;
+        app.printStrips = printDialog->strips;
     }
     if (!prepared && printDialog) {
         info.printDialog = savedPrintDialog;
@@ -164,8 +155,7 @@ void CVorlindeView::OnPrepareDC(QPainter& painter, CPrintInfo& info)
 {
     // The base rule: a job without a known page count prints one page.
     info.continuePrinting = info.GetMaxPage() != 0xffff || info.currentPage == 1;
-    CVorlindeApp* app = CVorlindeApp::Instance();
-    const int mode = app ? app->printMode : kPrintCurrentView;
+    const int mode = app.printMode;
     if (mode == kPrintCurrentView || mode == kPrintStrips) {
         info.SetMinPage(1);
         info.SetMaxPage(1);
@@ -185,19 +175,18 @@ void CVorlindeView::OnPrepareDC(QPainter& painter, CPrintInfo& info)
 
 void CVorlindeView::OnPrint(QPainter& painter, CPrintInfo& info)
 {
-    CVorlindeApp* app = CVorlindeApp::Instance();
     CSceneNode* scene = doc.Tour().CurrentScene();
-    if (!scene || !app)
+    if (!scene)
         return;
     const QPaintDevice* device = painter.device();
     PrintRequest request =
-        PrintRequestFor(*scene, app->printMode, app->printStrips, info.preview, device->width(), device->height());
+        PrintRequestFor(*scene, app.printMode, app.printStrips, info.preview, device->width(), device->height());
     request.viewWidth = width();
     request.viewHeight = height();
     request.screenWidth = ScreenWidth(*this);
     PrintedPage page;
-    page.mode = app->printMode;
-    page.strips = app->printStrips;
+    page.mode = app.printMode;
+    page.strips = app.printStrips;
     page.pageIndex = info.currentPage - 1;
     page.picturePath = scene->Key();
     page.drawView = [this](platform::IDeviceContext& dc) {

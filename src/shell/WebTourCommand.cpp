@@ -9,7 +9,7 @@
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "shell/MainFrame.h"
-#include "shell/ShellResources.h"
+#include "shell/ResourceLibrary.h"
 #include "shell/VorlindeApp.h"
 #include "tour/WebTourExport.h"
 
@@ -32,13 +32,13 @@ void CVorlindeDoc::OnExportWebTour()
     WebExportOptions options;
     options.preferences = app.Preferences();
     WebExportReport report;
-    const std::string caption = ResourceString(res::kStrWebTourCaption);
+    const std::string caption = resources.StringUtf8(res::kStrWebTourCaption);
     if (!ExportWebTour(input, folder, options, report)) {
-        platform::ShowMessage(ResourceString(res::kStrWebTourFailed) + report.error, caption,
+        platform::ShowMessage(resources.StringUtf8(res::kStrWebTourFailed) + report.error, caption,
                               platform::kMbOk | platform::kMbIconWarning);
         return;
     }
-    std::string text = (std::filesystem::path(folder) / "index.html").string() + ResourceString(res::kStrExportWritten);
+    std::string text = (std::filesystem::path(folder) / "index.html").string() + resources.StringUtf8(res::kStrExportWritten);
     for (const std::string& warning : report.warnings)
         text += "\n" + warning;
     platform::ShowMessage(text, caption, platform::kMbOk | platform::kMbIconInformation);

@@ -29,9 +29,12 @@ int main(int argc, char** argv)
         // 0 after a print switch printed.
         return app.ExitCode();
     }
+    // Links that the desktop cannot open are reported in the library's words.
+    platform.ShellOpener().SetResources(app.Resources());
     if (!screenshot.isEmpty())
         vorlinde::shell::SnapshotMainWindowAndQuit(screenshot);
     const int code = qt.exec();
     app.ExitInstance();
+    platform.ShellOpener().SetResources(nullptr);
     return code;
 }

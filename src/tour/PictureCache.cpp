@@ -79,12 +79,6 @@ void CPictureCache::SetBudget(size_t bytes)
     }
 }
 
-size_t CPictureCache::Budget() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return budget;
-}
-
 bool CPictureCache::MakeRoom(size_t bytes, uint64_t before, const std::string& spare, Entries& dropped)
 {
     if (bytes > budget)

@@ -47,7 +47,6 @@ public:
     // Bytes the cache may hold; 0 keeps and decodes nothing. Pictures beyond
     // a smaller budget go at once, oldest first.
     void SetBudget(size_t bytes);
-    size_t Budget() const;
 
     // Replaces the requests still waiting by these, decoded in order. Pictures
     // already held for them count as newest; pictures held for earlier

@@ -38,8 +38,7 @@ void CPreviewFrame::ShowPreview(const CMemoryImage& preview, const PictureSetup&
         return;
     // Smoothed as the resting view will be: an eighth of the detail drawn
     // with nearest pixels would show blocks.
-    const CNavigator* controller = tour.Controller();
-    const bool smoothed = controller && controller->GetSmoothingMode() != CNavigator::kSmoothNever;
+    const bool smoothed = tour.Controller()->GetSmoothingMode() != CNavigator::kSmoothNever;
     node.SetRendererParameter(kRendererParamSmoothing, smoothed ? 1 : 0);
 
     const SceneView view = BoundView(*scene, node, tour.Preferences().DefaultFov);
@@ -47,7 +46,6 @@ void CPreviewFrame::ShowPreview(const CMemoryImage& preview, const PictureSetup&
     ++framesShown;
     lastView = view;
     lastPanRange = node.GetPanRange();
-    lastSmoothed = smoothed;
     if (presenter)
         presenter->PresentPreview();
 }

@@ -36,7 +36,6 @@ public:
     int PreviewsPassedOver() const { return passedOver; }
     const SceneView& LastView() const { return lastView; }
     double LastPanRange() const { return lastPanRange; }
-    bool LastSmoothed() const { return lastSmoothed; }
 
 private:
     CTourManager& tour;
@@ -45,7 +44,6 @@ private:
     int passedOver = 0;
     SceneView lastView;
     double lastPanRange = 0;
-    bool lastSmoothed = false;
 };
 
 } // namespace vorlinde

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 
 #include "imaging/MemoryImage.h"
 #include "platform/DeviceContext.h"
@@ -22,9 +21,7 @@ namespace vorlinde {
 
 namespace {
 
-// The quality 'H' returns to from the toggled state: the value it had at the
-// previous toggle, for the whole process; none before the first toggle.
-std::optional<int> toggledQuality;
+// The quality 'H' returns to before any toggle has remembered one.
 constexpr int kQualityBeforeAnyToggle = 1;
 
 // Offset of the hint label from the pointer.
@@ -44,11 +41,6 @@ bool UsableKey(const std::string& key)
 }
 
 } // namespace
-
-void CTourManager::ForgetToggledQuality()
-{
-    toggledQuality.reset();
-}
 
 CTourManager::CTourManager()
     : controller(std::make_unique<CNavigator>()), pictureCache(std::make_unique<CPictureCache>())
@@ -178,23 +170,21 @@ bool CTourManager::CurrentSceneHasHotspots() const
 
 double CTourManager::CurrentPan() const
 {
-    return controller ? controller->pan : -1;
+    return controller->pan;
 }
 
 double CTourManager::CurrentTilt() const
 {
-    return controller ? controller->tilt : -1;
+    return controller->tilt;
 }
 
 double CTourManager::CurrentFov() const
 {
-    return controller ? controller->fov : -1;
+    return controller->fov;
 }
 
 int CTourManager::SetFov(double fov)
 {
-    if (!controller)
-        return 0;
     controller->SetFov(fov);
     return 1;
 }
@@ -221,12 +211,10 @@ void CTourManager::RefreshCaption()
 int CTourManager::ApplyPreferences(const CPreferences& record)
 {
     DebugPrint("Setting preference\n");
-    if (controller) {
-        controller->SetIntParameter(CNavigator::kParamStopOnRelease, record.CoolPhysics == 0 ? 1 : 0);
-        controller->SetDoubleParameter(CNavigator::kParamPanFactor, record.SpinSpeed);
-        controller->SetDoubleParameter(CNavigator::kParamZoomFactor, record.ZoomSpeed);
-        controller->SetIntParameter(CNavigator::kParamSmoothingMode, record.AAState);
-    }
+    controller->SetIntParameter(CNavigator::kParamStopOnRelease, record.CoolPhysics == 0 ? 1 : 0);
+    controller->SetDoubleParameter(CNavigator::kParamPanFactor, record.SpinSpeed);
+    controller->SetDoubleParameter(CNavigator::kParamZoomFactor, record.ZoomSpeed);
+    controller->SetIntParameter(CNavigator::kParamSmoothingMode, record.AAState);
     if (&record != &preferences) {
         DebugPrint("Preferences Copied\n");
         preferences.CopyFrom(&record);
@@ -276,7 +264,7 @@ void CTourManager::Back()
 
 void CTourManager::BindController()
 {
-    if (!controller || !current)
+    if (!current)
         return;
     controller->SetNode(current);
     // A scene shown before comes back with the view it last had; a picture
@@ -290,7 +278,7 @@ void CTourManager::BindController()
 
 void CTourManager::ResetView()
 {
-    if (!controller || !current)
+    if (!current)
         return;
     double pan = 0, tilt = 0, fov = 0;
     current->GetInitialView(&pan, &tilt, &fov);
@@ -301,7 +289,7 @@ void CTourManager::ResetView()
 
 int CTourManager::NudgeView(double panSteps, double tiltSteps, double zoomSteps)
 {
-    if (!controller || !current)
+    if (!current)
         return 0;
     // A jump on its way is not to be turned aside.
     if (controller->GetState() >= CNavigator::kMovingBeforeJump && controller->GetState() != CNavigator::kOverHotspot)
@@ -320,8 +308,6 @@ int CTourManager::NudgeView(double panSteps, double tiltSteps, double zoomSteps)
 
 int CTourManager::StartAutoSpin()
 {
-    if (!controller)
-        return 0;
     controller->SetAutoSpin(5 * preferences.AutoSpinSpeed);
     RequestRedraw();
     return 1;
@@ -329,21 +315,17 @@ int CTourManager::StartAutoSpin()
 
 bool CTourManager::AutoSpinning() const
 {
-    return HasScene() && controller && controller->GetState() == CNavigator::kSpinning;
+    return HasScene() && controller->GetState() == CNavigator::kSpinning;
 }
 
 void CTourManager::StopAutoSpin()
 {
-    if (!controller)
-        return;
     controller->SetAutoSpin(0);
     RequestRedraw();
 }
 
 int CTourManager::Step(double frameTime)
 {
-    if (!controller)
-        return 0;
     if (frameTime == 0)
         frameTime = kNominalFrameTime;
     const int wantsFrames = controller->Step(frameTime);
@@ -374,7 +356,7 @@ bool CTourManager::FitsSurface(const CSceneNode& scene, const CDibSurface& targe
 
 int CTourManager::RenderFrame()
 {
-    if (current && controller && FitsSurface(*current, surface)) {
+    if (current && FitsSurface(*current, surface)) {
         current->RenderView(surface.Pixels(), surface.Stride(), controller->pan, controller->tilt, controller->fov);
         current->startAtInitialView = false;  // from now on the view it had is the one it comes back with
     }
@@ -431,8 +413,6 @@ int CTourManager::OnLButtonDown(int flags, int x, int y)
 {
     if (!current)
         return 1;
-    if (!controller)
-        return 0;
     controller->OnLButtonDown(flags, x, y);
     return 1;
 }
@@ -441,15 +421,13 @@ int CTourManager::OnLButtonUp(int flags, int x, int y)
 {
     if (!current)
         return 1;
-    return controller && controller->OnLButtonUp(flags, x, y) != 0;
+    return controller->OnLButtonUp(flags, x, y) != 0;
 }
 
 int CTourManager::OnRButtonDown(int flags, int x, int y)
 {
     if (!current)
         return 1;
-    if (!controller)
-        return 0;
     controller->OnRButtonDown(flags, x, y);
     return 1;
 }
@@ -458,8 +436,6 @@ int CTourManager::OnRButtonUp(int flags, int x, int y)
 {
     if (!current)
         return 1;
-    if (!controller)
-        return 0;
     controller->OnRButtonUp(flags, x, y);
     return 1;
 }
@@ -468,8 +444,6 @@ int CTourManager::OnMouseMove(int flags, int x, int y)
 {
     if (!current)
         return 1;
-    if (!controller)
-        return 0;
     lastMouseX = x;
     lastMouseY = y;
     return controller->OnMouseMove(flags, x, y) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -181,6 +182,7 @@ public:
     int StartAt(const std::string& key) override;
 
     // ---- State, for the document, the view and tests ----
+    // Never null.
     CNavigator* Controller() const { return controller.get(); }
     const CDibSurface& Surface() const { return surface; }
     CDibSurface& Surface() { return surface; }
@@ -197,10 +199,6 @@ public:
     int ScreenDepth() const { return screenDepth; }
     const std::string& HintText() const { return hintText; }
     IProgress& Progress() { return progressRelay; }
-
-    // The quality value 'H' goes back to is one for the whole process; this
-    // forgets it, as at process start (tests).
-    static void ForgetToggledQuality();
 
 private:
     // Passes progress on to the progress target, when there is one. A member
@@ -238,7 +236,8 @@ private:
     double pendingFov = 0;
     CDibSurface surface;
     CSceneNode* current = nullptr;
-    std::unique_ptr<CNavigator> controller;
+    // Made with the tour and never replaced.
+    const std::unique_ptr<CNavigator> controller;
     IProgress* progressTarget = nullptr;
     IAnimationHost* animationHost = nullptr;
     ISceneListener* sceneListener = nullptr;
@@ -260,6 +259,10 @@ private:
     int viewHeight = 0;
     int screenDepth = 0;
     CPreferences preferences;
+    // The quality 'H' returns to from the toggled state: the value it had at
+    // the previous toggle, kept for the tour's whole life (scene switches and
+    // new documents alike); none before the first toggle.
+    std::optional<int> toggledQuality;
     std::string hintText;
     int lastMouseX = 0;
     int lastMouseY = 0;

@@ -153,7 +153,6 @@ inline void ExpectConversionsWriteNothing(CViewRenderer& view)
     double a = -3;
     double b = -3;
     EXPECT_EQ(view.ScreenToSource(&x, &y, 1, 1), kRenderOk);
-    EXPECT_EQ(view.SourceToScreen(&x, &y, 1, 1), kRenderOk);
     EXPECT_EQ(view.SourceToAngles(&a, &b, 1, 1), kRenderOk);
     EXPECT_EQ(view.AnglesToSource(&x, &y, &a, &b), kRenderOk);
     EXPECT_EQ(x, -3);

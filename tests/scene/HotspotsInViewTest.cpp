@@ -216,7 +216,7 @@ TEST_F(HotspotFocusTest, AFocusOutOfViewShowsNothingAndTheNextStepStartsAgain)
     EXPECT_FALSE(focus.Focus(&scene.node, 3));
     Render(-60);
     EXPECT_FALSE(focus.FocusedSpot(&scene.node));
-    EXPECT_FALSE(focus.Activate(&scene.node, &navigator));
+    EXPECT_FALSE(focus.Activate(&scene.node, navigator));
     // Only the left one is still in view.
     EXPECT_EQ(Walk(true, 2), (std::vector<int>{2, 2}));
     Render(180);
@@ -231,7 +231,7 @@ TEST_F(HotspotFocusTest, TheFocusBelongsToItsScene)
     CylinderScene other(1440, 360, 32, 360);
     ASSERT_TRUE(focus.Focus(&scene.node, 0));
     EXPECT_EQ(focus.FocusedIndex(&other.node), -1);
-    EXPECT_FALSE(focus.Activate(&other.node, &navigator));
+    EXPECT_FALSE(focus.Activate(&other.node, navigator));
     EXPECT_EQ(focus.FocusedIndex(nullptr), -1);
     EXPECT_EQ(focus.FocusedIndex(&scene.node), 0);
     focus.Clear();
@@ -243,7 +243,7 @@ TEST_F(HotspotFocusTest, ActivatingRunsTheClickAndPutsTheSpriteBack)
     const std::vector<uint8_t> drawn = test::Bytes(scene.node.Image());
     // The mail link asks first (the fake tour answers No).
     ASSERT_TRUE(focus.Focus(&scene.node, 2));
-    EXPECT_TRUE(focus.Activate(&scene.node, &navigator));
+    EXPECT_TRUE(focus.Activate(&scene.node, navigator));
     ASSERT_EQ(scene.owner.reports.size(), 1u);
     EXPECT_EQ(scene.owner.reports[0].index, CLinkHotspot::kSafetyQuestionIndex);
     EXPECT_EQ(scene.owner.reports[0].argument, "mailto:someone@example.org");
@@ -251,7 +251,7 @@ TEST_F(HotspotFocusTest, ActivatingRunsTheClickAndPutsTheSpriteBack)
     EXPECT_EQ(scene.node.Hotspot(2)->State(), CHotspot::kStateAtRest);
 
     ASSERT_TRUE(focus.Focus(&scene.node, 1));
-    EXPECT_TRUE(focus.Activate(&scene.node, &navigator));
+    EXPECT_TRUE(focus.Activate(&scene.node, navigator));
     ASSERT_EQ(scene.owner.jumps.size(), 1u);
     EXPECT_EQ(scene.owner.jumps[0].key, "next.jpg");
 }
@@ -260,7 +260,7 @@ TEST_F(HotspotFocusTest, NothingIsFollowedWhileAJumpIsUnderWay)
 {
     ASSERT_TRUE(focus.Focus(&scene.node, 0));
     navigator.MoveThenTransit(10, 0, 60, 20, nullptr);
-    EXPECT_FALSE(focus.Activate(&scene.node, &navigator));
+    EXPECT_FALSE(focus.Activate(&scene.node, navigator));
     EXPECT_TRUE(scene.owner.reports.empty());
 }
 

@@ -154,8 +154,8 @@ TEST(AppStart, CommandLineFileThatFailsKeepsTheViewerOpenWithAnEmptyDocument)
         const std::string path = c.bytes.empty() ? (rig.folder / c.name).string() : rig.folder.Write(c.name, c.bytes);
         ASSERT_TRUE(rig.Start({path}));
         ASSERT_EQ(rig.boxes.calls.size(), 1u);
-        EXPECT_EQ(rig.boxes.calls[0].text, c.message ? shell::ResourceString(c.message)
-                                                     : shell::FormatResource(res::kStrCannotRead, path) +
+        EXPECT_EQ(rig.boxes.calls[0].text, c.message ? rig.Text(c.message)
+                                                     : shell::FormatResource(rig.Resources(), res::kStrCannotRead, path) +
                                                            "No such file or directory.");
         ASSERT_NE(rig.App().MainFrame(), nullptr);
         EXPECT_TRUE(rig.Frame().isVisible());
@@ -175,7 +175,7 @@ TEST(AppStart, NoArgumentStartsEmptyWithTheStartBitmapCentredOnWhite)
     EXPECT_EQ(rig.Frame().width() % 4, 0);
 
     const QImage shown = rig.View().grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage bitmap = shell::ResourceBitmap(res::kBmpEmptyView).convertToFormat(QImage::Format_RGB32);
+    const QImage bitmap = rig.Resources().Bitmap(res::kBmpEmptyView).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(bitmap.isNull());
     const int x = bitmap.width() < shown.width() ? (shown.width() - bitmap.width()) / 2 : 0;
     const int y = bitmap.height() < shown.height() ? (shown.height() - bitmap.height()) / 2 : 0;
@@ -191,7 +191,7 @@ TEST(AppStart, NarrowViewShowsTheStartBitmapFromItsLeftEdge)
 {
     ViewerRig rig;
     ASSERT_TRUE(rig.Start());
-    const QImage bitmap = shell::ResourceBitmap(res::kBmpEmptyView).convertToFormat(QImage::Format_RGB32);
+    const QImage bitmap = rig.Resources().Bitmap(res::kBmpEmptyView).convertToFormat(QImage::Format_RGB32);
     // Narrower than the frame's own minimum, as a docked or tiled window may be.
     rig.Frame().setMinimumSize(0, 0);
     rig.Frame().resize(std::max(120, bitmap.width() / 2) & ~3, rig.Frame().height());
@@ -248,19 +248,21 @@ TEST(IdleLoop, FrameTimeIsMeasuredOverTenFramesWithoutMessages)
     // The picture spins by itself: every step is motion, none pauses.
     ASSERT_TRUE(app.IsAnimating());
     rig.clock.ClearSleeps();
-    CVorlindeApp::SetFrameTime(0.03);
+    // Each application measures from the initial value.
+    ASSERT_DOUBLE_EQ(app.FrameTime(), CVorlindeApp::kInitialFrameTime);
+    ASSERT_DOUBLE_EQ(CVorlindeApp::kInitialFrameTime, 0.03);
     // The first call after a message starts a measure at the clock's time.
     ASSERT_TRUE(app.OnIdle(0));
     for (int count = 1; count < CVorlindeApp::kMeasureFrames; ++count) {
         rig.clock.Advance(20);
         ASSERT_TRUE(app.OnIdle(count));
-        EXPECT_DOUBLE_EQ(CVorlindeApp::FrameTime(), 0.03) << count;
+        EXPECT_DOUBLE_EQ(app.FrameTime(), 0.03) << count;
     }
     rig.clock.Advance(20);
     ASSERT_TRUE(app.OnIdle(CVorlindeApp::kMeasureFrames));
     ASSERT_TRUE(rig.clock.Sleeps().empty());
     // 200 ms over ten frames is 0.02 s a frame, weighed half with the old 0.03.
-    EXPECT_NEAR(CVorlindeApp::FrameTime(), 0.025, 1e-12);
+    EXPECT_NEAR(app.FrameTime(), 0.025, 1e-12);
     EXPECT_EQ(app.FrameCounter(), 0);
 }
 
@@ -268,13 +270,13 @@ TEST(IdleLoop, AMessageRestartsTheMeasureSoADragKeepsTheFrameTime)
 {
     ViewerRig rig;
     ASSERT_TRUE(rig.Start({rig.Picture("pano.jpg")}));
-    CVorlindeApp::SetFrameTime(0.03);
+    ASSERT_DOUBLE_EQ(rig.App().FrameTime(), 0.03);
     for (int count = 0; count < 40; ++count) {
         rig.clock.Advance(100);
         // Every call is the first after a message.
         ASSERT_TRUE(rig.App().OnIdle(0));
     }
-    EXPECT_DOUBLE_EQ(CVorlindeApp::FrameTime(), 0.03);
+    EXPECT_DOUBLE_EQ(rig.App().FrameTime(), 0.03);
 }
 
 TEST(IdleLoop, RestartedTimingSkipsOneMeasure)

@@ -46,7 +46,7 @@ TEST_F(Commands, FileOpenStartsAtOpenDirWithTheProgramsFilterAndOpensTheChoice)
         return picture;
     });
     ASSERT_TRUE(Run(res::kCmdFileOpen));
-    EXPECT_EQ(filter, shell::ResourceString(res::kStrOpenFilter));
+    EXPECT_EQ(filter, rig.Text(res::kStrOpenFilter));
     EXPECT_EQ(folder, ".");
     EXPECT_EQ(rig.App().LastOpenName(), "hall_vtf_90.jpg");
     EXPECT_EQ(rig.App().OpenDir(), picture);
@@ -132,7 +132,7 @@ TEST_F(Commands, PictureEditsChangeThePixelsAndTurningAsksFirst)
 
     ASSERT_TRUE(Run(res::kCmdTurnImage1));
     ASSERT_EQ(rig.boxes.calls.size(), 1u);
-    EXPECT_EQ(rig.boxes.calls[0].text, shell::ResourceString(res::kStrTurnImage));
+    EXPECT_EQ(rig.boxes.calls[0].text, rig.Text(res::kStrTurnImage));
     EXPECT_EQ(rig.boxes.calls[0].style & platform::kMbButtonMask, unsigned(platform::kMbOk));
 }
 
@@ -193,7 +193,7 @@ TEST_F(Commands, ExportWebTourWritesTheOpenTourIntoTheChosenFolder)
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "index.html"));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "pictures" / "s0-0.js"));
     ASSERT_FALSE(rig.Messages().empty());
-    EXPECT_EQ(rig.Messages().back(), (folder / "index.html").string() + shell::ResourceString(res::kStrExportWritten));
+    EXPECT_EQ(rig.Messages().back(), (folder / "index.html").string() + rig.Text(res::kStrExportWritten));
 
     // A cancelled folder dialog writes nothing more.
     rig.App().SetFolderChooser([](const std::string&) { return std::string(); });

@@ -178,7 +178,7 @@ TEST(HelpTexts, DescribeTheKeysTheViewerHas)
 {
     ViewerRig rig;
     ASSERT_TRUE(rig.Start());
-    const CResourceLibrary& library = *shell::Resources();
+    const CResourceLibrary& library = rig.Resources();
     QString all;
     for (const QString& page : library.HelpPages())
         all += QString::fromUtf8(library.HelpPage(page));

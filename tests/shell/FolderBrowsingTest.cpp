@@ -252,7 +252,7 @@ TEST_F(FolderBrowsing, EdgeCases)
             EXPECT_EQ(rig.boxes.calls.size(), size_t(step.messages));
             // Pictures of another kind get 61449; a vanished one is named with the reason.
             for (const auto& call : rig.boxes.calls)
-                EXPECT_TRUE(call.text == shell::ResourceString(res::kStrCannotOpen) ||
+                EXPECT_TRUE(call.text == rig.Text(res::kStrCannotOpen) ||
                             call.text.find("No such file or directory") != std::string::npos)
                     << call.text;
         }
@@ -377,7 +377,7 @@ TEST_F(FolderBrowsing, BrowseFolderAsksWithTheFolderFilterAtOpenDirAndLeavesOpen
     // Cancelled: nothing happens.
     ASSERT_TRUE(Run(res::kCmdBrowseFolder));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(filter, shell::ResourceString(res::kStrFolderFilter));
+    EXPECT_EQ(filter, rig.Text(res::kStrFolderFilter));
     EXPECT_EQ(folder, rig.App().OpenDir());
     EXPECT_FALSE(rig.Doc().HasFolderList());
     EXPECT_TRUE(lister.listed.empty());

@@ -170,7 +170,7 @@ TEST_F(HotspotKeys, ReturnOnALinkAsksTheSafetyQuestionAsAClickDoes)
     rig.boxes.Answer(platform::kIdNo);
     Press(Qt::Key_Return);
     ASSERT_EQ(rig.boxes.calls.size(), 1u);
-    const std::string question = shell::FormatResource(res::kStrLinkSafety, std::string("mailto:owners@example.org"));
+    const std::string question = shell::FormatResource(rig.Resources(), res::kStrLinkSafety, std::string("mailto:owners@example.org"));
     EXPECT_EQ(rig.boxes.calls[0].text, question);
     EXPECT_EQ(rig.boxes.calls[0].style, unsigned(CLinkHotspot::kSafetyQuestionStyle));
     // The ring stays on the link, which is back at rest.
@@ -297,11 +297,11 @@ TEST_F(HotspotKeys, EachControlBarButtonHasItsNameAndHint)
             continue;
         ++buttons;
         SCOPED_TRACE(button->Id());
-        const QString name = QString::fromStdString(shell::ResourceString(res::kStrButtonNameFirst + button->Id()));
+        const QString name = QString::fromStdString(rig.Text(res::kStrButtonNameFirst + button->Id()));
         EXPECT_FALSE(name.isEmpty());
         EXPECT_EQ(view->child(i)->text(QAccessible::Name), name);
         EXPECT_EQ(view->child(i)->text(QAccessible::Description),
-                  QString::fromStdString(shell::ResourceString(res::kStrToolTextFirst + button->Id())));
+                  QString::fromStdString(rig.Text(res::kStrToolTextFirst + button->Id())));
     }
     EXPECT_EQ(buttons, CViewControlBar::kButtonCount);
 }

@@ -105,7 +105,7 @@ TEST_F(MainFrame, ProgressShowsInTheStatusBar)
     QProgressBar* bar = rig.Frame().ProgressBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->parentWidget(), rig.Frame().statusBar());
-    EXPECT_EQ(message->text(), shell::ResourceText(res::kStrProgressDecode));
+    EXPECT_EQ(message->text(), rig.Resources().String(res::kStrProgressDecode));
     const int textWidth = int(message->text().size()) * rig.Frame().statusBar()->fontMetrics().averageCharWidth();
     EXPECT_EQ(bar->geometry().left(), message->geometry().left() + textWidth);
     EXPECT_EQ(bar->minimum(), 0);
@@ -117,7 +117,7 @@ TEST_F(MainFrame, ProgressShowsInTheStatusBar)
     EXPECT_EQ(message->text(), "Ready here");
 
     rig.Frame().Begin(1);
-    EXPECT_EQ(message->text(), shell::ResourceText(res::kStrProgressConvert));
+    EXPECT_EQ(message->text(), rig.Resources().String(res::kStrProgressConvert));
     rig.Frame().End();
     rig.Frame().Begin(7);
     EXPECT_EQ(message->text(), "");

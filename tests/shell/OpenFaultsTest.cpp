@@ -206,7 +206,7 @@ TEST_F(OpenFaults, SceneDialogConfirmedUnchangedKeepsASphereASphere)
         Press(dialog, res::kCtlOk);
     });
     ASSERT_TRUE(Run(res::kCmdSceneProperties));
-    EXPECT_EQ(shown, shell::ResourceText(res::kStrProjectionFirst + 4));
+    EXPECT_EQ(shown, rig.Resources().String(res::kStrProjectionFirst + 4));
     EXPECT_EQ(rig.Tour().CurrentScene()->GetProjection(), kProjectionSphere);
     EXPECT_EQ(rig.Tour().CurrentScene()->GetPanRange(), 360);
 }

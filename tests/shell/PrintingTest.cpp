@@ -251,7 +251,7 @@ TEST_F(Printing, ThePrintCommandAsksWithTheProgramsDialogAndPrintsTheChosenMode)
 
 TEST_F(Printing, ScenesOtherThanCylindersAreRefusedWith63008)
 {
-    const std::string text = shell::ResourceString(res::kStrNotCylinder);
+    const std::string text = rig.Text(res::kStrNotCylinder);
     for (const unsigned projection : {res::kCmdProjectionSphere, res::kCmdProjectionFlat}) {
         SCOPED_TRACE(projection);
         ASSERT_TRUE(rig.App().OpenDocumentFile(rig.Picture("pano.jpg")));
@@ -285,7 +285,7 @@ TEST_F(Printing, ADirectPrintWithNowhereToGoShows61461)
     // A PDF printer without a file: only a dialog could ask for one.
     rig.App().Printer().setOutputFileName(QString());
     EXPECT_FALSE(rig.View().OnFilePrint(true));
-    EXPECT_EQ(rig.Messages(), std::vector<std::string>{shell::ResourceString(res::kStrNoPrinter)});
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{rig.Text(res::kStrNoPrinter)});
 }
 
 TEST_F(Printing, PreviewShowsEveryPageWithoutTheProgramsDialog)

@@ -31,8 +31,6 @@
 namespace vorlinde::test {
 namespace {
 
-std::string Message(unsigned id) { return shell::ResourceString(id); }
-
 std::string Slurp(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -128,7 +126,7 @@ TEST_F(PublishCommands, MoreThanOneCylinderSceneAsksFirstAndNoEndsTheCommand)
             if (!c.asks && command == res::kCmdExportPackage)
                 WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "cancel_idc_2"); });
             ASSERT_TRUE(Run(command));
-            const bool asked = !rig.boxes.calls.empty() && rig.boxes.calls[0].text == Message(res::kStrExportOneScene);
+            const bool asked = !rig.boxes.calls.empty() && rig.boxes.calls[0].text == rig.Text(res::kStrExportOneScene);
             EXPECT_EQ(asked, c.asks) << command;
             if (asked) {
                 EXPECT_EQ(rig.boxes.calls[0].style & platform::kMbButtonMask, unsigned(platform::kMbYesNo));
@@ -150,14 +148,14 @@ TEST_F(PublishCommands, WebPageChecksOnlyWhatIsNotThereYetAndWritesThePage)
     AcceptCheckList();
     ASSERT_TRUE(Run(res::kCmdExportWebPage));
     const std::vector<std::string>& items = checkListItems;
-    EXPECT_EQ(chooserFilters, std::vector<std::string>{Message(res::kStrWebPageFilter)});
+    EXPECT_EQ(chooserFilters, std::vector<std::string>{rig.Text(res::kStrWebPageFilter)});
     EXPECT_EQ(suffixes, std::vector<std::string>{"htm"});
     // No applet archive is shipped: its message, and no entry for it.
     EXPECT_EQ(items, (std::vector<std::string>{"[x] hall.htm", "[ ] " + picture}));
     ASSERT_EQ(rig.Messages().size(), 2u);
-    EXPECT_EQ(rig.Messages()[0], Message(res::kStrAppletMissing));
-    EXPECT_EQ(rig.Messages()[1], chosen + Message(res::kStrExportWritten));
-    EXPECT_EQ(rig.boxes.calls[1].caption, Message(res::kStrWebPageCaption));
+    EXPECT_EQ(rig.Messages()[0], rig.Text(res::kStrAppletMissing));
+    EXPECT_EQ(rig.Messages()[1], chosen + rig.Text(res::kStrExportWritten));
+    EXPECT_EQ(rig.boxes.calls[1].caption, rig.Text(res::kStrWebPageCaption));
     const std::string page = Slurp(out / "hall.htm");
     EXPECT_EQ(page.substr(0, 8), "<HTML>\r\n");
     EXPECT_NE(page.find("  <param name=url value=\"hall.jpg\">\r\n"), std::string::npos);
@@ -182,7 +180,7 @@ TEST_F(PublishCommands, APageThatCannotBeCreatedEndsWithoutCopiesOrMessage)
     chosen = (out / "missing-folder" / "hall.htm").string();
     AcceptCheckList();
     ASSERT_TRUE(Run(res::kCmdExportWebPage));
-    EXPECT_EQ(rig.Messages(), std::vector<std::string>{Message(res::kStrAppletMissing)});
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{rig.Text(res::kStrAppletMissing)});
     EXPECT_FALSE(std::filesystem::exists(out / "missing-folder"));
 }
 
@@ -199,7 +197,7 @@ TEST_F(PublishCommands, PackageTakesTheEditedStoryWithGraveAccentsAndIsAProgram)
     ASSERT_TRUE(Run(res::kCmdExportPackage));
     EXPECT_EQ(rig.Tour().CurrentScene()->storyText, "It`s here");
     EXPECT_EQ(suffixes, std::vector<std::string>{""});
-    EXPECT_EQ(rig.Messages(), std::vector<std::string>{chosen + Message(res::kStrExportWritten)});
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{chosen + rig.Text(res::kStrExportWritten)});
 
     PackageWorld world;
     std::string reason;
@@ -222,8 +220,8 @@ TEST_F(PublishCommands, AMissingStubGivesTheFailureMessage)
     chosen = (out / "pkg").string();
     WhenDialogShows(&watches, [](QDialog& dialog) { Press(dialog, "ok_idc_1"); });
     ASSERT_TRUE(Run(res::kCmdExportPackage));
-    EXPECT_EQ(rig.Messages(), std::vector<std::string>{Message(res::kStrPackageFailed) + chosen});
-    EXPECT_EQ(rig.boxes.calls[0].caption, Message(res::kStrPackageCaption));
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{rig.Text(res::kStrPackageFailed) + chosen});
+    EXPECT_EQ(rig.boxes.calls[0].caption, rig.Text(res::kStrPackageCaption));
 }
 
 // The sample tour's first cylinder as a package, run as the program it is.

@@ -239,15 +239,12 @@ TEST(QtShellOpener, WithoutADesktopOpenerItSaysSo)
     const std::unique_ptr<CResourceLibrary> library =
         CResourceLibrary::LoadFrom(std::string(VORLINDE_RES_DIR) + "/" + CResourceLibrary::FileName(), &error);
     ASSERT_TRUE(library) << error;
-    SetResources(library.get());
-    struct Uninstall {
-        ~Uninstall() { SetResources(nullptr); }
-    } uninstall;
     CQtShellOpener missing(QStringLiteral("vorlinde-no-such-opener"));
+    missing.SetResources(library.get());
     // A scheme no handler serves: the desktop cannot open it.
     EXPECT_FALSE(missing.Open("vorlinde-nothing:here", "", ""));
     ASSERT_EQ(boxes.calls.size(), 1u);
-    EXPECT_EQ(boxes.calls[0].text, FormatResource(res::kStrNoOpener, "vorlinde-nothing:here"));
+    EXPECT_EQ(boxes.calls[0].text, FormatResource(*library, res::kStrNoOpener, "vorlinde-nothing:here"));
     EXPECT_NE(boxes.calls[0].text.find("xdg-open"), std::string::npos);
     // A target that is refused before the desktop is asked says nothing.
     EXPECT_FALSE(missing.Open("", "", ""));

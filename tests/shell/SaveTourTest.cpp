@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr char kTypedStory[] = "Typed into the panel: the hall, now with a saved story.";
 
-std::string Message(unsigned id) { return shell::ResourceString(id); }
-
 // Spelt as the viewer makes a path it opens, so that dumps of both name the same keys.
 fs::path Samples() { return (fs::path(VORLINDE_RES_DIR) / ".." / "samples").lexically_normal(); }
 
@@ -103,8 +101,8 @@ TEST_F(SaveTour, TheSampleTourWithATypedStoryDumpsTheSameAfterSavingAndReopening
 
         chosen = c.saved.string();
         ASSERT_TRUE(Run(res::kCmdSaveTourAs));
-        EXPECT_EQ(rig.Messages(), std::vector<std::string>{chosen + Message(res::kStrExportWritten)});
-        EXPECT_EQ(filters.back(), Message(res::kStrSaveTourFilter));
+        EXPECT_EQ(rig.Messages(), std::vector<std::string>{chosen + rig.Text(res::kStrExportWritten)});
+        EXPECT_EQ(filters.back(), rig.Text(res::kStrSaveTourFilter));
         EXPECT_EQ(suffixes.back(), "vtw");
         const std::string picture = StoredFirstPicture(c.saved);
         EXPECT_EQ(picture, c.relative ? "hall.jpg" : rig.Tour().FirstScene()->Key());
@@ -149,8 +147,8 @@ TEST_F(SaveTour, RefusesToOverwriteTheFileAScenesPictureComesFrom)
     ASSERT_TRUE(rig.App().OpenDocumentFile(picture));
     chosen = (rig.folder / "." / "pano.jpg").string();
     ASSERT_TRUE(Run(res::kCmdSaveTourAs));
-    EXPECT_EQ(rig.Messages(), std::vector<std::string>{shell::FormatResource(res::kStrSaveTourPicture, picture)});
-    EXPECT_EQ(rig.boxes.calls[0].caption, Message(res::kStrSaveTourCaption));
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{shell::FormatResource(rig.Resources(), res::kStrSaveTourPicture, picture)});
+    EXPECT_EQ(rig.boxes.calls[0].caption, rig.Text(res::kStrSaveTourCaption));
     EXPECT_EQ(test::Slurp(picture), bytes);
     // The tour on screen is untouched, and cancelling the chooser writes nothing.
     EXPECT_TRUE(rig.Tour().CurrentScene()->IsLoaded());

@@ -152,7 +152,7 @@ TEST_F(SlideShow, ACommandLineFolderWithNothingToShowIsReportedAndLeavesAnEmptyV
         EXPECT_TRUE(rig.Start(c.arguments));
         EXPECT_FALSE(rig.App().Document()->HasScene());
         ASSERT_EQ(rig.boxes.calls.size(), 1u);
-        EXPECT_EQ(rig.boxes.calls[0].text, shell::FormatResource(res::kStrNoFolderPictures, c.named));
+        EXPECT_EQ(rig.boxes.calls[0].text, shell::FormatResource(rig.Resources(), res::kStrNoFolderPictures, c.named));
         EXPECT_FALSE(rig.App().Document()->HasFolderList());
         rig.App().ExitInstance();
     }

@@ -17,8 +17,6 @@
 namespace vorlinde::test {
 namespace {
 
-std::string Message(unsigned id) { return shell::ResourceString(id); }
-
 QStringList ListItems(const QComboBox& list)
 {
     QStringList items;
@@ -104,7 +102,7 @@ TEST_F(TourWindow, AMissingFileKeepsThePreviousTour)
     EXPECT_FALSE(rig.App().OpenDocumentFile(missing));
     // The message names the file and the reason, not the file types.
     ASSERT_EQ(rig.Messages(),
-              std::vector<std::string>{shell::FormatResource(res::kStrCannotRead, missing) + "No such file or directory."});
+              std::vector<std::string>{shell::FormatResource(rig.Resources(), res::kStrCannotRead, missing) + "No such file or directory."});
     ASSERT_TRUE(rig.Tour().HasScene());
     EXPECT_EQ(rig.Tour().CurrentScene()->Key(), pano);
     EXPECT_TRUE(rig.Frame().windowTitle().startsWith("pano.jpg"));
@@ -115,7 +113,7 @@ TEST_F(TourWindow, ABrokenWorldLeavesAnEmptyTourWithItsMessage)
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("three.vtw", ThreeScenes())));
     const std::string broken = rig.folder.Write("broken.vtw", {'V', 'W', 'L', 'X', 1, 2, 3});
     EXPECT_FALSE(rig.App().OpenDocumentFile(broken));
-    EXPECT_EQ(rig.Messages(), std::vector<std::string>{Message(res::kStrWorldFailed)});
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{rig.Text(res::kStrWorldFailed)});
     EXPECT_EQ(rig.Tour().SceneCount(), 0);
     EXPECT_FALSE(rig.Doc().HasScene());
     EXPECT_EQ(rig.Frame().SplitterRows(), 1);
@@ -153,7 +151,7 @@ TEST_F(TourWindow, FileNamesChooseTheWayAPictureOpens)
         const std::string path = rig.Picture(c.name);
         EXPECT_EQ(rig.App().OpenDocumentFile(path), c.opens);
         if (!c.opens) {
-            EXPECT_EQ(rig.Messages(), std::vector<std::string>{Message(res::kStrCannotOpen)});
+            EXPECT_EQ(rig.Messages(), std::vector<std::string>{rig.Text(res::kStrCannotOpen)});
             EXPECT_EQ(rig.Tour().SceneCount(), 0);
             continue;
         }

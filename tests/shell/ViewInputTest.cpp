@@ -32,9 +32,9 @@ protected:
 
     shell::CVorlindeView& View() { return rig.View(); }
     QString PaneText(int index) { return rig.Frame().Pane(index)->text(); }
-    static QString Formatted(unsigned id, double value)
+    QString Formatted(unsigned id, double value) const
     {
-        return QString::fromStdString(shell::FormatResource(id, value));
+        return QString::fromStdString(shell::FormatResource(rig.Resources(), id, value));
     }
 
     ViewerRig rig;

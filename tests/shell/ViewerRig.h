@@ -80,8 +80,6 @@ public:
         platform::SetScreenBitsPerPixel(screenDepth);
         // Sprites are converted once per process, to the depth of the time.
         CHotspot::ResetHotspotSprites();
-        CTourManager::ForgetToggledQuality();
-        shell::CVorlindeApp::SetFrameTime(shell::CVorlindeApp::kInitialFrameTime);
     }
 
     ~ViewerRig()
@@ -114,6 +112,10 @@ public:
     CTourManager& Tour() { return app->Document()->Tour(); }
     shell::CMainFrame& Frame() { return *app->MainFrame(); }
     shell::CVorlindeView& View() { return *app->MainFrame()->View(); }
+    // The started application's resource library.
+    const shell::CResourceLibrary& Resources() const { return *app->Resources(); }
+    // Resource string id of that library.
+    std::string Text(unsigned id) const { return Resources().StringUtf8(id); }
 
     // Delivers what is queued: paints, resizes, deferred deletes.
     static void Pump()

@@ -177,7 +177,6 @@ protected:
     {
         platform::SetScreenBitsPerPixel(24);
         LoadSprites(24);
-        CTourManager::ForgetToggledQuality();
         tour.SetAnimationHost(&host);
         tour.SetSceneListener(&listener);
         tour.SetViewSize(nullptr, kViewWidth, kViewHeight);

@@ -470,32 +470,36 @@ TEST_F(TourTest, QualityKeyTogglesToTwoAndBackToTheRememberedValue)
         {0, {2, 0, 2, 0}},
     };
     for (const Case& c : cases) {
-        CTourManager::ForgetToggledQuality();
-        CPreferences record = tour.Preferences();
+        // A new tour remembers nothing yet.
+        CTourManager fresh;
+        CPreferences record = fresh.Preferences();
         record.AAState = c.start;
-        tour.ApplyPreferences(record);
+        fresh.ApplyPreferences(record);
         std::vector<int> seen;
         for (size_t i = 0; i < c.afterEachPress.size(); ++i) {
-            EXPECT_EQ(tour.OnKeyUp(CTourManager::kKeyQuality), 1);
-            seen.push_back(tour.Preferences().AAState);
-            EXPECT_EQ(tour.Controller()->GetSmoothingMode(), tour.Preferences().AAState);
+            EXPECT_EQ(fresh.OnKeyUp(CTourManager::kKeyQuality), 1);
+            seen.push_back(fresh.Preferences().AAState);
+            EXPECT_EQ(fresh.Controller()->GetSmoothingMode(), fresh.Preferences().AAState);
         }
         EXPECT_EQ(seen, c.afterEachPress) << "from " << c.start;
     }
 }
 
-TEST_F(TourTest, TheRememberedQualityIsOneForTheWholeProcess)
+TEST_F(TourTest, TheRememberedQualityOutlivesSceneSwitchesAndANewDocument)
 {
     CPreferences start = tour.Preferences();
     start.AAState = 0;
     tour.ApplyPreferences(start);
+    ASSERT_NE(tour.OpenScene(Picture("first.jpg"), 0, true, kProjectionCylinder), nullptr);
     tour.OnKeyUp(CTourManager::kKeyQuality);   // 0 -> 2, remembers 0
-    CTourManager other;
-    CPreferences record;
+    ASSERT_NE(tour.OpenScene(Picture("second.jpg"), 0, true, kProjectionCylinder), nullptr);
+    tour.Reset();
+    // Preferences applied meanwhile (the dialog) leave the memory alone.
+    CPreferences record = tour.Preferences();
     record.AAState = 2;
-    other.ApplyPreferences(record);
-    other.OnKeyUp(CTourManager::kKeyQuality);
-    EXPECT_EQ(other.Preferences().AAState, 0);
+    tour.ApplyPreferences(record);
+    tour.OnKeyUp(CTourManager::kKeyQuality);
+    EXPECT_EQ(tour.Preferences().AAState, 0);
 }
 
 TEST_F(TourTest, ProjectionKeySwapsCylinderAndFlatAndAlwaysClearsTheSurface)
