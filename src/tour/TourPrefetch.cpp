@@ -51,7 +51,7 @@ void CTourManager::RefreshPictureBudget()
 
 void CTourManager::PrefetchJumpTargets()
 {
-    if (!current || !controller || !AtRest(controller->GetState()))
+    if (!current || !AtRest(controller->GetState()))
         return;
     if (prefetchedFor == current && prefetchedHotspots == current->HotspotCount())
         return;
