@@ -152,6 +152,9 @@ TEST(Loading, AnEscapeDuringAJumpDoesNotStopTheLoadsThatFollow)
     rig.FramesUntilRest();
     ASSERT_EQ(rig.Tour().CurrentScene()->Key(), Key("hall.jpg"));
     EXPECT_TRUE(rig.Tour().CurrentScene()->IsLoaded());
+    // Qt keeps the last pointer place per process: leave the spot, or a later
+    // test's move onto it would be dropped as no move.
+    QTest::mouseMove(&rig.View(), QPoint(1, 1));
 }
 
 TEST(Loading, InputDuringALoadIsHeldBack)
