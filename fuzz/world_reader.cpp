@@ -3,7 +3,7 @@
 // the bytes can hold, and a successful load is written again and must read
 // back to the same tour.
 
-#include "tour/ByteStream.h"
+#include "platform/ByteSource.h"
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
