@@ -54,7 +54,7 @@ CByteSource CByteSource::FromFile(std::FILE* file, uint64_t offset)
     return source;
 }
 
-CByteSource CByteSource::FromFileHere(std::FILE* file)
+CByteSource CByteSource::FromRestOfFile(std::FILE* file)
 {
     CByteSource source;
     if (!file)
@@ -103,11 +103,14 @@ size_t CByteSource::ReadSome(uint64_t offset, void* dst, size_t count) const
     }
     if (!file_)
         return 0;
-    // A file of unknown size cannot seek: it is read where it stands.
+    // A file of unknown size cannot seek: it is read where it stands. One
+    // read in order already stands at the offset; asking saves stdio a seek
+    // of the system's file, which it makes even to where it is.
     if (size_ != kUnknownSize) {
         const uint64_t at = base_ + offset;
-        if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
-            fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0)
+        if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+            return 0;
+        if (ftello(file_) != static_cast<off_t>(at) && fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0)
             return 0;
     }
     return std::fread(dst, 1, count, file_);

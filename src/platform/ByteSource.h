@@ -33,7 +33,7 @@ public:
     // The rest of an open file from where it stands. One whose size cannot be
     // measured (a pipe) gives a source of kUnknownSize that only ReadSome
     // reads, in order: random access refuses it.
-    static CByteSource FromFileHere(std::FILE* file);
+    static CByteSource FromRestOfFile(std::FILE* file);
 
     // The part [offset, offset + size) of this source, cut at its end; empty
     // for a source of unknown size.
@@ -80,8 +80,8 @@ private:
 // after a read has run into it.
 class CByteStream {
 public:
-    // The source from its start; a file source must outlive the stream and
-    // be read by nothing else meanwhile.
+    // The source from its start. Its file must outlive the stream; a pipe
+    // must be read by nothing else meanwhile.
     explicit CByteStream(const CByteSource& source);
     // The bytes [data, data + size); they must outlive the stream.
     static CByteStream FromMemory(const void* data, size_t size)
@@ -91,7 +91,7 @@ public:
     // The rest of an open binary stream from its current position; the caller
     // keeps and closes the stream. A stream that cannot seek (a pipe) is read
     // in bounded pieces, so its size need not be known.
-    static CByteStream FromFile(std::FILE* file) { return CByteStream(CByteSource::FromFileHere(file)); }
+    static CByteStream FromFile(std::FILE* file) { return CByteStream(CByteSource::FromRestOfFile(file)); }
 
     CByteStream(CByteStream&&) noexcept = default;
     CByteStream& operator=(CByteStream&&) noexcept = default;

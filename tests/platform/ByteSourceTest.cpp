@@ -150,7 +150,7 @@ TEST(ByteSource, AbsentInputsGiveEmptySources)
 {
     EXPECT_EQ(CByteSource::FromMemory(nullptr, 10).Size(), 0u);
     EXPECT_EQ(CByteSource::FromFile(nullptr).Size(), 0u);
-    EXPECT_EQ(CByteSource::FromFileHere(nullptr).Size(), 0u);
+    EXPECT_EQ(CByteSource::FromRestOfFile(nullptr).Size(), 0u);
     uint8_t b;
     EXPECT_FALSE(CByteSource().Read(0, &b, 1));
 }
@@ -173,7 +173,7 @@ TEST(ByteSource, APipeHasNoKnownSizeAndIsOnlyReadInOrder)
     std::FILE* pipe = PipeHolding("0123456789");
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(CByteSource::FromFile(pipe).Size(), 0u);
-    const CByteSource source = CByteSource::FromFileHere(pipe);
+    const CByteSource source = CByteSource::FromRestOfFile(pipe);
     EXPECT_EQ(source.Size(), kUnknownSize);
     uint8_t got[4] = {};
     EXPECT_FALSE(source.Read(0, got, 4));
