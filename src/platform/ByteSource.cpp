@@ -26,6 +26,17 @@ bool Measure(std::FILE* file, uint64_t& here, uint64_t& end)
     return true;
 }
 
+// A little-endian number of `Size` bytes, which `read` fetches.
+template <size_t Size, class Number, class ReadBytes>
+bool ReadNumber(Number& value, Number (*load)(const uint8_t*), ReadBytes read)
+{
+    uint8_t bytes[Size];
+    if (!read(bytes, Size))
+        return false;
+    value = load(bytes);
+    return true;
+}
+
 // Stands in for the window of a stream without bytes, so that it never
 // points nowhere.
 constexpr uint8_t kNoBytes[1] = {};
@@ -135,20 +146,12 @@ bool CByteSource::ReadVector(uint64_t offset, size_t count, std::vector<uint8_t>
 
 bool CByteSource::ReadLe16(uint64_t offset, uint16_t& value) const
 {
-    uint8_t bytes[2];
-    if (!Read(offset, bytes, sizeof bytes))
-        return false;
-    value = LoadLe16(bytes);
-    return true;
+    return ReadNumber<2>(value, LoadLe16, [&](uint8_t* bytes, size_t count) { return Read(offset, bytes, count); });
 }
 
 bool CByteSource::ReadLe32(uint64_t offset, uint32_t& value) const
 {
-    uint8_t bytes[4];
-    if (!Read(offset, bytes, sizeof bytes))
-        return false;
-    value = LoadLe32(bytes);
-    return true;
+    return ReadNumber<4>(value, LoadLe32, [&](uint8_t* bytes, size_t count) { return Read(offset, bytes, count); });
 }
 
 CByteStream::CByteStream(const CByteSource& from) : window(kNoBytes), end(from.Size()), source(from)
@@ -218,11 +221,7 @@ bool CByteStream::Read(void* destination, size_t size)
 
 bool CByteStream::ReadInt32Slow(int32_t& value)
 {
-    uint8_t bytes[4];
-    if (!Read(bytes, sizeof bytes))
-        return false;
-    value = LoadLe32Signed(bytes);
-    return true;
+    return ReadNumber<4>(value, LoadLe32Signed, [this](uint8_t* bytes, size_t count) { return Read(bytes, count); });
 }
 
 bool CByteStream::ReadText(std::string& text, uint64_t size)

@@ -49,6 +49,15 @@ std::FILE* PipeHolding(const std::string& bytes)
     return ::fdopen(ends[0], "rb");
 }
 
+// The `count` bytes at `offset` continue the counting run from `first`.
+void ExpectCountingAt(const CByteSource& source, uint64_t offset, size_t count, uint8_t first)
+{
+    std::vector<uint8_t> got(count);
+    ASSERT_TRUE(source.Read(offset, got.data(), count)) << offset;
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(got[i], first + i) << offset + i;
+}
+
 TEST(LittleEndianTest, FieldsAreReadLowByteFirst)
 {
     const uint8_t bytes[] = {0x01, 0x02, 0x03, 0xF4};
@@ -91,10 +100,8 @@ protected:
 TEST_P(ByteSourceTest, ReadsInsideAndRefusesAnythingReachingOutside)
 {
     ASSERT_EQ(source_.Size(), 64u);
+    ExpectCountingAt(source_, 56, 8, 56);
     uint8_t got[8] = {};
-    ASSERT_TRUE(source_.Read(56, got, 8));
-    EXPECT_EQ(got[0], 56);
-    EXPECT_EQ(got[7], 63);
     EXPECT_FALSE(source_.Read(57, got, 8));
     EXPECT_FALSE(source_.Read(64, got, 1));
     EXPECT_TRUE(source_.Read(64, got, 0));
@@ -120,16 +127,13 @@ TEST_P(ByteSourceTest, SliceIsBoundedByItselfAndByItsParent)
 {
     const CByteSource slice = source_.Slice(20, 10);
     ASSERT_EQ(slice.Size(), 10u);
+    ExpectCountingAt(slice, 0, 10, 20);
     uint8_t got[10] = {};
-    ASSERT_TRUE(slice.Read(0, got, 10));
-    EXPECT_EQ(got[0], 20);
-    EXPECT_EQ(got[9], 29);
     EXPECT_FALSE(slice.Read(5, got, 6));
 
     const CByteSource nested = slice.Slice(8, 100);
     ASSERT_EQ(nested.Size(), 2u);
-    ASSERT_TRUE(nested.Read(0, got, 2));
-    EXPECT_EQ(got[1], 29);
+    ExpectCountingAt(nested, 0, 2, 28);
 
     EXPECT_EQ(source_.Slice(60, UINT64_MAX).Size(), 4u);
     EXPECT_EQ(source_.Slice(UINT64_MAX, 5).Size(), 0u);
