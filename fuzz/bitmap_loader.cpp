@@ -5,6 +5,7 @@
 
 #include "imaging/BitmapLoader.h"
 #include "imaging/MemoryImage.h"
+#include "platform/ByteSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

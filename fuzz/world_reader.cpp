@@ -1,9 +1,9 @@
 // Any bytes as a world file: the reader must end with a status, never crash,
 // hang or allocate beyond the input. What it builds is checked against what
-// the bytes can hold, and a successful load is written again and must read
-// back to the same tour.
+// the bytes can hold, a file of the same bytes must build the same, and a
+// successful load is written again and must read back to the same tour.
 
-#include "tour/ByteStream.h"
+#include "platform/ByteSource.h"
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDescriptionBuilder resolved;
     if (ReadWorld(&again, resolved, "/tours/x") != result)
         std::abort();
+
+    // The same bytes as a file, read in pieces and skipped by offset, build
+    // the same tour.
+    if (size > 0) {
+        if (std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb")) {
+            CByteStream fromFile = CByteStream::FromFile(file);
+            CDescriptionBuilder viaFile;
+            const bool same = ReadWorld(&fromFile, viaFile) == result && viaFile.tour == builder.tour;
+            std::fclose(file);
+            if (!same)
+                std::abort();
+        }
+    }
 
     if (result == kWorldLoaded) {
         std::string bytes;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "imaging/ByteSource.h"
+#include "platform/ByteSource.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/MemoryImage.h"
 

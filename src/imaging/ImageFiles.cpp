@@ -10,6 +10,7 @@
 #include "imaging/ImageResampler.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/MemoryImage.h"
+#include "platform/ByteSource.h"
 #include "platform/FileHandle.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceModule.h"

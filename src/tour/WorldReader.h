@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tour/ByteStream.h"
+#include "platform/ByteSource.h"
 #include "tour/WorldBuilder.h"
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ByteSource.h"
 #include "support/BmpWriter.h"
 
 namespace vorlinde {

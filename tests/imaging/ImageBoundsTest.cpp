@@ -16,6 +16,7 @@
 #include "imaging/BitmapLoader.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/MemoryImage.h"
+#include "platform/ByteSource.h"
 #include "support/BmpWriter.h"
 #include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tour/TourDescription.h"
-#include "tour/ByteStream.h"
+#include "platform/ByteSource.h"
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"
 

@@ -1,6 +1,5 @@
 #include "tour/TourText.h"
 
-#include "tour/ByteStream.h"
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileHandle.h"
-#include "tour/ByteStream.h"
+#include "platform/ByteSource.h"
 #include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
