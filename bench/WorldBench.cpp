@@ -3,8 +3,9 @@
 // (the aim is 20 times WorldLoad/1000scenes over FileRead/1000scenes). Both
 // keep their storage from one iteration to the next.
 
-#include "tour/TourDescription.h"
+#include "tour/DescriptionBuilder.h"
 #include "tour/WorldReader.h"
+#include "tour/WorldRecordBuilder.h"
 #include "tour/WorldWriter.h"
 
 #include "FileReadLoop.h"
@@ -84,10 +85,11 @@ void FileRead(benchmark::State& state)
 }
 BENCHMARK(FileRead)->Name("FileRead/1000scenes");
 
-// Stores every call with all its arguments: the numbers in one record per
-// call, the texts one after another in a shared buffer. Only the copies are
-// made that any builder has to make; the rest of the time is the reader's.
-class CallLog final : public IWorldBuilder {
+// Stores every record with all its fields: the numbers in one entry per
+// record, the texts one after another in a shared buffer. Only the copies are
+// made that any builder has to make; the rest of the time is the reader's
+// and the packing of its calls into records.
+class CallLog final : public CWorldRecordBuilder {
 public:
     struct Call {
         int operation;
@@ -96,58 +98,30 @@ public:
         int integers[4];
     };
 
-    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
-                 double panRange, double initialPan, double initialTilt, double initialFov,
-                 const std::string& storyText, int resourceIndex) override
+    int BuildScene(const SceneDescription& scene, int resourceIndex) override
     {
-        Call& call = Begin(0, {&name, &caption, &picture, &storyText});
-        call.integers[0] = projection;
-        call.integers[1] = resourceIndex;
-        call.numbers[0] = panRange;
-        call.numbers[1] = initialPan;
-        call.numbers[2] = initialTilt;
-        call.numbers[3] = initialFov;
-        return 1;
-    }
-    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                       double panRange, int frameCount, int startFrame, double objectParameter,
-                       const std::string& storyText, int resourceIndex) override
-    {
-        Call& call = Begin(1, {&name, &caption, &picture, &storyText});
-        call.integers[0] = frameCount;
-        call.integers[1] = startFrame;
-        call.integers[2] = resourceIndex;
-        call.numbers[0] = panRange;
-        call.numbers[1] = objectParameter;
-        return 1;
-    }
-    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int tag, double approachPan,
-                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
-                       double destinationFov) override
-    {
-        Call& call = Begin(2, {&sceneKey, &name, &hint, &target});
-        call.integers[0] = tag;
-        const double numbers[] = {pan, tilt, approachPan, approachTilt, approachFov,
-                                  destinationPan, destinationTilt, destinationFov};
+        Call& call = Begin(0, {&scene.name, &scene.caption, &scene.picture, &scene.storyText});
+        const int integers[] = {scene.projection, scene.frameCount, scene.startFrame, resourceIndex};
+        const double numbers[] = {scene.panRange, scene.initialPan, scene.initialTilt, scene.initialFov,
+                                  scene.objectParameter};
+        std::copy(std::begin(integers), std::end(integers), call.integers);
         std::copy(std::begin(numbers), std::end(numbers), call.numbers);
         return 1;
     }
-    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int integer, int linkKind,
-                       int resourceIndex) override
+    int BuildHotspot(const std::string& sceneKey, const HotspotDescription& hotspot, int resourceIndex) override
     {
-        Call& call = Begin(3, {&sceneKey, &name, &hint, &target});
-        call.integers[0] = integer;
-        call.integers[1] = linkKind;
-        call.integers[2] = resourceIndex;
-        call.numbers[0] = pan;
-        call.numbers[1] = tilt;
+        Call& call = Begin(1, {&sceneKey, &hotspot.name, &hotspot.hint, &hotspot.target});
+        const int integers[] = {int(hotspot.kind), hotspot.tag, hotspot.linkType, resourceIndex};
+        const double numbers[] = {hotspot.pan, hotspot.tilt, hotspot.approachPan, hotspot.approachTilt,
+                                  hotspot.approachFov, hotspot.destinationPan, hotspot.destinationTilt,
+                                  hotspot.destinationFov};
+        std::copy(std::begin(integers), std::end(integers), call.integers);
+        std::copy(std::begin(numbers), std::end(numbers), call.numbers);
         return 1;
     }
     int StartAt(const std::string& key) override
     {
-        Begin(4, {&key});
+        Begin(2, {&key});
         return 1;
     }
 
@@ -206,29 +180,11 @@ void WorldLoadDescription(benchmark::State& state)
 }
 BENCHMARK(WorldLoadDescription)->Name("WorldLoad/1000scenes/description");
 
-// The reader alone: every call answered, nothing kept.
-class Discarding final : public IWorldBuilder {
+// The reader and the packing of its calls: every record answered, nothing kept.
+class Discarding final : public CWorldRecordBuilder {
 public:
-    int AddScene(int, const std::string&, const std::string&, const std::string&, double, double, double, double,
-                 const std::string&, int) override
-    {
-        return 1;
-    }
-    int AddObjectScene(const std::string&, const std::string&, const std::string&, double, int, int, double,
-                       const std::string&, int) override
-    {
-        return 1;
-    }
-    int AddJumpHotspot(const std::string&, const std::string&, const std::string&, const std::string&, double,
-                       double, int, double, double, double, double, double, double) override
-    {
-        return 1;
-    }
-    int AddLinkHotspot(const std::string&, const std::string&, const std::string&, const std::string&, double,
-                       double, int, int, int) override
-    {
-        return 1;
-    }
+    int BuildScene(const SceneDescription&, int) override { return 1; }
+    int BuildHotspot(const std::string&, const HotspotDescription&, int) override { return 1; }
     int StartAt(const std::string&) override { return 1; }
 };
 

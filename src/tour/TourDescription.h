@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tour/WorldBuilder.h"
-
 #include <string>
 #include <vector>
 
@@ -49,31 +47,6 @@ struct TourDescription {
     std::vector<SceneDescription> scenes;
 
     bool operator==(const TourDescription&) const = default;
-};
-
-// A builder that turns the calls of a reader into a description. Hotspots go
-// to the latest scene and must name it, as readers do; others are refused
-// with 0, like a hotspot for a scene the tour does not have. A repeated
-// picture makes a new entry, so the description keeps the records as read.
-class CDescriptionBuilder final : public IWorldBuilder {
-public:
-    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
-                 double panRange, double initialPan, double initialTilt, double initialFov,
-                 const std::string& storyText, int resourceIndex) override;
-    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                       double panRange, int frameCount, int startFrame, double objectParameter,
-                       const std::string& storyText, int resourceIndex) override;
-    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int tag, double approachPan,
-                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
-                       double destinationFov) override;
-    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int integer, int linkKind,
-                       int resourceIndex) override;
-    int StartAt(const std::string& key) override;
-
-    TourDescription tour;
-    std::string startKey;  // the latest StartAt key
 };
 
 } // namespace vorlinde

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tour/DescriptionBuilder.h"
 #include "tour/FileNameMarkers.h"
 #include "tour/PageReader.h"
 #include "tour/TourOpener.h"
