@@ -3,7 +3,7 @@
 // (the aim is 20 times WorldLoad/1000scenes over FileRead/1000scenes). Both
 // keep their storage from one iteration to the next.
 
-#include "tour/DescriptionBuilder.h"
+#include "tour/TourDescription.h"
 #include "tour/WorldReader.h"
 #include "tour/WorldRecordBuilder.h"
 #include "tour/WorldWriter.h"
@@ -87,8 +87,7 @@ BENCHMARK(FileRead)->Name("FileRead/1000scenes");
 
 // Stores every record with all its fields: the numbers in one entry per
 // record, the texts one after another in a shared buffer. Only the copies are
-// made that any builder has to make; the rest of the time is the reader's
-// and the packing of its calls into records.
+// made that any builder has to make; the rest of the time is the reader's.
 class CallLog final : public CWorldRecordBuilder {
 public:
     struct Call {
@@ -98,20 +97,20 @@ public:
         int integers[4];
     };
 
-    int BuildScene(const SceneDescription& scene, int resourceIndex) override
+    int BuildScene(const SceneRecord& scene) override
     {
         Call& call = Begin(0, {&scene.name, &scene.caption, &scene.picture, &scene.storyText});
-        const int integers[] = {scene.projection, scene.frameCount, scene.startFrame, resourceIndex};
+        const int integers[] = {scene.projection, scene.frameCount, scene.startFrame, scene.resourceIndex};
         const double numbers[] = {scene.panRange, scene.initialPan, scene.initialTilt, scene.initialFov,
                                   scene.objectParameter};
         std::copy(std::begin(integers), std::end(integers), call.integers);
         std::copy(std::begin(numbers), std::end(numbers), call.numbers);
         return 1;
     }
-    int BuildHotspot(const std::string& sceneKey, const HotspotDescription& hotspot, int resourceIndex) override
+    int BuildHotspot(const HotspotRecord& hotspot) override
     {
-        Call& call = Begin(1, {&sceneKey, &hotspot.name, &hotspot.hint, &hotspot.target});
-        const int integers[] = {int(hotspot.kind), hotspot.tag, hotspot.linkType, resourceIndex};
+        Call& call = Begin(1, {&hotspot.sceneKey, &hotspot.name, &hotspot.hint, &hotspot.target});
+        const int integers[] = {int(hotspot.kind), hotspot.tag, hotspot.linkType, hotspot.resourceIndex};
         const double numbers[] = {hotspot.pan, hotspot.tilt, hotspot.approachPan, hotspot.approachTilt,
                                   hotspot.approachFov, hotspot.destinationPan, hotspot.destinationTilt,
                                   hotspot.destinationFov};
@@ -180,11 +179,11 @@ void WorldLoadDescription(benchmark::State& state)
 }
 BENCHMARK(WorldLoadDescription)->Name("WorldLoad/1000scenes/description");
 
-// The reader and the packing of its calls: every record answered, nothing kept.
+// The reader alone: every record answered, nothing kept.
 class Discarding final : public CWorldRecordBuilder {
 public:
-    int BuildScene(const SceneDescription&, int) override { return 1; }
-    int BuildHotspot(const std::string&, const HotspotDescription&, int) override { return 1; }
+    int BuildScene(const SceneRecord&) override { return 1; }
+    int BuildHotspot(const HotspotRecord&) override { return 1; }
     int StartAt(const std::string&) override { return 1; }
 };
 

@@ -3,8 +3,8 @@
 // field length. The same bytes are also parsed as one world value directly,
 // and as the tour text form, whose printed text must parse back the same.
 
-#include "tour/DescriptionBuilder.h"
 #include "tour/PageReader.h"
+#include "tour/TourDescription.h"
 #include "tour/TourText.h"
 
 #include <cstddef>

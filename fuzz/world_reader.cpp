@@ -4,7 +4,7 @@
 // back to the same tour.
 
 #include "tour/ByteStream.h"
-#include "tour/DescriptionBuilder.h"
+#include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"

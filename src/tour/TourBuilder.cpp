@@ -3,6 +3,7 @@
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
+#include "tour/TourDescription.h"
 #include "tour/TourManager.h"
 
 namespace vorlinde {
@@ -27,9 +28,9 @@ CSceneNode* CTourManager::OpenIndexedScene(const std::string& key, double panRan
     return scene;
 }
 
-int CTourManager::BuildScene(const SceneDescription& record, int resourceIndex)
+int CTourManager::BuildScene(const SceneRecord& record)
 {
-    CSceneNode* scene = OpenIndexedScene(record.picture, record.panRange, record.projection, resourceIndex);
+    CSceneNode* scene = OpenIndexedScene(record.picture, record.panRange, record.projection, record.resourceIndex);
     if (!scene)
         return 0;
     scene->name = record.name;
@@ -45,14 +46,14 @@ int CTourManager::BuildScene(const SceneDescription& record, int resourceIndex)
     return 1;
 }
 
-int CTourManager::BuildHotspot(const std::string& sceneKey, const HotspotDescription& record, int resourceIndex)
+int CTourManager::BuildHotspot(const HotspotRecord& record)
 {
-    CSceneNode* scene = FindScene(sceneKey);
+    CSceneNode* scene = FindScene(record.sceneKey);
     if (!scene)
         return 0;
     if (record.kind == HotspotDescription::Kind::Link)
         return scene->AddLinkHotspot(record.name, record.hint, record.pan, record.tilt, record.target,
-                                     record.linkType, resourceIndex) != nullptr;
+                                     record.linkType, record.resourceIndex) != nullptr;
     return scene->AddJumpHotspot(record.name, record.hint, record.pan, record.tilt, record.target,
                                  record.approachPan, record.approachTilt, record.approachFov, record.destinationPan,
                                  record.destinationTilt, record.destinationFov, kDerivedPanRange, record.tag,

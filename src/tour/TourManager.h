@@ -162,8 +162,8 @@ public:
     CPictureCache& PictureCache() { return *pictureCache; }
 
     // ---- World building (the readers' calls, as records) ----
-    int BuildScene(const SceneDescription& scene, int resourceIndex) override;
-    int BuildHotspot(const std::string& sceneKey, const HotspotDescription& hotspot, int resourceIndex) override;
+    int BuildScene(const SceneRecord& scene) override;
+    int BuildHotspot(const HotspotRecord& hotspot) override;
     int StartAt(const std::string& key) override;
 
     // ---- State, for the document, the view and tests ----

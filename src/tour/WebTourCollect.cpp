@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <map>
 
-#include "tour/DescriptionBuilder.h"
 #include "tour/FileNameMarkers.h"
 #include "tour/PageReader.h"
 #include "tour/TourOpener.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/Projection.h"
+#include "tour/TourDescription.h"
 #include "tour/WorldRecordBuilder.h"
 
 #include <cstdio>
@@ -24,32 +25,32 @@ public:
         int hotspots = 0;
     };
 
-    int BuildScene(const SceneDescription& scene, int resourceIndex) override
+    int BuildScene(const SceneRecord& scene) override
     {
         const std::string texts = Quote(scene.name) + ", " + Quote(scene.caption) + ", " + Quote(scene.picture) + ", " +
                                   Num(scene.panRange) + ", ";
-        const std::string tail = Quote(scene.storyText) + ", " + Int(resourceIndex) + ")";
+        const std::string tail = Quote(scene.storyText) + ", " + Int(scene.resourceIndex) + ")";
         if (scene.projection == kProjectionObjectMovie)
             Record("AddObjectScene(" + texts + Int(scene.frameCount) + ", " + Int(scene.startFrame) + ", " +
                    Num(scene.objectParameter) + ", " + tail);
         else
             Record("AddScene(" + Int(scene.projection) + ", " + texts + Num(scene.initialPan) + ", " +
                    Num(scene.initialTilt) + ", " + Num(scene.initialFov) + ", " + tail);
-        return Answer(MakeScene(scene, resourceIndex));
+        return Answer(MakeScene(scene));
     }
 
-    int BuildHotspot(const std::string& sceneKey, const HotspotDescription& hotspot, int resourceIndex) override
+    int BuildHotspot(const HotspotRecord& hotspot) override
     {
-        const std::string head = Quote(sceneKey) + ", " + Quote(hotspot.name) + ", " + Quote(hotspot.hint) + ", " +
-                                 Quote(hotspot.target) + ", " + Num(hotspot.pan) + ", " + Num(hotspot.tilt) + ", " +
-                                 Int(hotspot.tag) + ", ";
+        const std::string head = Quote(hotspot.sceneKey) + ", " + Quote(hotspot.name) + ", " + Quote(hotspot.hint) +
+                                 ", " + Quote(hotspot.target) + ", " + Num(hotspot.pan) + ", " + Num(hotspot.tilt) +
+                                 ", " + Int(hotspot.tag) + ", ";
         if (hotspot.kind == HotspotDescription::Kind::Jump)
             Record("AddJumpHotspot(" + head + Num(hotspot.approachPan) + ", " + Num(hotspot.approachTilt) + ", " +
                    Num(hotspot.approachFov) + ", " + Num(hotspot.destinationPan) + ", " +
                    Num(hotspot.destinationTilt) + ", " + Num(hotspot.destinationFov) + ")");
         else
-            Record("AddLinkHotspot(" + head + Int(hotspot.linkType) + ", " + Int(resourceIndex) + ")");
-        return Answer(AddHotspot(sceneKey));
+            Record("AddLinkHotspot(" + head + Int(hotspot.linkType) + ", " + Int(hotspot.resourceIndex) + ")");
+        return Answer(AddHotspot(hotspot.sceneKey));
     }
 
     int StartAt(const std::string& key) override
@@ -95,7 +96,7 @@ private:
         return nullptr;
     }
 
-    bool MakeScene(const SceneDescription& made, int resourceIndex)
+    bool MakeScene(const SceneRecord& made)
     {
         if (Refused())
             return false;
@@ -103,7 +104,7 @@ private:
         if (!scene) {
             scene = &scenes.emplace_back();
             scene->key = made.picture;
-            scene->archiveIndex = resourceIndex;
+            scene->archiveIndex = made.resourceIndex;
         }
         scene->name = made.name;
         scene->caption = made.caption;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tour/DescriptionBuilder.h"
+#include "tour/TourDescription.h"
 #include "tour/ByteStream.h"
 #include "tour/WorldReader.h"
 #include "tour/WorldWriter.h"

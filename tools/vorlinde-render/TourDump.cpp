@@ -5,20 +5,21 @@
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
+#include "tour/TourDescription.h"
 #include "tour/PictureGeometry.h"
 
 namespace vorlinde {
 
-int CDumpBuilder::BuildScene(const SceneDescription& scene, int resourceIndex)
+int CDumpBuilder::BuildScene(const SceneRecord& scene)
 {
-    const int result = tour.BuildScene(scene, resourceIndex);
+    const int result = tour.BuildScene(scene);
     Remember(scene.picture);
     return result;
 }
 
-int CDumpBuilder::BuildHotspot(const std::string& sceneKey, const HotspotDescription& hotspot, int resourceIndex)
+int CDumpBuilder::BuildHotspot(const HotspotRecord& hotspot)
 {
-    return tour.BuildHotspot(sceneKey, hotspot, resourceIndex);
+    return tour.BuildHotspot(hotspot);
 }
 
 int CDumpBuilder::StartAt(const std::string& key)

@@ -15,8 +15,8 @@ class CDumpBuilder final : public CWorldRecordBuilder {
 public:
     explicit CDumpBuilder(CTourManager& tour) : tour(tour) {}
 
-    int BuildScene(const SceneDescription& scene, int resourceIndex) override;
-    int BuildHotspot(const std::string& sceneKey, const HotspotDescription& hotspot, int resourceIndex) override;
+    int BuildScene(const SceneRecord& scene) override;
+    int BuildHotspot(const HotspotRecord& hotspot) override;
     int StartAt(const std::string& key) override;
 
     void Remember(const std::string& key);

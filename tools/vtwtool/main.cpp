@@ -11,7 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileHandle.h"
 #include "tour/ByteStream.h"
-#include "tour/DescriptionBuilder.h"
+#include "tour/TourDescription.h"
 #include "tour/TourText.h"
 #include "tour/WorldReader.h"
 #include "tour/WebTourExport.h"
