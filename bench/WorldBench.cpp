@@ -5,6 +5,7 @@
 
 #include "tour/TourDescription.h"
 #include "tour/WorldReader.h"
+#include "tour/WorldRecordBuilder.h"
 #include "tour/WorldWriter.h"
 
 #include "FileReadLoop.h"
@@ -84,10 +85,10 @@ void FileRead(benchmark::State& state)
 }
 BENCHMARK(FileRead)->Name("FileRead/1000scenes");
 
-// Stores every call with all its arguments: the numbers in one record per
-// call, the texts one after another in a shared buffer. Only the copies are
+// Stores every record with all its fields: the numbers in one entry per
+// record, the texts one after another in a shared buffer. Only the copies are
 // made that any builder has to make; the rest of the time is the reader's.
-class CallLog final : public IWorldBuilder {
+class CallLog final : public CWorldRecordBuilder {
 public:
     struct Call {
         int operation;
@@ -96,58 +97,30 @@ public:
         int integers[4];
     };
 
-    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
-                 double panRange, double initialPan, double initialTilt, double initialFov,
-                 const std::string& storyText, int resourceIndex) override
+    int BuildScene(const SceneRecord& scene) override
     {
-        Call& call = Begin(0, {&name, &caption, &picture, &storyText});
-        call.integers[0] = projection;
-        call.integers[1] = resourceIndex;
-        call.numbers[0] = panRange;
-        call.numbers[1] = initialPan;
-        call.numbers[2] = initialTilt;
-        call.numbers[3] = initialFov;
-        return 1;
-    }
-    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                       double panRange, int frameCount, int startFrame, double objectParameter,
-                       const std::string& storyText, int resourceIndex) override
-    {
-        Call& call = Begin(1, {&name, &caption, &picture, &storyText});
-        call.integers[0] = frameCount;
-        call.integers[1] = startFrame;
-        call.integers[2] = resourceIndex;
-        call.numbers[0] = panRange;
-        call.numbers[1] = objectParameter;
-        return 1;
-    }
-    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int tag, double approachPan,
-                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
-                       double destinationFov) override
-    {
-        Call& call = Begin(2, {&sceneKey, &name, &hint, &target});
-        call.integers[0] = tag;
-        const double numbers[] = {pan, tilt, approachPan, approachTilt, approachFov,
-                                  destinationPan, destinationTilt, destinationFov};
+        Call& call = Begin(0, {&scene.name, &scene.caption, &scene.picture, &scene.storyText});
+        const int integers[] = {scene.projection, scene.frameCount, scene.startFrame, scene.resourceIndex};
+        const double numbers[] = {scene.panRange, scene.initialPan, scene.initialTilt, scene.initialFov,
+                                  scene.objectParameter};
+        std::copy(std::begin(integers), std::end(integers), call.integers);
         std::copy(std::begin(numbers), std::end(numbers), call.numbers);
         return 1;
     }
-    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int integer, int linkKind,
-                       int resourceIndex) override
+    int BuildHotspot(const HotspotRecord& hotspot) override
     {
-        Call& call = Begin(3, {&sceneKey, &name, &hint, &target});
-        call.integers[0] = integer;
-        call.integers[1] = linkKind;
-        call.integers[2] = resourceIndex;
-        call.numbers[0] = pan;
-        call.numbers[1] = tilt;
+        Call& call = Begin(1, {&hotspot.sceneKey, &hotspot.name, &hotspot.hint, &hotspot.target});
+        const int integers[] = {int(hotspot.kind), hotspot.tag, hotspot.linkType, hotspot.resourceIndex};
+        const double numbers[] = {hotspot.pan, hotspot.tilt, hotspot.approachPan, hotspot.approachTilt,
+                                  hotspot.approachFov, hotspot.destinationPan, hotspot.destinationTilt,
+                                  hotspot.destinationFov};
+        std::copy(std::begin(integers), std::end(integers), call.integers);
+        std::copy(std::begin(numbers), std::end(numbers), call.numbers);
         return 1;
     }
     int StartAt(const std::string& key) override
     {
-        Begin(4, {&key});
+        Begin(2, {&key});
         return 1;
     }
 
@@ -206,29 +179,11 @@ void WorldLoadDescription(benchmark::State& state)
 }
 BENCHMARK(WorldLoadDescription)->Name("WorldLoad/1000scenes/description");
 
-// The reader alone: every call answered, nothing kept.
-class Discarding final : public IWorldBuilder {
+// The reader alone: every record answered, nothing kept.
+class Discarding final : public CWorldRecordBuilder {
 public:
-    int AddScene(int, const std::string&, const std::string&, const std::string&, double, double, double, double,
-                 const std::string&, int) override
-    {
-        return 1;
-    }
-    int AddObjectScene(const std::string&, const std::string&, const std::string&, double, int, int, double,
-                       const std::string&, int) override
-    {
-        return 1;
-    }
-    int AddJumpHotspot(const std::string&, const std::string&, const std::string&, const std::string&, double,
-                       double, int, double, double, double, double, double, double) override
-    {
-        return 1;
-    }
-    int AddLinkHotspot(const std::string&, const std::string&, const std::string&, const std::string&, double,
-                       double, int, int, int) override
-    {
-        return 1;
-    }
+    int BuildScene(const SceneRecord&) override { return 1; }
+    int BuildHotspot(const HotspotRecord&) override { return 1; }
     int StartAt(const std::string&) override { return 1; }
 };
 

@@ -3,6 +3,7 @@
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
+#include "tour/TourDescription.h"
 #include "tour/TourManager.h"
 
 namespace vorlinde {
@@ -27,57 +28,36 @@ CSceneNode* CTourManager::OpenIndexedScene(const std::string& key, double panRan
     return scene;
 }
 
-int CTourManager::AddScene(int projection, const std::string& name, const std::string& caption,
-                           const std::string& picture, double panRange, double initialPan, double initialTilt,
-                           double initialFov, const std::string& storyText, int resourceIndex)
+int CTourManager::BuildScene(const SceneRecord& record)
 {
-    CSceneNode* scene = OpenIndexedScene(picture, panRange, projection, resourceIndex);
+    CSceneNode* scene = OpenIndexedScene(record.picture, record.panRange, record.projection, record.resourceIndex);
     if (!scene)
         return 0;
-    scene->name = name;
-    scene->caption = caption;
-    scene->storyText = storyText;
-    scene->SetInitialView(initialPan, initialTilt, initialFov);
+    scene->name = record.name;
+    scene->caption = record.caption;
+    scene->storyText = record.storyText;
+    if (record.projection == kProjectionObjectMovie) {
+        scene->SetRendererParameter(kRendererParamFrameCount, record.frameCount);
+        scene->SetRendererParameter(kRendererParam3001, record.startFrame);
+        scene->objectParameter = record.objectParameter;
+    } else {
+        scene->SetInitialView(record.initialPan, record.initialTilt, record.initialFov);
+    }
     return 1;
 }
 
-int CTourManager::AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                                 double panRange, int frameCount, int startFrame, double objectParameter,
-                                 const std::string& storyText, int resourceIndex)
+int CTourManager::BuildHotspot(const HotspotRecord& record)
 {
-    CSceneNode* scene = OpenIndexedScene(picture, panRange, kProjectionObjectMovie, resourceIndex);
+    CSceneNode* scene = FindScene(record.sceneKey);
     if (!scene)
         return 0;
-    scene->name = name;
-    scene->caption = caption;
-    scene->storyText = storyText;
-    scene->SetRendererParameter(kRendererParamFrameCount, frameCount);
-    scene->SetRendererParameter(kRendererParam3001, startFrame);
-    scene->objectParameter = objectParameter;
-    return 1;
-}
-
-int CTourManager::AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                                 const std::string& target, double pan, double tilt, int tag, double approachPan,
-                                 double approachTilt, double approachFov, double destinationPan,
-                                 double destinationTilt, double destinationFov)
-{
-    CSceneNode* scene = FindScene(sceneKey);
-    if (!scene)
-        return 0;
-    return scene->AddJumpHotspot(name, hint, pan, tilt, target, approachPan, approachTilt, approachFov,
-                                 destinationPan, destinationTilt, destinationFov, kDerivedPanRange, tag,
+    if (record.kind == HotspotDescription::Kind::Link)
+        return scene->AddLinkHotspot(record.name, record.hint, record.pan, record.tilt, record.target,
+                                     record.linkType, record.resourceIndex) != nullptr;
+    return scene->AddJumpHotspot(record.name, record.hint, record.pan, record.tilt, record.target,
+                                 record.approachPan, record.approachTilt, record.approachFov, record.destinationPan,
+                                 record.destinationTilt, record.destinationFov, kDerivedPanRange, record.tag,
                                  kDefaultJumpSpeed) != nullptr;
-}
-
-int CTourManager::AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                                 const std::string& target, double pan, double tilt, int /*integer*/,
-                                 int linkKind, int resourceIndex)
-{
-    CSceneNode* scene = FindScene(sceneKey);
-    if (!scene)
-        return 0;
-    return scene->AddLinkHotspot(name, hint, pan, tilt, target, linkKind, resourceIndex) != nullptr;
 }
 
 int CTourManager::StartAt(const std::string& key)

@@ -1,81 +1,48 @@
 #include "tour/TourDescription.h"
 
-#include "imaging/Projection.h"
 namespace vorlinde {
 
-int CDescriptionBuilder::AddScene(int projection, const std::string& name, const std::string& caption,
-                                  const std::string& picture, double panRange, double initialPan, double initialTilt,
-                                  double initialFov, const std::string& storyText, int)
+int CDescriptionBuilder::BuildScene(const SceneRecord& record)
 {
     SceneDescription& scene = tour.scenes.emplace_back();
-    scene.projection = projection;
-    scene.name = name;
-    scene.caption = caption;
-    scene.picture = picture;
-    scene.panRange = panRange;
-    scene.initialPan = initialPan;
-    scene.initialTilt = initialTilt;
-    scene.initialFov = initialFov;
-    scene.storyText = storyText;
+    scene.projection = record.projection;
+    scene.name = record.name;
+    scene.caption = record.caption;
+    scene.picture = record.picture;
+    scene.panRange = record.panRange;
+    scene.initialPan = record.initialPan;
+    scene.initialTilt = record.initialTilt;
+    scene.initialFov = record.initialFov;
+    scene.frameCount = record.frameCount;
+    scene.startFrame = record.startFrame;
+    scene.objectParameter = record.objectParameter;
+    scene.storyText = record.storyText;
     return 1;
 }
 
-int CDescriptionBuilder::AddObjectScene(const std::string& name, const std::string& caption,
-                                        const std::string& picture, double panRange, int frameCount, int startFrame,
-                                        double objectParameter, const std::string& storyText, int)
+int CDescriptionBuilder::BuildHotspot(const HotspotRecord& record)
 {
-    SceneDescription& scene = tour.scenes.emplace_back();
-    scene.projection = kProjectionObjectMovie;
-    scene.name = name;
-    scene.caption = caption;
-    scene.picture = picture;
-    scene.panRange = panRange;
-    scene.frameCount = frameCount;
-    scene.startFrame = startFrame;
-    scene.objectParameter = objectParameter;
-    scene.storyText = storyText;
-    return 1;
-}
-
-int CDescriptionBuilder::AddJumpHotspot(const std::string& sceneKey, const std::string& name,
-                                        const std::string& hint, const std::string& target, double pan, double tilt,
-                                        int tag, double approachPan, double approachTilt, double approachFov,
-                                        double destinationPan, double destinationTilt, double destinationFov)
-{
-    if (tour.scenes.empty() || tour.scenes.back().picture != sceneKey)
+    if (tour.scenes.empty() || tour.scenes.back().picture != record.sceneKey)
         return 0;
     HotspotDescription& spot = tour.scenes.back().hotspots.emplace_back();
-    spot.kind = HotspotDescription::Kind::Jump;
-    spot.name = name;
-    spot.hint = hint;
-    spot.target = target;
-    spot.pan = pan;
-    spot.tilt = tilt;
-    spot.tag = tag;
-    spot.approachPan = approachPan;
-    spot.approachTilt = approachTilt;
-    spot.approachFov = approachFov;
-    spot.destinationPan = destinationPan;
-    spot.destinationTilt = destinationTilt;
-    spot.destinationFov = destinationFov;
-    return 1;
-}
-
-int CDescriptionBuilder::AddLinkHotspot(const std::string& sceneKey, const std::string& name,
-                                        const std::string& hint, const std::string& target, double pan, double tilt,
-                                        int integer, int linkKind, int)
-{
-    if (tour.scenes.empty() || tour.scenes.back().picture != sceneKey)
-        return 0;
-    HotspotDescription& spot = tour.scenes.back().hotspots.emplace_back();
-    spot.kind = HotspotDescription::Kind::Link;
-    spot.name = name;
-    spot.hint = hint;
-    spot.target = target;
-    spot.pan = pan;
-    spot.tilt = tilt;
-    spot.tag = integer;
-    spot.linkType = linkKind;
+    spot.kind = record.kind;
+    spot.name = record.name;
+    spot.hint = record.hint;
+    spot.target = record.target;
+    spot.pan = record.pan;
+    spot.tilt = record.tilt;
+    spot.tag = record.tag;
+    // A link keeps the description's default views, a jump its default link type.
+    if (record.kind == HotspotDescription::Kind::Jump) {
+        spot.approachPan = record.approachPan;
+        spot.approachTilt = record.approachTilt;
+        spot.approachFov = record.approachFov;
+        spot.destinationPan = record.destinationPan;
+        spot.destinationTilt = record.destinationTilt;
+        spot.destinationFov = record.destinationFov;
+    } else {
+        spot.linkType = record.linkType;
+    }
     return 1;
 }
 

@@ -14,7 +14,7 @@
 #include "scene/TransitionTarget.h"
 #include "tour/Preferences.h"
 #include "tour/TourInterfaces.h"
-#include "tour/WorldBuilder.h"
+#include "tour/WorldRecordBuilder.h"
 
 namespace vorlinde {
 
@@ -39,7 +39,7 @@ namespace platform { class IDeviceContext; }
 // tour cross-fades for one second into a picture of the target.
 class CTourManager : public ITransitionTarget,
                      public CNamedObject,
-                     public IWorldBuilder,
+                     public CWorldRecordBuilder,
                      public ISceneOwner,
                      public INavigatorOwner {
 public:
@@ -165,20 +165,9 @@ public:
     void ReleasePictureCache();
     CPictureCache& PictureCache() { return *pictureCache; }
 
-    // ---- IWorldBuilder ----
-    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
-                 double panRange, double initialPan, double initialTilt, double initialFov,
-                 const std::string& storyText, int resourceIndex) override;
-    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                       double panRange, int frameCount, int startFrame, double objectParameter,
-                       const std::string& storyText, int resourceIndex) override;
-    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int tag, double approachPan,
-                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
-                       double destinationFov) override;
-    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int integer, int linkKind,
-                       int resourceIndex) override;
+    // ---- World building (the readers' calls, as records) ----
+    int BuildScene(const SceneRecord& scene) override;
+    int BuildHotspot(const HotspotRecord& hotspot) override;
     int StartAt(const std::string& key) override;
 
     // ---- State, for the document, the view and tests ----

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "tour/WorldBuilder.h"
+#include "imaging/Projection.h"
+#include "tour/TourDescription.h"
+#include "tour/WorldRecordBuilder.h"
 
 #include <cstdio>
 #include <set>
@@ -14,7 +16,7 @@ namespace vorlinde::test {
 // with numbers printed exactly, and answers like a tour would: scenes are
 // made (one per picture; a repeated picture updates the earlier scene),
 // hotspots only for a scene that exists. Tests can refuse chosen calls.
-class RecordingWorldBuilder final : public IWorldBuilder {
+class RecordingWorldBuilder final : public CWorldRecordBuilder {
 public:
     struct Scene {
         std::string key, name, caption, storyText;
@@ -23,46 +25,32 @@ public:
         int hotspots = 0;
     };
 
-    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
-                 double panRange, double initialPan, double initialTilt, double initialFov,
-                 const std::string& storyText, int resourceIndex) override
+    int BuildScene(const SceneRecord& scene) override
     {
-        Record("AddScene(" + Int(projection) + ", " + Quote(name) + ", " + Quote(caption) + ", " + Quote(picture) +
-               ", " + Num(panRange) + ", " + Num(initialPan) + ", " + Num(initialTilt) + ", " + Num(initialFov) +
-               ", " + Quote(storyText) + ", " + Int(resourceIndex) + ")");
-        return Answer(MakeScene(name, caption, picture, initialPan, initialTilt, initialFov, storyText, resourceIndex));
+        const std::string texts = Quote(scene.name) + ", " + Quote(scene.caption) + ", " + Quote(scene.picture) + ", " +
+                                  Num(scene.panRange) + ", ";
+        const std::string tail = Quote(scene.storyText) + ", " + Int(scene.resourceIndex) + ")";
+        if (scene.projection == kProjectionObjectMovie)
+            Record("AddObjectScene(" + texts + Int(scene.frameCount) + ", " + Int(scene.startFrame) + ", " +
+                   Num(scene.objectParameter) + ", " + tail);
+        else
+            Record("AddScene(" + Int(scene.projection) + ", " + texts + Num(scene.initialPan) + ", " +
+                   Num(scene.initialTilt) + ", " + Num(scene.initialFov) + ", " + tail);
+        return Answer(MakeScene(scene));
     }
 
-    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                       double panRange, int frameCount, int startFrame, double objectParameter,
-                       const std::string& storyText, int resourceIndex) override
+    int BuildHotspot(const HotspotRecord& hotspot) override
     {
-        Record("AddObjectScene(" + Quote(name) + ", " + Quote(caption) + ", " + Quote(picture) + ", " +
-               Num(panRange) + ", " + Int(frameCount) + ", " + Int(startFrame) + ", " + Num(objectParameter) +
-               ", " + Quote(storyText) + ", " + Int(resourceIndex) + ")");
-        return Answer(MakeScene(name, caption, picture, 0, 0, 0, storyText, resourceIndex));
-    }
-
-    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int tag, double approachPan,
-                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
-                       double destinationFov) override
-    {
-        Record("AddJumpHotspot(" + Quote(sceneKey) + ", " + Quote(name) + ", " + Quote(hint) + ", " +
-               Quote(target) + ", " + Num(pan) + ", " + Num(tilt) + ", " + Int(tag) + ", " + Num(approachPan) +
-               ", " + Num(approachTilt) + ", " + Num(approachFov) + ", " + Num(destinationPan) + ", " +
-               Num(destinationTilt) + ", " + Num(destinationFov) + ")");
-        return Answer(AddHotspot(sceneKey));
-    }
-
-    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int integer, int linkKind,
-                       int resourceIndex) override
-    {
-        Record("AddLinkHotspot(" + Quote(sceneKey) + ", " + Quote(name) + ", " + Quote(hint) + ", " +
-               Quote(target) + ", " + Num(pan) + ", " + Num(tilt) + ", " + Int(integer) + ", " + Int(linkKind) +
-               ", " + Int(resourceIndex) + ")");
-        return Answer(AddHotspot(sceneKey));
+        const std::string head = Quote(hotspot.sceneKey) + ", " + Quote(hotspot.name) + ", " + Quote(hotspot.hint) +
+                                 ", " + Quote(hotspot.target) + ", " + Num(hotspot.pan) + ", " + Num(hotspot.tilt) +
+                                 ", " + Int(hotspot.tag) + ", ";
+        if (hotspot.kind == HotspotDescription::Kind::Jump)
+            Record("AddJumpHotspot(" + head + Num(hotspot.approachPan) + ", " + Num(hotspot.approachTilt) + ", " +
+                   Num(hotspot.approachFov) + ", " + Num(hotspot.destinationPan) + ", " +
+                   Num(hotspot.destinationTilt) + ", " + Num(hotspot.destinationFov) + ")");
+        else
+            Record("AddLinkHotspot(" + head + Int(hotspot.linkType) + ", " + Int(hotspot.resourceIndex) + ")");
+        return Answer(AddHotspot(hotspot.sceneKey));
     }
 
     int StartAt(const std::string& key) override
@@ -108,23 +96,23 @@ private:
         return nullptr;
     }
 
-    bool MakeScene(const std::string& name, const std::string& caption, const std::string& picture, double pan,
-                   double tilt, double fov, const std::string& storyText, int resourceIndex)
+    bool MakeScene(const SceneRecord& made)
     {
         if (Refused())
             return false;
-        Scene* scene = FindScene(picture);
+        Scene* scene = FindScene(made.picture);
         if (!scene) {
             scene = &scenes.emplace_back();
-            scene->key = picture;
-            scene->archiveIndex = resourceIndex;
+            scene->key = made.picture;
+            scene->archiveIndex = made.resourceIndex;
         }
-        scene->name = name;
-        scene->caption = caption;
-        scene->storyText = storyText;
-        scene->pan = pan;
-        scene->tilt = tilt;
-        scene->fov = fov;
+        scene->name = made.name;
+        scene->caption = made.caption;
+        scene->storyText = made.storyText;
+        // An object movie's record holds a view of zeros.
+        scene->pan = made.initialPan;
+        scene->tilt = made.initialTilt;
+        scene->fov = made.initialFov;
         return true;
     }
 

@@ -5,44 +5,21 @@
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
+#include "tour/TourDescription.h"
 #include "tour/PictureGeometry.h"
 
 namespace vorlinde {
 
-int CDumpBuilder::AddScene(int projection, const std::string& name, const std::string& caption,
-                           const std::string& picture, double panRange, double initialPan, double initialTilt,
-                           double initialFov, const std::string& storyText, int resourceIndex)
+int CDumpBuilder::BuildScene(const SceneRecord& scene)
 {
-    const int result = tour.AddScene(projection, name, caption, picture, panRange, initialPan, initialTilt,
-                                     initialFov, storyText, resourceIndex);
-    Remember(picture);
+    const int result = tour.BuildScene(scene);
+    Remember(scene.picture);
     return result;
 }
 
-int CDumpBuilder::AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                                 double panRange, int frameCount, int startFrame, double objectParameter,
-                                 const std::string& storyText, int resourceIndex)
+int CDumpBuilder::BuildHotspot(const HotspotRecord& hotspot)
 {
-    const int result = tour.AddObjectScene(name, caption, picture, panRange, frameCount, startFrame,
-                                           objectParameter, storyText, resourceIndex);
-    Remember(picture);
-    return result;
-}
-
-int CDumpBuilder::AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                                 const std::string& target, double pan, double tilt, int tag, double approachPan,
-                                 double approachTilt, double approachFov, double destinationPan,
-                                 double destinationTilt, double destinationFov)
-{
-    return tour.AddJumpHotspot(sceneKey, name, hint, target, pan, tilt, tag, approachPan, approachTilt, approachFov,
-                               destinationPan, destinationTilt, destinationFov);
-}
-
-int CDumpBuilder::AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                                 const std::string& target, double pan, double tilt, int integer, int linkKind,
-                                 int resourceIndex)
-{
-    return tour.AddLinkHotspot(sceneKey, name, hint, target, pan, tilt, integer, linkKind, resourceIndex);
+    return tour.BuildHotspot(hotspot);
 }
 
 int CDumpBuilder::StartAt(const std::string& key)

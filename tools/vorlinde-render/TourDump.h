@@ -4,30 +4,19 @@
 #include <string>
 
 #include "tour/TourManager.h"
-#include "tour/WorldBuilder.h"
+#include "tour/WorldRecordBuilder.h"
 
 namespace vorlinde {
 
-// Passes every builder call on to the tour but keeps the pan range each scene
+// Passes every record on to the tour but keeps the pan range each scene
 // held before any picture was read, and takes the start scene without
 // awakening it, so that a dump reads no pictures.
-class CDumpBuilder final : public IWorldBuilder {
+class CDumpBuilder final : public CWorldRecordBuilder {
 public:
     explicit CDumpBuilder(CTourManager& tour) : tour(tour) {}
 
-    int AddScene(int projection, const std::string& name, const std::string& caption, const std::string& picture,
-                 double panRange, double initialPan, double initialTilt, double initialFov,
-                 const std::string& storyText, int resourceIndex) override;
-    int AddObjectScene(const std::string& name, const std::string& caption, const std::string& picture,
-                       double panRange, int frameCount, int startFrame, double objectParameter,
-                       const std::string& storyText, int resourceIndex) override;
-    int AddJumpHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int tag, double approachPan,
-                       double approachTilt, double approachFov, double destinationPan, double destinationTilt,
-                       double destinationFov) override;
-    int AddLinkHotspot(const std::string& sceneKey, const std::string& name, const std::string& hint,
-                       const std::string& target, double pan, double tilt, int integer, int linkKind,
-                       int resourceIndex) override;
+    int BuildScene(const SceneRecord& scene) override;
+    int BuildHotspot(const HotspotRecord& hotspot) override;
     int StartAt(const std::string& key) override;
 
     void Remember(const std::string& key);
