@@ -327,7 +327,8 @@ void PlanPieces(const Source& s, int64_t sourceBytes, WideGroupPlan& g)
     using cylinder::WideKernel;
     for (int c = 0; c + 1 < g.cutCount; ++c) {
         const int b = g.cuts[c];
-        bool span = WideKernels<Sampler>::kSpan != WideKernel::kNone;
+        constexpr WideKernel kSpan = WideKernels<Sampler>::kSpan;
+        bool span = kSpan != WideKernel::kNone && !(kSpan == WideKernel::kSpan32 && cylinder::FastGathers());
         bool gather = true;
         for (int j = 0; j < kWideColumns; ++j) {
             const ColumnWalk& w = g.walks[j];

@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORLINDE_WIDE_KERNELS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -19,6 +20,25 @@ bool WideKernelsAvailable()
 {
     static const bool available = platform::HasAvx2();
     return available;
+}
+
+// AMD processors from family 19h on gather about as fast as they load one
+// element at a time, without the loop around the loads; older ones and
+// processors whose microcode guards the gathers are quicker with plain loads.
+bool FastGathers()
+{
+    static const bool fast = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(0, &a, &b, &c, &d))
+            return false;
+        const bool amd = b == 0x68747541u && d == 0x69746e65u && c == 0x444d4163u;  // "AuthenticAMD"
+        if (!amd || !__get_cpuid(1, &a, &b, &c, &d))
+            return false;
+        const unsigned base = (a >> 8) & 0xF;
+        const unsigned family = base == 0xF ? base + ((a >> 20) & 0xFF) : base;
+        return family >= 0x19;
+    }();
+    return fast && WideKernelsAvailable();
 }
 
 // Everything below is compiled for AVX2 and reached only through
@@ -48,12 +68,14 @@ inline void Store(void* p, __m256i v)
     _mm256_storeu_si256(static_cast<__m256i*>(p), v);
 }
 
-// Eight 32-bit values at base + index * Scale bytes, or four 64-bit ones:
-// what the gather instructions load, by plain loads, which are several times
-// quicker on processors whose microcode guards the gathers.
-template <int Scale>
+// Eight 32-bit values at base + index * Scale bytes, or four 64-bit ones.
+// Hw: by the gather instructions; else by plain loads, which are several
+// times quicker on processors whose microcode guards the gathers.
+template <int Scale, bool Hw>
 inline __m256i Gather32(const void* base, __m256i index)
 {
+    if constexpr (Hw)
+        return _mm256_i32gather_epi32(static_cast<const int*>(base), index, Scale);
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     const char* p = static_cast<const char*>(base);
@@ -64,9 +86,11 @@ inline __m256i Gather32(const void* base, __m256i index)
     return _mm256_setr_epi32(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
-template <int Scale>
+template <int Scale, bool Hw>
 inline __m256i Gather64(const void* base, __m128i index)
 {
+    if constexpr (Hw)
+        return _mm256_i32gather_epi64(static_cast<const long long*>(base), index, Scale);
     alignas(16) int32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     const char* p = static_cast<const char*>(base);
@@ -172,14 +196,14 @@ inline void StorePacked(__m256i p, uint8_t* out)
 }
 
 // Eight gathered pixels, packed to their size.
-template <int Bytes>
+template <int Bytes, bool Hw>
 inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
 {
     const int* base = reinterpret_cast<const int*>(src);
     if constexpr (Bytes == 3)
-        StorePacked<3>(Gather32<1>(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1))), out);
+        StorePacked<3>(Gather32<1, Hw>(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1))), out);
     else
-        StorePacked<Bytes>(Gather32<Bytes>(base, index), out);
+        StorePacked<Bytes>(Gather32<Bytes, Hw>(base, index), out);
 }
 
 // Form C of four pixels whose A|B pairs are in ab and C|D pairs in cd (one
@@ -210,7 +234,7 @@ inline __m256i FormCPairs(__m256i ab, __m256i cd, __m256i fn, __m256i hg)
     return _mm256_unpacklo_epi64(r0, r1);
 }
 
-template <int Bytes>
+template <int Bytes, bool Hw>
 void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
     const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
@@ -229,8 +253,8 @@ void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t
                 PrefetchLanes<Bytes>(s, lo, length, aheadLoX, aheadLoY, last, false);
                 PrefetchLanes<Bytes>(s, hi, length, aheadHiX, aheadHiY, last, false);
             }
-            GatherStore<Bytes>(s.pixels, lo.Index(length), at);
-            GatherStore<Bytes>(s.pixels, hi.Index(length), at + 8 * Bytes);
+            GatherStore<Bytes, Hw>(s.pixels, lo.Index(length), at);
+            GatherStore<Bytes, Hw>(s.pixels, hi.Index(length), at + 8 * Bytes);
             lo.Step();
             hi.Step();
         }
@@ -241,6 +265,7 @@ void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t
     }
 }
 
+template <bool Hw>
 void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
     const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
@@ -277,10 +302,10 @@ void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* 
                 const __m256i f4 = _mm256_and_si256(l.u, fracMask), g4 = _mm256_and_si256(l.v, fracMask);
                 const __m256i fn = _mm256_or_si256(f4, _mm256_slli_epi32(_mm256_sub_epi32(full, f4), 16));
                 const __m256i hg = _mm256_or_si256(_mm256_sub_epi32(full, g4), _mm256_slli_epi32(g4, 16));
-                const __m256i ab03 = Gather64<4>(pairs, _mm256_castsi256_si128(a));
-                const __m256i ab47 = Gather64<4>(pairs, _mm256_extracti128_si256(a, 1));
-                const __m256i cd03 = Gather64<4>(pairs, _mm256_castsi256_si128(cIndex));
-                const __m256i cd47 = Gather64<4>(pairs, _mm256_extracti128_si256(cIndex, 1));
+                const __m256i ab03 = Gather64<4, Hw>(pairs, _mm256_castsi256_si128(a));
+                const __m256i ab47 = Gather64<4, Hw>(pairs, _mm256_extracti128_si256(a, 1));
+                const __m256i cd03 = Gather64<4, Hw>(pairs, _mm256_castsi256_si128(cIndex));
+                const __m256i cd47 = Gather64<4, Hw>(pairs, _mm256_extracti128_si256(cIndex, 1));
                 const __m256i m03 = FormCPairs(ab03, cd03, _mm256_permutevar8x32_epi32(fn, spread03),
                                                _mm256_permutevar8x32_epi32(hg, spread03));
                 const __m256i m47 = FormCPairs(ab47, cd47, _mm256_permutevar8x32_epi32(fn, spread47),
@@ -332,7 +357,7 @@ inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i 
 // Form B (Bytes 2) or form A on three bytes (Bytes 3). Form A takes the
 // nearest pixel only beyond the last-but-one column (x > edge), form B from it
 // on (x >= edge).
-template <int Bytes>
+template <int Bytes, bool Hw>
 void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
     static_assert(Bytes == 2 || Bytes == 3);
@@ -367,8 +392,8 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                 const __m256i fx = _mm256_and_si256(l.u, frac), fy = _mm256_and_si256(l.v, frac);
                 __m256i result, pixelA;
                 if constexpr (Bytes == 2) {
-                    const __m256i ab = Gather32<2>(base, a);
-                    const __m256i cd = Gather32<2>(base, ci);
+                    const __m256i ab = Gather32<2, Hw>(base, a);
+                    const __m256i cd = Gather32<2, Hw>(base, ci);
                     const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
                     const __m256i blue = FormBField(
                         _mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
@@ -388,10 +413,10 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                     const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
                     const __m256i c3 = _mm256_add_epi32(ci, _mm256_slli_epi32(ci, 1));
                     const __m256i three = _mm256_set1_epi32(3);
-                    const __m256i pa = Gather32<1>(base, a3);
-                    const __m256i pb = Gather32<1>(base, _mm256_add_epi32(a3, three));
-                    const __m256i pc = Gather32<1>(base, c3);
-                    const __m256i pd = Gather32<1>(base, _mm256_add_epi32(c3, three));
+                    const __m256i pa = Gather32<1, Hw>(base, a3);
+                    const __m256i pb = Gather32<1, Hw>(base, _mm256_add_epi32(a3, three));
+                    const __m256i pc = Gather32<1, Hw>(base, c3);
+                    const __m256i pd = Gather32<1, Hw>(base, _mm256_add_epi32(c3, three));
                     const __m256i byte = _mm256_set1_epi32(255);
                     result = _mm256_setzero_si256();
 #pragma GCC unroll 3
@@ -703,19 +728,32 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
     }
 }
 
+template <bool Hw>
+void RunGathering(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
+                  ptrdiff_t stride)
+{
+    switch (kernel) {
+    case WideKernel::kGather8: GatherNearest<1, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather16: GatherNearest<2, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather24: GatherNearest<3, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather32: GatherNearest<4, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormC: GatherFormC<Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormB: GatherFormAB<2, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormA24: GatherFormAB<3, Hw>(s, columns, rows, out, stride); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
                    ptrdiff_t stride)
 {
+    if (FastGathers())
+        RunGathering<true>(kernel, s, columns, rows, out, stride);
+    else
+        RunGathering<false>(kernel, s, columns, rows, out, stride);
     switch (kernel) {
-    case WideKernel::kGather8: GatherNearest<1>(s, columns, rows, out, stride); break;
-    case WideKernel::kGather16: GatherNearest<2>(s, columns, rows, out, stride); break;
-    case WideKernel::kGather24: GatherNearest<3>(s, columns, rows, out, stride); break;
-    case WideKernel::kGather32: GatherNearest<4>(s, columns, rows, out, stride); break;
-    case WideKernel::kGatherFormC: GatherFormC(s, columns, rows, out, stride); break;
-    case WideKernel::kGatherFormB: GatherFormAB<2>(s, columns, rows, out, stride); break;
-    case WideKernel::kGatherFormA24: GatherFormAB<3>(s, columns, rows, out, stride); break;
     case WideKernel::kSpan32: SpanRows<false>(s, columns, rows, out, stride); break;
     case WideKernel::kSpanFormC: SpanRows<true>(s, columns, rows, out, stride); break;
     default: break;
@@ -731,6 +769,11 @@ void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns
 #else  // no wide kernels on this target
 
 bool WideKernelsAvailable()
+{
+    return false;
+}
+
+bool FastGathers()
 {
     return false;
 }
