@@ -53,6 +53,18 @@ bool FastGathers()
 
 namespace {
 
+// The table lists the kernels in the enum's order; the comments above each
+// kernel below repeat which scalar sampler it must equal.
+constexpr bool TableInEnumOrder()
+{
+    int expected = static_cast<int>(WideKernel::kNone) + 1;
+    for (const WideKernelInfo& info : kWideKernelTable)
+        if (static_cast<int>(info.kernel) != expected++)
+            return false;
+    return true;
+}
+static_assert(TableInEnumOrder());
+
 inline __m256i Load(const void* p)
 {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
@@ -234,6 +246,7 @@ inline __m256i FormCPairs(__m256i ab, __m256i cd, __m256i fn, __m256i hg)
     return _mm256_unpacklo_epi64(r0, r1);
 }
 
+// kGather8, kGather16, kGather24, kGather32: equal Nearest<Bytes>.
 template <int Bytes, bool Hw>
 void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
@@ -265,6 +278,7 @@ void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t
     }
 }
 
+// kGatherFormC: equals Bilinear<FormC, false>.
 template <bool Hw>
 void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
@@ -354,6 +368,8 @@ inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i 
     return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
 }
 
+// kGatherFormB: equals Bilinear<FormB, false>; kGatherFormA24: equals
+// Bilinear<FormA<3>, true>.
 // Form B (Bytes 2) or form A on three bytes (Bytes 3). Form A takes the
 // nearest pixel only beyond the last-but-one column (x > edge), form B from it
 // on (x >= edge).
@@ -685,6 +701,7 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
         Store(out, res[r]);
 }
 
+// kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
 template <bool FormCSampling>
 void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
@@ -747,9 +764,9 @@ void RunGathering(WideKernel kernel, const Source& s, const WideColumn* columns,
 } // namespace
 
 void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
-                   ptrdiff_t stride)
+                   ptrdiff_t stride, GatherLoads loads)
 {
-    if (FastGathers())
+    if (loads == GatherLoads::kHardware || (loads == GatherLoads::kBest && FastGathers()))
         RunGathering<true>(kernel, s, columns, rows, out, stride);
     else
         RunGathering<false>(kernel, s, columns, rows, out, stride);
@@ -778,7 +795,7 @@ bool FastGathers()
     return false;
 }
 
-void RunWideKernel(WideKernel, const Source&, const WideColumn*, int, uint8_t*, ptrdiff_t) {}
+void RunWideKernel(WideKernel, const Source&, const WideColumn*, int, uint8_t*, ptrdiff_t, GatherLoads) {}
 
 #endif
 

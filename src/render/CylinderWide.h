@@ -110,10 +110,13 @@ bool WideKernelsAvailable();
 // and for nearest 4-byte pixels they beat cutting spans of a column.
 bool FastGathers();
 
-// Draws rows [0, rows) of kWideColumns neighbouring columns starting at out.
-// Bilinear kernels fall back to the nearest pixel per column as the sampler
-// does (x >= (N1 - 1) << 16).
+// How gathering kernels load their pixels: as FastGathers() advises, or
+// either way on purpose (tests compare both with the scalar samplers).
+enum class GatherLoads { kBest, kPlain, kHardware };
+
+// Draws rows [0, rows) of kWideColumns neighbouring columns starting at out,
+// each pixel as the kernel's scalar sampler (its table entry) gives it.
 void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
-                   ptrdiff_t stride);
+                   ptrdiff_t stride, GatherLoads loads = GatherLoads::kBest);
 
 } // namespace vorlinde::cylinder
