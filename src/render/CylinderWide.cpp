@@ -648,9 +648,14 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         for (int j = 0; j < 8; ++j) {
             const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
             PrefetchAhead(p, k.ahead[j]);
-            // Rows past the lower panorama column read the next one.
-            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
-            a[j] = _mm256_blendv_epi8(Pick(p, i8[j]), Pick(p + rowBytes, i8[j]), upper);
+            a[j] = Pick(p, i8[j]);
+            if (t.changes[j]) {
+                // Rows past the lower panorama column read the next one. Most
+                // columns of a split tile stay in one, and picking costs more
+                // than the branch.
+                const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
+                a[j] = _mm256_blendv_epi8(a[j], Pick(p + rowBytes, i8[j]), upper);
+            }
         }
     }
     Transpose8(a);
