@@ -721,10 +721,17 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
             MakeChunk<FormCSampling>(s, c, k);
             const __m256i tileX = _mm256_slli_epi32(k.l.stepX, 3), tileY = _mm256_slli_epi32(k.l.stepY, 3);
             __m256i u = k.l.u, v = k.l.v;
-            for (int r = 0; r < n; r += 8) {
-                TilePlace t;
+            // Each tile is placed while the one before it is drawn: a tile's
+            // body is longer than the reorder window, so otherwise the
+            // placing's latency would stand before every tile's loads.
+            TilePlace place[2];
+            bool placed = 8 <= n && PlaceTile(k, u, v, place[0]);
+            for (int r = 0, i = 0; r < n; r += 8, i ^= 1) {
+                const __m256i nextU = _mm256_add_epi32(u, tileX), nextV = _mm256_add_epi32(v, tileY);
+                const bool nextPlaced = r + 16 <= n && PlaceTile(k, nextU, nextV, place[i ^ 1]);
+                const TilePlace& t = place[i];
                 uint8_t* tileOut = at + (done + r) * stride;
-                if (r + 8 <= n && PlaceTile(k, u, v, t)) {
+                if (placed) {
                     if constexpr (FormCSampling)
                         FormCTile(s, k, u, v, t, tileOut, stride);
                     else
@@ -739,8 +746,9 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
                                                            line + 4 * j);
                     }
                 }
-                u = _mm256_add_epi32(u, tileX);
-                v = _mm256_add_epi32(v, tileY);
+                u = nextU;
+                v = nextV;
+                placed = nextPlaced;
             }
             for (WideColumn& w : c) {
                 w.x += n * w.stepX;
