@@ -533,7 +533,7 @@ inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f4, __
 struct SpanChunk {
     Lanes l;
     __m256i length;
-    __m256i stepX7;                // a tile's last row
+    __m256i stepX7, stepY7;        // a tile's last row
     alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
     __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
@@ -545,6 +545,7 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
     k.l = MakeLanes(s, c);
     k.length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
     k.stepX7 = _mm256_sub_epi32(_mm256_slli_epi32(k.l.stepX, 3), k.l.stepX);
+    k.stepY7 = _mm256_sub_epi32(_mm256_slli_epi32(k.l.stepY, 3), k.l.stepY);
     const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
     const __m256i aheadCols = _mm256_srai_epi32(_mm256_add_epi32(k.l.u, _mm256_mullo_epi32(k.l.stepX, rowsAhead)), 16);
     const __m256i aheadRows = _mm256_srai_epi32(_mm256_add_epi32(k.l.v, _mm256_mullo_epi32(k.l.stepY, rowsAhead)), 16);
@@ -580,11 +581,13 @@ struct TilePlace {
     alignas(32) int32_t first[8];
     alignas(32) int32_t lowCol[8];
     alignas(32) int32_t changes[8];  // non-zero where the column passes into the next panorama column
-    __m256i rows8[8];                // per row (columns in lanes): i - 8 of each column
+    __m256i rows8[8];                // per row (columns in lanes): i - 8 of each column (nearest)
+    alignas(32) int32_t low8[8];     // lowest row of each column's pixels, plus eight (bilinear)
     bool split;
 };
 
 // Answers false when a column of the tile passes more than two panorama columns.
+template <bool RowIndices>
 inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
 {
     const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8);
@@ -596,18 +599,24 @@ inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
         return false;
     t.split = !_mm256_testz_si256(colStep, colStep);
     const __m256i lowCol = _mm256_min_epi32(colFirst, colLast);
-    __m256i rowAt[8];
-    __m256i at = v;
+    __m256i lowRow;
+    if constexpr (RowIndices) {
+        __m256i rowAt[8];
+        __m256i at = v;
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
-        rowAt[r] = _mm256_srai_epi32(at, 16);
-        at = _mm256_add_epi32(at, k.l.stepY);
+        for (int r = 0; r < 8; ++r) {
+            rowAt[r] = _mm256_srai_epi32(at, 16);
+            at = _mm256_add_epi32(at, k.l.stepY);
+        }
+        lowRow = _mm256_min_epi32(rowAt[0], rowAt[7]);
+        const __m256i low8 = _mm256_add_epi32(lowRow, eight);
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r)
+            t.rows8[r] = _mm256_sub_epi32(rowAt[r], low8);
+    } else {
+        lowRow = _mm256_min_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.low8), _mm256_add_epi32(lowRow, eight));
     }
-    const __m256i lowRow = _mm256_min_epi32(rowAt[0], rowAt[7]);
-    const __m256i low8 = _mm256_add_epi32(lowRow, eight);
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r)
-        t.rows8[r] = _mm256_sub_epi32(rowAt[r], low8);
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.first),
                        _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(lowCol, k.length), lowRow)));
     if (t.split) {
@@ -668,11 +677,11 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
                ptrdiff_t stride)
 {
     const __m256i one = _mm256_set1_epi32(1), fracMask = _mm256_set1_epi32(0xFFFC);
-    __m256i i8[8] = {t.rows8[0], t.rows8[1], t.rows8[2], t.rows8[3], t.rows8[4], t.rows8[5], t.rows8[6], t.rows8[7]};
-    Transpose8(i8);
-    __m256i x[8], y[8];
-    ColumnPositions(u, k.rampX, x);
-    ColumnPositions(v, k.rampY, y);
+    // Each column's positions are formed where it is drawn, from the first
+    // row's: fewer vectors live at once than with all columns' made ahead.
+    alignas(32) int32_t firstX[8], firstY[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY), v);
     // Whether any pixel of the tile lies at or beyond the last-but-one column.
     const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
     const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
@@ -684,21 +693,24 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
         const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
         PrefetchAhead(p, k.ahead[j]);
         PrefetchAhead(p + rowBytes, k.ahead[j]);
-        const __m256i next8 = _mm256_add_epi32(i8[j], one);
+        const __m256i x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
+        const __m256i y = _mm256_add_epi32(Broadcast(&firstY[j]), k.rampY[j]);
+        const __m256i i8 = _mm256_sub_epi32(_mm256_srai_epi32(y, 16), Broadcast(&t.low8[j]));
+        const __m256i next8 = _mm256_add_epi32(i8, one);
         // A and B from the column, C and D from the next one.
-        __m256i a = Pick(p, i8[j]), b = Pick(p, next8);
-        __m256i c = Pick(p + rowBytes, i8[j]), d = Pick(p + rowBytes, next8);
+        __m256i a = Pick(p, i8), b = Pick(p, next8);
+        __m256i c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
         if (t.split && t.changes[j]) {
             // Rows in the next panorama column: its A and B are the C and D above.
-            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
+            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
             a = _mm256_blendv_epi8(a, c, upper);
             b = _mm256_blendv_epi8(b, d, upper);
-            c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8[j]), upper);
+            c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8), upper);
             d = _mm256_blendv_epi8(d, Pick(p + 2 * rowBytes, next8), upper);
         }
-        const __m256i mixed = FormC8(a, b, c, d, _mm256_and_si256(x[j], fracMask), _mm256_and_si256(y[j], fracMask));
+        const __m256i mixed = FormC8(a, b, c, d, _mm256_and_si256(x, fracMask), _mm256_and_si256(y, fracMask));
         // Columns at or beyond the last-but-one panorama column copy A.
-        res[j] = edge ? _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x[j], Broadcast(&k.above[j]))) : mixed;
+        res[j] = edge ? _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x, Broadcast(&k.above[j]))) : mixed;
     }
     Transpose8(res);
 #pragma GCC unroll 8
@@ -725,10 +737,10 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
             // body is longer than the reorder window, so otherwise the
             // placing's latency would stand before every tile's loads.
             TilePlace place[2];
-            bool placed = 8 <= n && PlaceTile(k, u, v, place[0]);
+            bool placed = 8 <= n && PlaceTile<!FormCSampling>(k, u, v, place[0]);
             for (int r = 0, i = 0; r < n; r += 8, i ^= 1) {
                 const __m256i nextU = _mm256_add_epi32(u, tileX), nextV = _mm256_add_epi32(v, tileY);
-                const bool nextPlaced = r + 16 <= n && PlaceTile(k, nextU, nextV, place[i ^ 1]);
+                const bool nextPlaced = r + 16 <= n && PlaceTile<!FormCSampling>(k, nextU, nextV, place[i ^ 1]);
                 const TilePlace& t = place[i];
                 uint8_t* tileOut = at + (done + r) * stride;
                 if (placed) {
