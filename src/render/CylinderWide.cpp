@@ -370,6 +370,24 @@ inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i 
 
 // kGatherFormB: equals Bilinear<FormB, false>; kGatherFormA24: equals
 // Bilinear<FormA<3>, true>.
+// The 3-byte pixels at byte offsets off and the pixels after them, one per
+// 32-bit lane (byte 3 zero), from one 8-byte read per pair: half the elements
+// of gathering each pixel on its own.
+template <bool Hw>
+inline void GatherPairs24(const void* base, __m256i off, __m256i& first, __m256i& second)
+{
+    const __m256i o = _mm256_permutevar8x32_epi32(off, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    // Pairs of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256i p = Gather64<1, Hw>(base, _mm256_castsi256_si128(o));
+    const __m256i q = Gather64<1, Hw>(base, _mm256_extracti128_si256(o, 1));
+    const __m256i split = _mm256_setr_epi8(0, 1, 2, -1, 8, 9, 10, -1, 3, 4, 5, -1, 11, 12, 13, -1, 0, 1, 2, -1, 8, 9,
+                                           10, -1, 3, 4, 5, -1, 11, 12, 13, -1);
+    // First pixels of 0, 1, second of 0, 1 | the same of 4, 5 (and 2, 3 | 6, 7).
+    const __m256i ps = _mm256_shuffle_epi8(p, split), qs = _mm256_shuffle_epi8(q, split);
+    first = _mm256_unpacklo_epi64(ps, qs);
+    second = _mm256_unpackhi_epi64(ps, qs);
+}
+
 // Form B (Bytes 2) or form A on three bytes (Bytes 3). Form A takes the
 // nearest pixel only beyond the last-but-one column (x > edge), form B from it
 // on (x >= edge).
@@ -428,11 +446,9 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                 } else {
                     const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
                     const __m256i c3 = _mm256_add_epi32(ci, _mm256_slli_epi32(ci, 1));
-                    const __m256i three = _mm256_set1_epi32(3);
-                    const __m256i pa = Gather32<1, Hw>(base, a3);
-                    const __m256i pb = Gather32<1, Hw>(base, _mm256_add_epi32(a3, three));
-                    const __m256i pc = Gather32<1, Hw>(base, c3);
-                    const __m256i pd = Gather32<1, Hw>(base, _mm256_add_epi32(c3, three));
+                    __m256i pa, pb, pc, pd;
+                    GatherPairs24<Hw>(base, a3, pa, pb);
+                    GatherPairs24<Hw>(base, c3, pc, pd);
                     const __m256i byte = _mm256_set1_epi32(255);
                     result = _mm256_setzero_si256();
 #pragma GCC unroll 3
