@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORLINDE_WIDE_KERNELS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -21,6 +22,25 @@ bool WideKernelsAvailable()
     return available;
 }
 
+// AMD processors from family 19h on gather about as fast as they load one
+// element at a time, without the loop around the loads; older ones and
+// processors whose microcode guards the gathers are quicker with plain loads.
+bool FastGathers()
+{
+    static const bool fast = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(0, &a, &b, &c, &d))
+            return false;
+        const bool amd = b == 0x68747541u && d == 0x69746e65u && c == 0x444d4163u;  // "AuthenticAMD"
+        if (!amd || !__get_cpuid(1, &a, &b, &c, &d))
+            return false;
+        const unsigned base = (a >> 8) & 0xF;
+        const unsigned family = base == 0xF ? base + ((a >> 20) & 0xFF) : base;
+        return family >= 0x19;
+    }();
+    return fast && WideKernelsAvailable();
+}
+
 // Everything below is compiled for AVX2 and reached only through
 // WideKernelsAvailable(). Headers stay above this line so that nothing they
 // define is compiled for AVX2.
@@ -32,6 +52,18 @@ bool WideKernelsAvailable()
 #endif
 
 namespace {
+
+// The table lists the kernels in the enum's order; the comments above each
+// kernel below repeat which scalar sampler it must equal.
+constexpr bool TableInEnumOrder()
+{
+    int expected = static_cast<int>(WideKernel::kNone) + 1;
+    for (const WideKernelInfo& info : kWideKernelTable)
+        if (static_cast<int>(info.kernel) != expected++)
+            return false;
+    return true;
+}
+static_assert(TableInEnumOrder());
 
 inline __m256i Load(const void* p)
 {
@@ -48,12 +80,14 @@ inline void Store(void* p, __m256i v)
     _mm256_storeu_si256(static_cast<__m256i*>(p), v);
 }
 
-// Eight 32-bit values at base + index * Scale bytes, or four 64-bit ones:
-// what the gather instructions load, by plain loads, which are several times
-// quicker on processors whose microcode guards the gathers.
-template <int Scale>
+// Eight 32-bit values at base + index * Scale bytes, or four 64-bit ones.
+// Hw: by the gather instructions; else by plain loads, which are several
+// times quicker on processors whose microcode guards the gathers.
+template <int Scale, bool Hw>
 inline __m256i Gather32(const void* base, __m256i index)
 {
+    if constexpr (Hw)
+        return _mm256_i32gather_epi32(static_cast<const int*>(base), index, Scale);
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     const char* p = static_cast<const char*>(base);
@@ -64,9 +98,11 @@ inline __m256i Gather32(const void* base, __m256i index)
     return _mm256_setr_epi32(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
-template <int Scale>
+template <int Scale, bool Hw>
 inline __m256i Gather64(const void* base, __m128i index)
 {
+    if constexpr (Hw)
+        return _mm256_i32gather_epi64(static_cast<const long long*>(base), index, Scale);
     alignas(16) int32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     const char* p = static_cast<const char*>(base);
@@ -172,14 +208,14 @@ inline void StorePacked(__m256i p, uint8_t* out)
 }
 
 // Eight gathered pixels, packed to their size.
-template <int Bytes>
+template <int Bytes, bool Hw>
 inline void GatherStore(const uint8_t* src, __m256i index, uint8_t* out)
 {
     const int* base = reinterpret_cast<const int*>(src);
     if constexpr (Bytes == 3)
-        StorePacked<3>(Gather32<1>(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1))), out);
+        StorePacked<3>(Gather32<1, Hw>(base, _mm256_add_epi32(index, _mm256_slli_epi32(index, 1))), out);
     else
-        StorePacked<Bytes>(Gather32<Bytes>(base, index), out);
+        StorePacked<Bytes>(Gather32<Bytes, Hw>(base, index), out);
 }
 
 // Form C of four pixels whose A|B pairs are in ab and C|D pairs in cd (one
@@ -210,7 +246,8 @@ inline __m256i FormCPairs(__m256i ab, __m256i cd, __m256i fn, __m256i hg)
     return _mm256_unpacklo_epi64(r0, r1);
 }
 
-template <int Bytes>
+// kGather8, kGather16, kGather24, kGather32: equal Nearest<Bytes>.
+template <int Bytes, bool Hw>
 void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
     const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
@@ -229,8 +266,8 @@ void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t
                 PrefetchLanes<Bytes>(s, lo, length, aheadLoX, aheadLoY, last, false);
                 PrefetchLanes<Bytes>(s, hi, length, aheadHiX, aheadHiY, last, false);
             }
-            GatherStore<Bytes>(s.pixels, lo.Index(length), at);
-            GatherStore<Bytes>(s.pixels, hi.Index(length), at + 8 * Bytes);
+            GatherStore<Bytes, Hw>(s.pixels, lo.Index(length), at);
+            GatherStore<Bytes, Hw>(s.pixels, hi.Index(length), at + 8 * Bytes);
             lo.Step();
             hi.Step();
         }
@@ -241,6 +278,8 @@ void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t
     }
 }
 
+// kGatherFormC: equals Bilinear<FormC, false>.
+template <bool Hw>
 void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
     const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
@@ -277,10 +316,10 @@ void GatherFormC(const Source& s, const WideColumn* columns, int rows, uint8_t* 
                 const __m256i f4 = _mm256_and_si256(l.u, fracMask), g4 = _mm256_and_si256(l.v, fracMask);
                 const __m256i fn = _mm256_or_si256(f4, _mm256_slli_epi32(_mm256_sub_epi32(full, f4), 16));
                 const __m256i hg = _mm256_or_si256(_mm256_sub_epi32(full, g4), _mm256_slli_epi32(g4, 16));
-                const __m256i ab03 = Gather64<4>(pairs, _mm256_castsi256_si128(a));
-                const __m256i ab47 = Gather64<4>(pairs, _mm256_extracti128_si256(a, 1));
-                const __m256i cd03 = Gather64<4>(pairs, _mm256_castsi256_si128(cIndex));
-                const __m256i cd47 = Gather64<4>(pairs, _mm256_extracti128_si256(cIndex, 1));
+                const __m256i ab03 = Gather64<4, Hw>(pairs, _mm256_castsi256_si128(a));
+                const __m256i ab47 = Gather64<4, Hw>(pairs, _mm256_extracti128_si256(a, 1));
+                const __m256i cd03 = Gather64<4, Hw>(pairs, _mm256_castsi256_si128(cIndex));
+                const __m256i cd47 = Gather64<4, Hw>(pairs, _mm256_extracti128_si256(cIndex, 1));
                 const __m256i m03 = FormCPairs(ab03, cd03, _mm256_permutevar8x32_epi32(fn, spread03),
                                                _mm256_permutevar8x32_epi32(hg, spread03));
                 const __m256i m47 = FormCPairs(ab47, cd47, _mm256_permutevar8x32_epi32(fn, spread47),
@@ -329,10 +368,30 @@ inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i 
     return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
 }
 
+// kGatherFormB: equals Bilinear<FormB, false>; kGatherFormA24: equals
+// Bilinear<FormA<3>, true>.
+// The 3-byte pixels at byte offsets off and the pixels after them, one per
+// 32-bit lane (byte 3 zero), from one 8-byte read per pair: half the elements
+// of gathering each pixel on its own.
+template <bool Hw>
+inline void GatherPairs24(const void* base, __m256i off, __m256i& first, __m256i& second)
+{
+    const __m256i o = _mm256_permutevar8x32_epi32(off, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    // Pairs of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256i p = Gather64<1, Hw>(base, _mm256_castsi256_si128(o));
+    const __m256i q = Gather64<1, Hw>(base, _mm256_extracti128_si256(o, 1));
+    const __m256i split = _mm256_setr_epi8(0, 1, 2, -1, 8, 9, 10, -1, 3, 4, 5, -1, 11, 12, 13, -1, 0, 1, 2, -1, 8, 9,
+                                           10, -1, 3, 4, 5, -1, 11, 12, 13, -1);
+    // First pixels of 0, 1, second of 0, 1 | the same of 4, 5 (and 2, 3 | 6, 7).
+    const __m256i ps = _mm256_shuffle_epi8(p, split), qs = _mm256_shuffle_epi8(q, split);
+    first = _mm256_unpacklo_epi64(ps, qs);
+    second = _mm256_unpackhi_epi64(ps, qs);
+}
+
 // Form B (Bytes 2) or form A on three bytes (Bytes 3). Form A takes the
 // nearest pixel only beyond the last-but-one column (x > edge), form B from it
 // on (x >= edge).
-template <int Bytes>
+template <int Bytes, bool Hw>
 void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
     static_assert(Bytes == 2 || Bytes == 3);
@@ -367,8 +426,8 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                 const __m256i fx = _mm256_and_si256(l.u, frac), fy = _mm256_and_si256(l.v, frac);
                 __m256i result, pixelA;
                 if constexpr (Bytes == 2) {
-                    const __m256i ab = Gather32<2>(base, a);
-                    const __m256i cd = Gather32<2>(base, ci);
+                    const __m256i ab = Gather32<2, Hw>(base, a);
+                    const __m256i cd = Gather32<2, Hw>(base, ci);
                     const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
                     const __m256i blue = FormBField(
                         _mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
@@ -387,11 +446,9 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                 } else {
                     const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
                     const __m256i c3 = _mm256_add_epi32(ci, _mm256_slli_epi32(ci, 1));
-                    const __m256i three = _mm256_set1_epi32(3);
-                    const __m256i pa = Gather32<1>(base, a3);
-                    const __m256i pb = Gather32<1>(base, _mm256_add_epi32(a3, three));
-                    const __m256i pc = Gather32<1>(base, c3);
-                    const __m256i pd = Gather32<1>(base, _mm256_add_epi32(c3, three));
+                    __m256i pa, pb, pc, pd;
+                    GatherPairs24<Hw>(base, a3, pa, pb);
+                    GatherPairs24<Hw>(base, c3, pc, pd);
                     const __m256i byte = _mm256_set1_epi32(255);
                     result = _mm256_setzero_si256();
 #pragma GCC unroll 3
@@ -492,7 +549,7 @@ inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f4, __
 struct SpanChunk {
     Lanes l;
     __m256i length;
-    __m256i stepX7;                // a tile's last row
+    __m256i stepX7, stepY7;        // a tile's last row
     alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
     __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
@@ -504,6 +561,7 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
     k.l = MakeLanes(s, c);
     k.length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
     k.stepX7 = _mm256_sub_epi32(_mm256_slli_epi32(k.l.stepX, 3), k.l.stepX);
+    k.stepY7 = _mm256_sub_epi32(_mm256_slli_epi32(k.l.stepY, 3), k.l.stepY);
     const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
     const __m256i aheadCols = _mm256_srai_epi32(_mm256_add_epi32(k.l.u, _mm256_mullo_epi32(k.l.stepX, rowsAhead)), 16);
     const __m256i aheadRows = _mm256_srai_epi32(_mm256_add_epi32(k.l.v, _mm256_mullo_epi32(k.l.stepY, rowsAhead)), 16);
@@ -539,11 +597,13 @@ struct TilePlace {
     alignas(32) int32_t first[8];
     alignas(32) int32_t lowCol[8];
     alignas(32) int32_t changes[8];  // non-zero where the column passes into the next panorama column
-    __m256i rows8[8];                // per row (columns in lanes): i - 8 of each column
+    __m256i rows8[8];                // per row (columns in lanes): i - 8 of each column (nearest)
+    alignas(32) int32_t low8[8];     // lowest row of each column's pixels, plus eight (bilinear)
     bool split;
 };
 
 // Answers false when a column of the tile passes more than two panorama columns.
+template <bool RowIndices>
 inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
 {
     const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8);
@@ -555,18 +615,24 @@ inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
         return false;
     t.split = !_mm256_testz_si256(colStep, colStep);
     const __m256i lowCol = _mm256_min_epi32(colFirst, colLast);
-    __m256i rowAt[8];
-    __m256i at = v;
+    __m256i lowRow;
+    if constexpr (RowIndices) {
+        __m256i rowAt[8];
+        __m256i at = v;
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
-        rowAt[r] = _mm256_srai_epi32(at, 16);
-        at = _mm256_add_epi32(at, k.l.stepY);
+        for (int r = 0; r < 8; ++r) {
+            rowAt[r] = _mm256_srai_epi32(at, 16);
+            at = _mm256_add_epi32(at, k.l.stepY);
+        }
+        lowRow = _mm256_min_epi32(rowAt[0], rowAt[7]);
+        const __m256i low8 = _mm256_add_epi32(lowRow, eight);
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r)
+            t.rows8[r] = _mm256_sub_epi32(rowAt[r], low8);
+    } else {
+        lowRow = _mm256_min_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.low8), _mm256_add_epi32(lowRow, eight));
     }
-    const __m256i lowRow = _mm256_min_epi32(rowAt[0], rowAt[7]);
-    const __m256i low8 = _mm256_add_epi32(lowRow, eight);
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r)
-        t.rows8[r] = _mm256_sub_epi32(rowAt[r], low8);
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.first),
                        _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(lowCol, k.length), lowRow)));
     if (t.split) {
@@ -607,9 +673,14 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         for (int j = 0; j < 8; ++j) {
             const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
             PrefetchAhead(p, k.ahead[j]);
-            // Rows past the lower panorama column read the next one.
-            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
-            a[j] = _mm256_blendv_epi8(Pick(p, i8[j]), Pick(p + rowBytes, i8[j]), upper);
+            a[j] = Pick(p, i8[j]);
+            if (t.changes[j]) {
+                // Rows past the lower panorama column read the next one. Most
+                // columns of a split tile stay in one, and picking costs more
+                // than the branch.
+                const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
+                a[j] = _mm256_blendv_epi8(a[j], Pick(p + rowBytes, i8[j]), upper);
+            }
         }
     }
     Transpose8(a);
@@ -622,11 +693,11 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
                ptrdiff_t stride)
 {
     const __m256i one = _mm256_set1_epi32(1), fracMask = _mm256_set1_epi32(0xFFFC);
-    __m256i i8[8] = {t.rows8[0], t.rows8[1], t.rows8[2], t.rows8[3], t.rows8[4], t.rows8[5], t.rows8[6], t.rows8[7]};
-    Transpose8(i8);
-    __m256i x[8], y[8];
-    ColumnPositions(u, k.rampX, x);
-    ColumnPositions(v, k.rampY, y);
+    // Each column's positions are formed where it is drawn, from the first
+    // row's: fewer vectors live at once than with all columns' made ahead.
+    alignas(32) int32_t firstX[8], firstY[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY), v);
     // Whether any pixel of the tile lies at or beyond the last-but-one column.
     const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
     const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
@@ -638,21 +709,24 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
         const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
         PrefetchAhead(p, k.ahead[j]);
         PrefetchAhead(p + rowBytes, k.ahead[j]);
-        const __m256i next8 = _mm256_add_epi32(i8[j], one);
+        const __m256i x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
+        const __m256i y = _mm256_add_epi32(Broadcast(&firstY[j]), k.rampY[j]);
+        const __m256i i8 = _mm256_sub_epi32(_mm256_srai_epi32(y, 16), Broadcast(&t.low8[j]));
+        const __m256i next8 = _mm256_add_epi32(i8, one);
         // A and B from the column, C and D from the next one.
-        __m256i a = Pick(p, i8[j]), b = Pick(p, next8);
-        __m256i c = Pick(p + rowBytes, i8[j]), d = Pick(p + rowBytes, next8);
+        __m256i a = Pick(p, i8), b = Pick(p, next8);
+        __m256i c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
         if (t.split && t.changes[j]) {
             // Rows in the next panorama column: its A and B are the C and D above.
-            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
+            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
             a = _mm256_blendv_epi8(a, c, upper);
             b = _mm256_blendv_epi8(b, d, upper);
-            c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8[j]), upper);
+            c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8), upper);
             d = _mm256_blendv_epi8(d, Pick(p + 2 * rowBytes, next8), upper);
         }
-        const __m256i mixed = FormC8(a, b, c, d, _mm256_and_si256(x[j], fracMask), _mm256_and_si256(y[j], fracMask));
+        const __m256i mixed = FormC8(a, b, c, d, _mm256_and_si256(x, fracMask), _mm256_and_si256(y, fracMask));
         // Columns at or beyond the last-but-one panorama column copy A.
-        res[j] = edge ? _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x[j], Broadcast(&k.above[j]))) : mixed;
+        res[j] = edge ? _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x, Broadcast(&k.above[j]))) : mixed;
     }
     Transpose8(res);
 #pragma GCC unroll 8
@@ -660,6 +734,7 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
         Store(out, res[r]);
 }
 
+// kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
 template <bool FormCSampling>
 void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
@@ -674,10 +749,17 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
             MakeChunk<FormCSampling>(s, c, k);
             const __m256i tileX = _mm256_slli_epi32(k.l.stepX, 3), tileY = _mm256_slli_epi32(k.l.stepY, 3);
             __m256i u = k.l.u, v = k.l.v;
-            for (int r = 0; r < n; r += 8) {
-                TilePlace t;
+            // Each tile is placed while the one before it is drawn: a tile's
+            // body is longer than the reorder window, so otherwise the
+            // placing's latency would stand before every tile's loads.
+            TilePlace place[2];
+            bool placed = 8 <= n && PlaceTile<!FormCSampling>(k, u, v, place[0]);
+            for (int r = 0, i = 0; r < n; r += 8, i ^= 1) {
+                const __m256i nextU = _mm256_add_epi32(u, tileX), nextV = _mm256_add_epi32(v, tileY);
+                const bool nextPlaced = r + 16 <= n && PlaceTile<!FormCSampling>(k, nextU, nextV, place[i ^ 1]);
+                const TilePlace& t = place[i];
                 uint8_t* tileOut = at + (done + r) * stride;
-                if (r + 8 <= n && PlaceTile(k, u, v, t)) {
+                if (placed) {
                     if constexpr (FormCSampling)
                         FormCTile(s, k, u, v, t, tileOut, stride);
                     else
@@ -692,8 +774,9 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
                                                            line + 4 * j);
                     }
                 }
-                u = _mm256_add_epi32(u, tileX);
-                v = _mm256_add_epi32(v, tileY);
+                u = nextU;
+                v = nextV;
+                placed = nextPlaced;
             }
             for (WideColumn& w : c) {
                 w.x += n * w.stepX;
@@ -703,19 +786,32 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
     }
 }
 
+template <bool Hw>
+void RunGathering(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
+                  ptrdiff_t stride)
+{
+    switch (kernel) {
+    case WideKernel::kGather8: GatherNearest<1, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather16: GatherNearest<2, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather24: GatherNearest<3, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGather32: GatherNearest<4, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormC: GatherFormC<Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormB: GatherFormAB<2, Hw>(s, columns, rows, out, stride); break;
+    case WideKernel::kGatherFormA24: GatherFormAB<3, Hw>(s, columns, rows, out, stride); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
-                   ptrdiff_t stride)
+                   ptrdiff_t stride, GatherLoads loads)
 {
+    if (loads == GatherLoads::kHardware || (loads == GatherLoads::kBest && FastGathers()))
+        RunGathering<true>(kernel, s, columns, rows, out, stride);
+    else
+        RunGathering<false>(kernel, s, columns, rows, out, stride);
     switch (kernel) {
-    case WideKernel::kGather8: GatherNearest<1>(s, columns, rows, out, stride); break;
-    case WideKernel::kGather16: GatherNearest<2>(s, columns, rows, out, stride); break;
-    case WideKernel::kGather24: GatherNearest<3>(s, columns, rows, out, stride); break;
-    case WideKernel::kGather32: GatherNearest<4>(s, columns, rows, out, stride); break;
-    case WideKernel::kGatherFormC: GatherFormC(s, columns, rows, out, stride); break;
-    case WideKernel::kGatherFormB: GatherFormAB<2>(s, columns, rows, out, stride); break;
-    case WideKernel::kGatherFormA24: GatherFormAB<3>(s, columns, rows, out, stride); break;
     case WideKernel::kSpan32: SpanRows<false>(s, columns, rows, out, stride); break;
     case WideKernel::kSpanFormC: SpanRows<true>(s, columns, rows, out, stride); break;
     default: break;
@@ -735,7 +831,12 @@ bool WideKernelsAvailable()
     return false;
 }
 
-void RunWideKernel(WideKernel, const Source&, const WideColumn*, int, uint8_t*, ptrdiff_t) {}
+bool FastGathers()
+{
+    return false;
+}
+
+void RunWideKernel(WideKernel, const Source&, const WideColumn*, int, uint8_t*, ptrdiff_t, GatherLoads) {}
 
 #endif
 

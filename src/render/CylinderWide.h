@@ -47,31 +47,76 @@ struct WideLimits {
     bool index32;         // pixel numbers and byte offsets must fit 31 bits
 };
 
+// The scalar sampling a kernel reproduces: pixel k of a column is
+// Sample(s, x + k * stepX, y + k * stepY), bit for bit.
+using ScalarSample = void (*)(const Source& s, int64_t x, int64_t y, uint8_t* out);
+
+struct WideKernelInfo {
+    WideKernel kernel;
+    const char* name;
+    int bytes;            // pixel size
+    ScalarSample scalar;  // the sampler it must equal
+    WideLimits limits;
+    bool gathering;       // loads pixels one at a time, not as a span of the column
+};
+
+namespace wide_detail {
+constexpr int64_t kGatherStep = int64_t{1} << 24;  // 64 rows of steps stay within 2^31
+constexpr int64_t kSpanStep = 2 * 65536 - 1;       // eight rows fit sixteen pixels
+} // namespace wide_detail
+
+// One entry per kernel, in the enum's order after kNone.
+inline constexpr WideKernelInfo kWideKernelTable[] = {
+    {WideKernel::kGather8, "gather8", 1, &Nearest<1>::Sample<false>,
+     {0, 3, false, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+    {WideKernel::kGather16, "gather16", 2, &Nearest<2>::Sample<false>,
+     {0, 1, false, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+    {WideKernel::kGather24, "gather24", 3, &Nearest<3>::Sample<false>,
+     {0, 1, false, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+    {WideKernel::kGather32, "gather32", 4, &Nearest<4>::Sample<false>,
+     {0, 0, false, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+    {WideKernel::kGatherFormC, "gatherFormC", 4, &Bilinear<FormC, false>::Sample<false>,
+     {0, 1, true, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+    {WideKernel::kGatherFormB, "gatherFormB", 2, &Bilinear<FormB, false>::Sample<false>,
+     {0, 1, true, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+    {WideKernel::kGatherFormA24, "gatherFormA24", 3, &Bilinear<FormA<3>, true>::Sample<false>,
+     {0, 2, true, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+    {WideKernel::kSpan32, "span32", 4, &Nearest<4>::Sample<false>,
+     {0, 15, false, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
+    {WideKernel::kSpanFormC, "spanFormC", 4, &Bilinear<FormC, false>::Sample<false>,
+     {0, 15, true, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
+};
+
+// The entry of a kernel, nullptr for kNone.
+inline const WideKernelInfo* InfoOf(WideKernel k)
+{
+    for (const WideKernelInfo& info : kWideKernelTable)
+        if (info.kernel == k)
+            return &info;
+    return nullptr;
+}
+
 inline WideLimits LimitsOf(WideKernel k)
 {
-    constexpr int64_t kGatherStep = int64_t{1} << 24;  // 64 rows of steps stay within 2^31
-    constexpr int64_t kSpanStep = 2 * 65536 - 1;       // eight rows fit sixteen pixels
-    switch (k) {
-    case WideKernel::kGather8: return {0, 3, false, kGatherStep, kGatherStep, true};
-    case WideKernel::kGather16: return {0, 1, false, kGatherStep, kGatherStep, true};
-    case WideKernel::kGather24: return {0, 1, false, kGatherStep, kGatherStep, true};
-    case WideKernel::kGather32: return {0, 0, false, kGatherStep, kGatherStep, true};
-    case WideKernel::kGatherFormC: return {0, 1, true, kGatherStep, kGatherStep, true};
-    case WideKernel::kGatherFormB: return {0, 1, true, kGatherStep, kGatherStep, true};
-    case WideKernel::kGatherFormA24: return {0, 2, true, kGatherStep, kGatherStep, true};
-    case WideKernel::kSpan32: return {0, 15, false, kGatherStep, kSpanStep, true};
-    case WideKernel::kSpanFormC: return {0, 15, true, kGatherStep, kSpanStep, true};
-    default: return {0, 0, false, 0, 0, true};
-    }
+    const WideKernelInfo* info = InfoOf(k);
+    return info ? info->limits : WideLimits{0, 0, false, 0, 0, true};
 }
 
 // True when the processor and the system support the wide kernels.
 bool WideKernelsAvailable();
 
-// Draws rows [0, rows) of kWideColumns neighbouring columns starting at out.
-// Bilinear kernels fall back to the nearest pixel per column as the sampler
-// does (x >= (N1 - 1) << 16).
+// True when the wide kernels run and the processor's gather instructions are
+// quicker than loading pixels one by one; gathering kernels then use them,
+// and for nearest 4-byte pixels they beat cutting spans of a column.
+bool FastGathers();
+
+// How gathering kernels load their pixels: as FastGathers() advises, or
+// either way on purpose (tests compare both with the scalar samplers).
+enum class GatherLoads { kBest, kPlain, kHardware };
+
+// Draws rows [0, rows) of kWideColumns neighbouring columns starting at out,
+// each pixel as the kernel's scalar sampler (its table entry) gives it.
 void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns, int rows, uint8_t* out,
-                   ptrdiff_t stride);
+                   ptrdiff_t stride, GatherLoads loads = GatherLoads::kBest);
 
 } // namespace vorlinde::cylinder
