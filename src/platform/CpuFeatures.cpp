@@ -20,6 +20,23 @@ bool QueryMmx()
 #endif
 }
 
+bool QueryFastGathers()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(0, &a, &b, &c, &d))
+        return false;
+    const bool amd = b == 0x68747541u && d == 0x69746e65u && c == 0x444d4163u;  // "AuthenticAMD"
+    if (!amd || !__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    const unsigned base = (a >> 8) & 0xF;
+    const unsigned family = base == 0xF ? base + ((a >> 20) & 0xFF) : base;
+    return family >= 0x19;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 bool HasMmx()
@@ -38,6 +55,12 @@ bool HasAvx2()
 #else
     return false;
 #endif
+}
+
+bool HasFastGathers()
+{
+    static const bool fast = QueryFastGathers() && HasAvx2();
+    return fast;
 }
 
 } // namespace vorlinde::platform

@@ -8,7 +8,6 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORLINDE_WIDE_KERNELS 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -22,23 +21,9 @@ bool WideKernelsAvailable()
     return available;
 }
 
-// AMD processors from family 19h on gather about as fast as they load one
-// element at a time, without the loop around the loads; older ones and
-// processors whose microcode guards the gathers are quicker with plain loads.
 bool FastGathers()
 {
-    static const bool fast = [] {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!__get_cpuid(0, &a, &b, &c, &d))
-            return false;
-        const bool amd = b == 0x68747541u && d == 0x69746e65u && c == 0x444d4163u;  // "AuthenticAMD"
-        if (!amd || !__get_cpuid(1, &a, &b, &c, &d))
-            return false;
-        const unsigned base = (a >> 8) & 0xF;
-        const unsigned family = base == 0xF ? base + ((a >> 20) & 0xFF) : base;
-        return family >= 0x19;
-    }();
-    return fast && WideKernelsAvailable();
+    return platform::HasFastGathers();
 }
 
 // Everything below is compiled for AVX2 and reached only through
