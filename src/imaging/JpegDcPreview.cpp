@@ -72,7 +72,7 @@ struct CHuffman {
             offset[l] = k - code;
             for (int i = 0; i < table.bits[l]; ++i, ++k, ++code) {
                 const uint8_t symbol = table.huffval[k];
-                if (dc && symbol > 15)
+                if ((dc && symbol > 15) || code >= (1 << l))
                     return false;
                 if (l <= kFastBits) {
                     const int first = code << (kFastBits - l);
@@ -128,7 +128,7 @@ struct CLayout {
     int blockComp[kMaxBlocks] = {};
     int blockH[kMaxBlocks] = {}, blockV[kMaxBlocks] = {};
     int recordField[kMaxBlocks] = {}; // where each block's values start in an MCU's record
-    int stride = 0;                   // int64 values per MCU record
+    int stride = 0;                   // 32-bit values per MCU record
     uint32_t mcuCols = 0, mcuRows = 0;
 };
 
@@ -175,6 +175,12 @@ bool ReadLayout(const uint8_t* data, size_t size, const CImageLimits& limits, CL
             const jpeg_component_info* info = cinfo->cur_comp_info[s];
             const int c = int(info - cinfo->comp_info);
             CComponent& comp = out.comp[c];
+            // Table numbers are checked by the library only when decoding starts.
+            if (info->quant_tbl_no < 0 || info->quant_tbl_no >= NUM_QUANT_TBLS || info->dc_tbl_no < 0 ||
+                info->dc_tbl_no >= NUM_HUFF_TBLS || info->ac_tbl_no < 0 || info->ac_tbl_no >= NUM_HUFF_TBLS) {
+                ok = false;
+                break;
+            }
             const JQUANT_TBL* quant = cinfo->quant_tbl_ptrs[info->quant_tbl_no];
             const JHUFF_TBL* dc = cinfo->dc_huff_tbl_ptrs[info->dc_tbl_no];
             const JHUFF_TBL* ac = cinfo->ac_huff_tbl_ptrs[info->ac_tbl_no];
@@ -463,34 +469,43 @@ const CNaturalOrder kNatural;
 
 enum : int { kMcuOk = 0, kMcuBadCode = 1, kMcuDataEnd = 2 };
 
+inline bool FitsShort(int64_t v)
+{
+    return v >= INT16_MIN && v <= INT16_MAX;
+}
+
 // The library's 2x2 transform without the DC, which its result depends on
 // only through a sum: column 0's first pass gives 4 * dc + a[row], and the
-// second pass adds or subtracts t[row] for the two columns.
-// Terms beyond 32 bits (only from absurd coefficients) are left to the library.
+// second pass adds or subtracts t[row] for the two columns. The library's
+// vector code holds the products and the first pass in 16 bits and the
+// second pass in 32, so where a block leaves those ranges (corrupt data
+// only) the two could differ, and false leaves the picture to the library.
 bool TwoByTwoTerms(const int16_t* coef, const int16_t* quant, int32_t* out)
 {
-    int64_t terms[4];
     static constexpr int kColumns[4] = {1, 3, 5, 7};
-    int32_t ws[2][8] = {};
-    auto z = [&](int r, int c) { return int64_t(int32_t(coef[r * 8 + c]) * int32_t(quant[r * 8 + c])); };
+    bool fits = true;
+    int64_t ws[2][8] = {};
+    auto z = [&](int r, int c) {
+        const int64_t v = int64_t(coef[r * 8 + c]) * quant[r * 8 + c];
+        fits = fits && FitsShort(v);
+        return v;
+    };
     auto odd = [&](int c) { return z(7, c) * -5906 + z(5, c) * 6967 + z(3, c) * -10426 + z(1, c) * 29692; };
     const int64_t odd0 = odd(0);
-    terms[0] = (odd0 + 4096) >> 13;
-    terms[1] = (-odd0 + 4096) >> 13;
+    const int64_t terms[2] = {(odd0 + 4096) >> 13, (-odd0 + 4096) >> 13};
     for (int c : kColumns) {
         const int64_t even = z(0, c) * 32768;
         const int64_t o = odd(c);
-        ws[0][c] = int32_t((even + o + 4096) >> 13);
-        ws[1][c] = int32_t((even - o + 4096) >> 13);
+        ws[0][c] = (even + o + 4096) >> 13;
+        ws[1][c] = (even - o + 4096) >> 13;
+        fits = fits && FitsShort(ws[0][c]) && FitsShort(ws[1][c]);
     }
+    if (!fits || !FitsShort(terms[0]) || !FitsShort(terms[1]))
+        return false;
+    out[0] = int32_t(terms[0]);
+    out[1] = int32_t(terms[1]);
     for (int r = 0; r < 2; ++r)
-        terms[2 + r] = int64_t(ws[r][7]) * -5906 + int64_t(ws[r][5]) * 6967 + int64_t(ws[r][3]) * -10426 +
-                       int64_t(ws[r][1]) * 29692;
-    for (int i = 0; i < 4; ++i) {
-        if (terms[i] < INT32_MIN || terms[i] > INT32_MAX)
-            return false;
-        out[i] = int32_t(terms[i]);
-    }
+        out[2 + r] = int32_t(ws[r][7] * -5906 + ws[r][5] * 6967 + ws[r][3] * -10426 + ws[r][1] * 29692);
     return true;
 }
 
@@ -844,11 +859,23 @@ private:
                         plane[size_t(by) * planeWidth[c] + bx] = range.limit[((z + 4) >> 3) & 1023];
                         continue;
                     }
+                    // Within the ranges the library's vector code keeps to, as above.
+                    if (!FitsShort(z))
+                        return false;
                     for (int r = 0; r < 2; ++r) {
-                        const int64_t ws = int32_t(uint32_t(uint64_t(int64_t(z) * 4 + field[1 + r])));
+                        const int64_t ws = int64_t(z) * 4 + field[1 + r];
+                        const int64_t even = ws * 32768, odd = field[3 + r];
+                        if (!FitsShort(ws) || even + odd < INT32_MIN || even + odd > INT32_MAX ||
+                            even - odd < INT32_MIN || even - odd > INT32_MAX)
+                            return false;
+                        // Beyond +-512 the plain code's table wraps round where the
+                        // vector code saturates.
+                        const int64_t left = (even + odd + (1 << 19)) >> 20, right = (even - odd + (1 << 19)) >> 20;
+                        if (left < -512 || left > 511 || right < -512 || right > 511)
+                            return false;
                         uint8_t* out = plane + size_t(by * 2 + uint32_t(r)) * planeWidth[c] + bx * 2;
-                        out[0] = range.limit[int32_t((ws * 32768 + field[3 + r] + (1 << 19)) >> 20) & 1023];
-                        out[1] = range.limit[int32_t((ws * 32768 - field[3 + r] + (1 << 19)) >> 20) & 1023];
+                        out[0] = range.limit[left & 1023];
+                        out[1] = range.limit[right & 1023];
                     }
                 }
             }

@@ -6,12 +6,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "imaging/ImageStatus.h"
+#include "support/JpegWriter.h"
 #include "support/ScriptedMessageBox.h"
 
 namespace vorlinde::test {
@@ -33,45 +35,23 @@ struct Fixture {
 // entropy-coded data with codes of every length.
 std::vector<uint8_t> Encode(const Fixture& f)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = f.width;
-    cinfo.image_height = f.height;
-    cinfo.input_components = f.components;
-    cinfo.in_color_space = f.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, f.quality, TRUE);
-    cinfo.comp_info[0].h_samp_factor = f.lumaH;
-    cinfo.comp_info[0].v_samp_factor = f.lumaV;
-    cinfo.restart_in_rows = f.restartRows;
-    cinfo.arith_code = f.arithmetic;
-    if (f.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t{f.width} * f.components);
+    JpegSpec spec;
+    spec.width = f.width;
+    spec.height = f.height;
+    spec.components = f.components;
+    spec.input = f.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    spec.quality = f.quality;
+    spec.progressive = f.progressive;
+    spec.lumaH = f.lumaH;
+    spec.lumaV = f.lumaV;
+    spec.restartRows = f.restartRows;
+    spec.arithmetic = f.arithmetic;
     uint32_t seed = 12345;
-    while (cinfo.next_scanline < f.height) {
-        const uint32_t y = cinfo.next_scanline;
-        for (uint32_t x = 0; x < f.width; ++x)
-            for (int c = 0; c < f.components; ++c) {
-                seed = seed * 1664525u + 1013904223u;
-                const int smooth = int((x * 3 + y * 5 + uint32_t(c) * 70) % 256);
-                const int noisy = int(seed >> 24);
-                row[x * f.components + c] = uint8_t((smooth * (255 - f.noise) + noisy * f.noise) / 255);
-            }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return EncodeJpeg(spec, MakeSamples(f.width, f.height, f.components, [&](uint32_t x, uint32_t y, int c) {
+        seed = seed * 1664525u + 1013904223u;
+        const int smooth = int((x * 3 + y * 5 + uint32_t(c) * 70) % 256);
+        return uint8_t((smooth * (255 - f.noise) + int(seed >> 24) * f.noise) / 255);
+    }));
 }
 
 struct Picture {
@@ -232,31 +212,119 @@ TEST(JpegDcPreviewTest, OtherCodingsAreLeftToTheLibrary)
         EXPECT_EQ(ParallelPreview(bytes, 4, 64).status, kImageUnsupported) << f.name;
     }
     // CMYK, and no JPEG at all.
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = cinfo.image_height = 16;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(16 * 4, 100);
-    while (cinfo.next_scanline < 16) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const std::vector<uint8_t> cmyk(buffer, buffer + size);
-    std::free(buffer);
+    JpegSpec cmykSpec;
+    cmykSpec.width = cmykSpec.height = 16;
+    cmykSpec.components = 4;
+    cmykSpec.input = JCS_CMYK;
+    const std::vector<uint8_t> cmyk = EncodeJpeg(cmykSpec, std::vector<uint8_t>(16 * 16 * 4, 100));
     EXPECT_EQ(ParallelPreview(cmyk, 4, 64).status, kImageUnsupported);
     const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'};
     EXPECT_EQ(ParallelPreview(text, 4, 64).status, kImageUnsupported);
     EXPECT_EQ(ParallelPreview({}, 4, 64).status, kImageUnsupported);
+}
+
+// The offset of the first marker `code` after the start of the picture.
+size_t FindMarker(const std::vector<uint8_t>& bytes, uint8_t code)
+{
+    for (size_t i = 2; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == code)
+            return i;
+    return 0;
+}
+
+// Tables the library reads but refuses only when decoding starts: codes
+// beyond what their lengths hold (the count unchanged, so the segment still
+// reads), and a quantisation table number out of range.
+TEST(JpegDcPreviewTest, TablesTheLibraryWouldRefuseAreLeftToIt)
+{
+    const std::vector<uint8_t> bytes = Encode(kFixtures[2]);
+    std::vector<uint8_t> crowded = bytes;
+    const size_t dht = FindMarker(crowded, 0xC4);
+    ASSERT_NE(dht, 0u);
+    uint8_t* counts = crowded.data() + dht + 5;
+    int moved = 0;
+    for (int l = 15; l > 1 && moved < 5; --l)
+        while (counts[l] > 0 && moved < 5) {
+            --counts[l];
+            ++moved;
+        }
+    counts[1] = uint8_t(counts[1] + moved);
+    std::vector<uint8_t> unnumbered = bytes;
+    const size_t sof = FindMarker(unnumbered, 0xC0);
+    ASSERT_NE(sof, 0u);
+    unnumbered[sof + 12] = 0x80; // the first component's table
+    for (const std::vector<uint8_t>* broken : {&crowded, &unnumbered}) {
+        EXPECT_EQ(LibraryPreview(*broken).status, kImageFailed);
+        EXPECT_EQ(ParallelPreview(*broken, 4, 64).status, kImageUnsupported);
+    }
+}
+
+struct Coefficient {
+    int index; // natural order
+    JCOEF value;
+};
+
+// `jpeg` with coefficients of the first block of `component` changed,
+// written again with tables made for them.
+std::vector<uint8_t> WithCoefficients(const std::vector<uint8_t>& jpeg, int component,
+                                      std::initializer_list<Coefficient> changes)
+{
+    jpeg_decompress_struct in;
+    jpeg_error_mgr inErr;
+    in.err = jpeg_std_error(&inErr);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    JBLOCKARRAY row = (*in.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&in), coefficients[component], 0,
+                                                    1, TRUE);
+    for (const Coefficient& change : changes)
+        row[0][0][change.index] = change.value;
+    jpeg_compress_struct out;
+    jpeg_error_mgr outErr;
+    out.err = jpeg_std_error(&outErr);
+    jpeg_create_compress(&out);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&out, &buffer, &size);
+    jpeg_copy_critical_parameters(&in, &out);
+    out.optimize_coding = TRUE;
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// The library's vector code for the 2x2 transform works in 16 bits, where
+// its plain code does not: coefficients no picture makes, but data can
+// hold, are left to the library; ordinary ones are decoded here.
+TEST(JpegDcPreviewTest, ChromaOutsideTheVectorCodesRangesIsLeftToTheLibrary)
+{
+    Fixture coarse = kFixtures[2];
+    coarse.quality = 5;
+    const std::vector<uint8_t> bytes = Encode(coarse);
+    const std::vector<uint8_t> ordinary = WithCoefficients(bytes, 1, {{1, 3}});
+    const Picture expected = LibraryPreview(ordinary);
+    ASSERT_EQ(expected.status, kImageOk);
+    const Picture actual = ParallelPreview(ordinary, 4, 64);
+    ASSERT_EQ(actual.status, kImageOk);
+    ExpectSamePicture(expected, actual, "ordinary chroma");
+    for (const int index : {0, 1, 8, 63}) {
+        const std::vector<uint8_t> huge = WithCoefficients(bytes, 2, {{index, JCOEF(index == 0 ? 2000 : 1000)}});
+        ASSERT_EQ(LibraryPreview(huge).status, kImageOk) << index;
+        EXPECT_EQ(ParallelPreview(huge, 4, 64).status, kImageUnsupported) << index;
+    }
+    // Products that fit, but a sample far below black, where the plain
+    // code's table wraps round and the vector code saturates.
+    Fixture middling = kFixtures[2];
+    middling.quality = 50;
+    const std::vector<uint8_t> dark = WithCoefficients(Encode(middling), 1, {{0, -252}, {3, 90}});
+    ASSERT_EQ(LibraryPreview(dark).status, kImageOk);
+    EXPECT_EQ(ParallelPreview(dark, 4, 64).status, kImageUnsupported);
 }
 
 // Broken data either decodes to exactly what the library makes of it,

@@ -22,6 +22,9 @@ struct JpegSpec {
     int quality = 95;
     bool progressive = false;
     bool fullChroma = false;               // 4:4:4 instead of the default 4:2:0
+    int lumaH = 0, lumaV = 0;              // the first component's sampling factors (0: as above)
+    int restartRows = 0;                   // restart markers every this many MCU rows (0: none)
+    bool arithmetic = false;
 };
 
 // Samples row by row, top row first, `components` bytes per pixel.
@@ -46,6 +49,12 @@ inline std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec, const std::vector<u
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     }
+    if (spec.lumaH)
+        cinfo.comp_info[0].h_samp_factor = spec.lumaH;
+    if (spec.lumaV)
+        cinfo.comp_info[0].v_samp_factor = spec.lumaV;
+    cinfo.restart_in_rows = spec.restartRows;
+    cinfo.arith_code = spec.arithmetic;
     if (spec.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
