@@ -280,22 +280,14 @@ std::vector<uint8_t> WithCoefficients(const std::vector<uint8_t>& jpeg, int comp
                                                     1, TRUE);
     for (const Coefficient& change : changes)
         row[0][0][change.index] = change.value;
-    jpeg_compress_struct out;
-    jpeg_error_mgr outErr;
-    out.err = jpeg_std_error(&outErr);
-    jpeg_create_compress(&out);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&out, &buffer, &size);
-    jpeg_copy_critical_parameters(&in, &out);
-    out.optimize_coding = TRUE;
-    jpeg_write_coefficients(&out, coefficients);
-    jpeg_finish_compress(&out);
-    jpeg_destroy_compress(&out);
+    const std::vector<uint8_t> bytes = CompressToMemory([&](jpeg_compress_struct& out) {
+        jpeg_copy_critical_parameters(&in, &out);
+        out.optimize_coding = TRUE;
+        jpeg_write_coefficients(&out, coefficients);
+        jpeg_finish_compress(&out);
+    });
     jpeg_finish_decompress(&in);
     jpeg_destroy_decompress(&in);
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
     return bytes;
 }
 
