@@ -679,7 +679,7 @@ private:
     // Room for `records` more MCU records, within the bound all chunks share.
     bool Spend(int64_t records) { return (budget -= records) >= 0; }
 
-    // Appends one MCU to `list`; false when it did not decode.
+    // Appends one MCU to `list`, kept only when the result is kMcuOk.
     int Step(CMcuDecoder& decoder, std::vector<int32_t>& list, uint64_t& pos, uint64_t end, uint32_t* pred)
     {
         const size_t at = list.size();
@@ -698,6 +698,10 @@ private:
         const size_t first = segments.size() * i / count, last = segments.size() * (i + 1) / count;
         chunk.used = true;
         chunk.firstMcu = uint64_t(first) * uint64_t(l.restartInterval);
+        const uint64_t lastMcu = std::min<uint64_t>(total, uint64_t(last) * uint64_t(l.restartInterval));
+        // An MCU takes at least two bits a block: no more room than the bytes can fill.
+        const uint64_t room = uint64_t(segments[last - 1].end - segments[first].begin) * 4 + 1;
+        chunk.own.reserve(size_t(std::min(lastMcu - chunk.firstMcu, room)) * size_t(l.stride));
         CMcuDecoder decoder(l, data);
         for (size_t s = first; s < last; ++s) {
             const uint64_t mcus = std::min<uint64_t>(uint64_t(l.restartInterval), total - s * uint64_t(l.restartInterval));
