@@ -115,5 +115,27 @@ int main(int argc, char** argv)
     cmyk.components = 4;
     cmyk.input = JCS_CMYK;
     Write(jpg + "cmyk.jpg", EncodeJpeg(cmyk, MakeSamples(8, 8, 4, colour)));
+
+    // The preview decoder's: every sampling it decodes itself, restart
+    // markers, and one it leaves to the library.
+    const std::string dc = root + "/jpeg_dc_preview/";
+    JpegSpec wide = base;
+    wide.width = 37;
+    wide.height = 21;
+    Write(dc + "baseline420.jpg", EncodeJpeg(wide, MakeSamples(37, 21, 3, colour)));
+    JpegSpec half = wide;
+    half.lumaV = 1;
+    Write(dc + "baseline422.jpg", EncodeJpeg(half, MakeSamples(37, 21, 3, colour)));
+    JpegSpec whole = wide;
+    whole.fullChroma = true;
+    Write(dc + "baseline444.jpg", EncodeJpeg(whole, MakeSamples(37, 21, 3, colour)));
+    JpegSpec restarts = wide;
+    restarts.restartRows = 1;
+    Write(dc + "restarts420.jpg", EncodeJpeg(restarts, MakeSamples(37, 21, 3, colour)));
+    JpegSpec greyWide = grey;
+    greyWide.width = 30;
+    greyWide.height = 11;
+    Write(dc + "grey.jpg", EncodeJpeg(greyWide, MakeSamples(30, 11, 1, colour)));
+    Write(dc + "progressive.jpg", EncodeJpeg(progressive, MakeSamples(16, 12, 3, colour)));
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "imaging/DepthExpansion.h"
 #include "imaging/ImageFiles.h"
+#include "imaging/JpegDcPreview.h"
 #include "imaging/JpegLoader.h"
 #include "imaging/PixelGeometry.h"
 #include "imaging/Projection.h"
@@ -347,7 +348,10 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
     sink.preview = preview;
     sink.admit = admit;
     sink.poolThreads = options.scaleDenominator > 1 ? 1 : 0;
-    const int status = DecodeJpeg(file, sink, progress, CImageLimits{}, options);
+    // A 1/8 preview goes to the parallel decoder, which hands what it cannot
+    // decode to the library.
+    const int status = options.scaleDenominator == 8 ? DecodeJpegPreview(file, sink, progress, CImageLimits{}, options)
+                                                     : DecodeJpeg(file, sink, progress, CImageLimits{}, options);
     std::fclose(file);
     if (status != kImageOk) {
         image.Free();

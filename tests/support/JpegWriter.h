@@ -22,10 +22,14 @@ struct JpegSpec {
     int quality = 95;
     bool progressive = false;
     bool fullChroma = false;               // 4:4:4 instead of the default 4:2:0
+    int lumaH = 0, lumaV = 0;              // the first component's sampling factors (0: as above)
+    int restartRows = 0;                   // restart markers every this many MCU rows (0: none)
+    bool arithmetic = false;
 };
 
-// Samples row by row, top row first, `components` bytes per pixel.
-inline std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec, const std::vector<uint8_t>& samples)
+// The bytes a compressor writes to memory while `write` runs it (up to
+// jpeg_finish_compress).
+inline std::vector<uint8_t> CompressToMemory(const std::function<void(jpeg_compress_struct&)>& write)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -34,31 +38,45 @@ inline std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec, const std::vector<u
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = spec.width;
-    cinfo.image_height = spec.height;
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.input;
-    jpeg_set_defaults(&cinfo);
-    if (spec.stored != JCS_UNKNOWN)
-        jpeg_set_colorspace(&cinfo, spec.stored);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.fullChroma) {
-        for (int c = 0; c < cinfo.num_components; ++c)
-            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    }
-    if (spec.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    const size_t rowBytes = size_t{spec.width} * spec.components;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(samples.data() + cinfo.next_scanline * rowBytes);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
+    write(cinfo);
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+// Samples row by row, top row first, `components` bytes per pixel.
+inline std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec, const std::vector<uint8_t>& samples)
+{
+    return CompressToMemory([&](jpeg_compress_struct& cinfo) {
+        cinfo.image_width = spec.width;
+        cinfo.image_height = spec.height;
+        cinfo.input_components = spec.components;
+        cinfo.in_color_space = spec.input;
+        jpeg_set_defaults(&cinfo);
+        if (spec.stored != JCS_UNKNOWN)
+            jpeg_set_colorspace(&cinfo, spec.stored);
+        jpeg_set_quality(&cinfo, spec.quality, TRUE);
+        if (spec.fullChroma) {
+            for (int c = 0; c < cinfo.num_components; ++c)
+                cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+        }
+        if (spec.lumaH)
+            cinfo.comp_info[0].h_samp_factor = spec.lumaH;
+        if (spec.lumaV)
+            cinfo.comp_info[0].v_samp_factor = spec.lumaV;
+        cinfo.restart_in_rows = spec.restartRows;
+        cinfo.arith_code = spec.arithmetic;
+        if (spec.progressive)
+            jpeg_simple_progression(&cinfo);
+        jpeg_start_compress(&cinfo, TRUE);
+        const size_t rowBytes = size_t{spec.width} * spec.components;
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(samples.data() + cinfo.next_scanline * rowBytes);
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+    });
 }
 
 // Samples from a function of (x, y, component).
