@@ -245,6 +245,25 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         jpeg_destroy_decompress(cinfo);
         return sinkStatus;
     }
+    // A part of the picture: the library widens the columns to whole iMCUs,
+    // and one more iMCU on each side keeps the upsampler's edge handling off
+    // the wanted columns. Skipped rows resume two iMCU rows early for the
+    // same reason vertically.
+    const uint32_t iMcuWidth = uint32_t(cinfo->max_h_samp_factor) * uint32_t(cinfo->min_DCT_scaled_size);
+    const uint32_t iMcuHeight = uint32_t(cinfo->max_v_samp_factor) * uint32_t(cinfo->min_DCT_scaled_size);
+    uint32_t wantFirst = 0, wantEnd = width;
+    sink.WantedColumns(wantFirst, wantEnd);
+    wantEnd = std::min(wantEnd, width);
+    wantFirst = std::min(wantFirst, wantEnd);
+    uint32_t cropFirst = 0;
+    if (wantFirst > 0 || wantEnd < width) {
+        JDIMENSION first = wantFirst > iMcuWidth ? wantFirst - iMcuWidth : 0;
+        JDIMENSION count = std::min(width, wantEnd + iMcuWidth) - first;
+        if (count > 0 && count < width) {
+            jpeg_crop_scanline(cinfo, &first, &count);
+            cropFirst = first;
+        }
+    }
     JSAMPARRAY scratch = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                      width * cinfo->output_components, 1);
     if (progress) {
@@ -253,29 +272,51 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     }
     // Pictures under 20 rows would otherwise step every 0 rows.
     const uint32_t stepRows = std::max<uint32_t>(1, height / 20);
+    uint32_t lastStep = 0;
+    auto fail = [&] {
+        jpeg_destroy_decompress(cinfo);
+        if (s.progressBegun)
+            progress->End();
+        return kImageFailed;
+    };
     while (cinfo->output_scanline < height) {
         const uint32_t index = cinfo->output_scanline;
-        uint8_t* target = sink.RowTarget(index);
-        JSAMPROW row = target ? target : scratch[0];
-        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {
-            jpeg_destroy_decompress(cinfo);
-            if (s.progressBegun)
-                progress->End();
-            return kImageFailed;
+        const bool wanted = sink.WantsRow(index);
+        if (!wanted) {
+            uint32_t next = index + 1;
+            while (next < height && !sink.WantsRow(next))
+                ++next;
+            // A skip to the very end would leave the rest of the data
+            // unread: the last row is read, so that it is checked too.
+            const uint32_t resume = next == height ? height - 1
+                                    : next / iMcuHeight >= 2 ? (next / iMcuHeight - 2) * iMcuHeight
+                                                             : 0;
+            if (resume > index) {
+                // Skipped rows cost only their entropy decoding, which also
+                // checks their data.
+                jpeg_skip_scanlines(cinfo, resume - index);
+                if (cinfo->output_scanline <= index)
+                    return fail();
+                continue;
+            }
         }
+        uint8_t* target = wanted ? sink.RowTarget(index) : nullptr;
+        uint8_t* base = target ? target : scratch[0];
+        JSAMPROW row = base + size_t{cropFirst} * 3;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+            return fail();
 #ifndef JCS_EXTENSIONS
-        for (uint32_t x = 0; x < width; ++x)
+        for (uint32_t x = 0; x < cinfo->output_width; ++x)
             std::swap(row[3 * x], row[3 * x + 2]);
 #endif
-        sink.Row(index, row);
-        const uint32_t rowsRead = index + 1;
-        if (progress && rowsRead % stepRows == 0) {
+        if (wanted)
+            sink.Row(index, base);
+        const uint32_t rowsRead = cinfo->output_scanline;
+        if (progress && rowsRead / stepRows != lastStep) {
+            lastStep = rowsRead / stepRows;
             progress->Step(static_cast<int>(static_cast<double>(rowsRead) / height * 100));
-            if (progress->Cancelled()) {
-                jpeg_destroy_decompress(cinfo);
-                progress->End();
-                return kImageFailed;
-            }
+            if (progress->Cancelled())
+                return fail();
         }
     }
     if (progress) {

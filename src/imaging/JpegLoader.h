@@ -24,6 +24,15 @@ public:
     // Row `index` is complete at `bgr` (the row target when one was given);
     // the bytes are valid during the call only.
     virtual void Row(uint32_t index, const uint8_t* bgr) = 0;
+
+    // A sink that needs only part of the picture says so after Begin: the
+    // columns [first, end) it reads (all by default) and, row by row,
+    // whether it reads that row. Only wanted rows reach Row, and in them only
+    // the wanted columns are decoded (at bgr + 3 x column, as in a whole
+    // row); they come out bit for bit as in a whole decode. The decoder
+    // skips the rest where it can, and checks the whole stream all the same.
+    virtual void WantedColumns(uint32_t& first, uint32_t& end) {}
+    virtual bool WantsRow(uint32_t index) { return true; }
 };
 
 // Caption of every message the JPEG decoder shows.

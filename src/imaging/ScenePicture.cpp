@@ -1,6 +1,7 @@
 #include "imaging/ScenePicture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <future>
@@ -14,10 +15,26 @@
 #include "imaging/Projection.h"
 #include "imaging/RowConversion.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileHandle.h"
 #include "platform/MemoryAdvice.h"
 #include "platform/WorkerPool.h"
 
 namespace vorlinde {
+
+namespace {
+
+std::atomic<OneViewRequest*>& OneView()
+{
+    static std::atomic<OneViewRequest*> request{nullptr};
+    return request;
+}
+
+} // namespace
+
+void SetOneViewRequest(OneViewRequest* request)
+{
+    OneView().store(request);
+}
 
 bool IsMemoryImagePath(const std::string& path)
 {
@@ -123,12 +140,18 @@ namespace {
 // height - 2) as they pass by, so the test can run after the decode.
 class CBandWatch {
 public:
+    static constexpr uint32_t kColumns = 8;
+
+    // Whether a picture of that size is tested, and the rows the test reads.
+    static bool Applies(uint32_t width, uint32_t height) { return width >= kColumns && height > 24; }
+    static bool Reads(uint32_t index, uint32_t height) { return height >= 9 && index >= height - 9 && index <= height - 2; }
+
     void Row(uint32_t index, uint32_t width, uint32_t height, const uint8_t* bgr)
     {
-        if (height >= 9 && index >= height - 9 && index <= height - 2 && width >= 8)
+        if (Reads(index, height) && width >= kColumns)
             std::memcpy(rows[index - (height - 9)], bgr, 24);
     }
-    bool Found(uint32_t width, uint32_t height) const { return width >= 8 && height > 24 && IsGreyBand(rows[0], 24); }
+    bool Found(uint32_t width, uint32_t height) const { return Applies(width, height) && IsGreyBand(rows[0], 24); }
 
 private:
     uint8_t rows[8][24] = {};
@@ -147,6 +170,9 @@ public:
     // is small and runs beside the full one, whose blocks the pool is for:
     // holding it would make those run on one thread.
     int poolThreads = 0;
+    // The one view's request, when only part of the picture is wanted (row
+    // order only).
+    OneViewRequest* oneView = nullptr;
 
 protected:
     void SizeKnown(uint32_t width, uint32_t height);
@@ -298,7 +324,38 @@ public:
         if (!pixels || (To != 24 && !scratch) || !convert.Prepare(w))
             return kImageOutOfMemory;
         platform::AdviseLargeBuffer(pixels.get(), total);
+        if (oneView && oneView->region) {
+            PictureRegion r = oneView->region(w, h);
+            r.right = std::min(r.right, w);
+            r.bottom = std::min(r.bottom, h);
+            r.left = std::min(r.left, r.right);
+            r.top = std::min(r.top, r.bottom);
+            // The dithering carries down every column from the top row.
+            if (To == 16 && !r.Empty())
+                r.top = 0;
+            want = r;
+            partial = true;
+            oneView->used = true;
+            oneView->decoded = r;
+        }
         return kImageOk;
+    }
+
+    void WantedColumns(uint32_t& first, uint32_t& end) override
+    {
+        if (!partial)
+            return;
+        first = want.Empty() ? width : want.left;
+        end = want.Empty() ? 0 : want.right;
+        if (BandTested()) {
+            first = 0;
+            end = std::max(end, CBandWatch::kColumns);
+        }
+    }
+
+    bool WantsRow(uint32_t index) override
+    {
+        return !partial || Wanted(index) || (BandTested() && CBandWatch::Reads(index, height));
     }
 
     uint8_t* RowTarget(uint32_t index) override
@@ -310,10 +367,21 @@ public:
     {
         band.Row(index, width, height, bgr);
         uint8_t* target = pixels.get() + size_t(index) * stride;
-        if (To != 24)
+        if (partial) {
+            // The band test's rows are decoded for it alone.
+            if (Wanted(index) && !want.Empty()) {
+                const uint8_t* from = bgr + size_t(want.left) * 3;
+                uint8_t* to = target + size_t(want.left) * kBytes;
+                if (To != 24)
+                    convert(from, to, want.right - want.left);
+                else if (from != to)
+                    std::memcpy(to, from, size_t(want.right - want.left) * 3);
+            }
+        } else if (To != 24) {
             convert(bgr, target, width);
-        else if (bgr != target)
+        } else if (bgr != target) {
             std::memcpy(target, bgr, size_t(width) * 3);
+        }
         RowDone(index);
     }
 
@@ -325,6 +393,9 @@ public:
     }
 
 private:
+    bool Wanted(uint32_t index) const { return index >= want.top && index < want.bottom; }
+    bool BandTested() const { return CBandWatch::Applies(width, height); }
+
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t stride = 0;
@@ -332,13 +403,16 @@ private:
     std::unique_ptr<uint8_t[]> scratch;
     RowConversion<24, To> convert;
     CBandWatch band;
+    bool partial = false;
+    PictureRegion want;
 };
 
 template <typename Sink>
 int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress,
-                 const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit)
+                 const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit,
+                 OneViewRequest* oneView)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    platform::FileHandle file = platform::OpenFile(path, "rb");
     if (!file) {
         image.Free();
         return kImageFailed;
@@ -347,8 +421,9 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
     sink.preview = preview;
     sink.admit = admit;
     sink.poolThreads = options.scaleDenominator > 1 ? 1 : 0;
-    const int status = DecodeJpeg(file, sink, progress, CImageLimits{}, options);
-    std::fclose(file);
+    sink.oneView = oneView;
+    const int status = DecodeJpeg(file.get(), sink, progress, CImageLimits{}, options);
+    file.reset();
     if (status != kImageOk) {
         image.Free();
         return status == kImageOutOfMemory ? kImageOutOfMemory : kImageFailed;
@@ -360,13 +435,14 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
 
 template <template <uint32_t> class Sink>
 int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress,
-                          const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit)
+                          const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit,
+                          OneViewRequest* oneView)
 {
     switch (screenDepth) {
     case 8:
-    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview, admit);
-    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview, admit);
-    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview, admit);
+    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview, admit, oneView);
+    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview, admit, oneView);
+    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview, admit, oneView);
     default: return kImageUnsupported;
     }
 }
@@ -375,11 +451,14 @@ int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int scre
 // the cylinder the pan range. kImageUnsupported for a depth no sink makes.
 int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
                      const CJpegDecodeOptions& options, CPreviewDecode* preview,
-                     const PictureAdmission* admit = nullptr)
+                     const PictureAdmission* admit = nullptr, OneViewRequest* oneView = nullptr)
 {
+    // The cylinder's columns are the picture's rows: it is always read whole.
     const int status = setup.projection == kProjectionCylinder
-        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit)
-        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit);
+        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit,
+                                                  nullptr)
+        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit,
+                                               oneView);
     if (status != kImageOk)
         return status;
     if (setup.needsPalette)
@@ -490,7 +569,11 @@ int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSet
         std::unique_ptr<CPreviewDecode> side;
         if (preview.sink)
             side = std::make_unique<CPreviewDecode>(path, setup, preview);
-        const int status = ReadJpegPrepared(image, path, setup, progress, CJpegDecodeOptions{}, side.get());
+        OneViewRequest* oneView = OneView().load();
+        if (oneView && oneView->path != path)
+            oneView = nullptr;
+        const int status =
+            ReadJpegPrepared(image, path, setup, progress, CJpegDecodeOptions{}, side.get(), nullptr, oneView);
         if (status != kImageUnsupported)
             return status;
     }

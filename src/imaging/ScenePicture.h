@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -75,6 +76,34 @@ struct PreviewRequest {
 // soon as it is ready. The full picture comes out exactly as without it.
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
                         const PreviewRequest& preview);
+
+// A part of a picture: columns [left, right) of rows [top, bottom), top row first.
+struct PictureRegion {
+    uint32_t left = 0;
+    uint32_t top = 0;
+    uint32_t right = 0;
+    uint32_t bottom = 0;
+
+    bool Empty() const { return left >= right || top >= bottom; }
+};
+
+// A program that draws exactly one known view of one picture (the command-line
+// renderer) need not decode what that view never reads. While a request is
+// set, ReadPreparedPicture of its path in row order (every projection but the
+// cylinder) asks `region`, once the picture's size is known, for the part the
+// view reads, and decodes only that part (and what the grey band test reads)
+// into a picture of the full size. Its other pixels are never written, and
+// never touched they take no memory. `decoded` tells which pixels are exact
+// (at least those asked for); the caller checks the view it draws against it.
+struct OneViewRequest {
+    std::string path;
+    std::function<PictureRegion(uint32_t width, uint32_t height)> region;
+    bool used = false;
+    PictureRegion decoded;
+};
+
+// Not owned; null (the default) decodes whole pictures.
+void SetOneViewRequest(OneViewRequest* request);
 
 // The preview alone: a JPEG file decoded quickly at 1/scaleDenominator of its
 // size and prepared for its scene, without messages (kImageUnsupported for

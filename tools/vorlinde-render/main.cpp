@@ -17,12 +17,15 @@
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
 #include "imaging/Projection.h"
+#include "imaging/ScenePicture.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceLibraryModule.h"
 #include "scene/Hotspot.h"
 #include "platform/ScreenDepth.h"
 #include "render/CylinderRenderer.h"
+#include "render/SphereCoverage.h"
+#include "render/SphereRenderer.h"
 #include "scene/Navigator.h"
 #include "scene/SceneNode.h"
 #include "tour/FileNameMarkers.h"
@@ -230,6 +233,54 @@ int Fail(const Options& o, const std::string& reason)
     return 1;
 }
 
+sphere::SourceWindow WindowOf(const PictureRegion& r)
+{
+    return {r.left, r.right, r.top, r.bottom};
+}
+
+PictureRegion RegionOf(const sphere::SourceWindow& w)
+{
+    if (w.Empty())
+        return {};
+    return {uint32_t(w.left), uint32_t(w.top), uint32_t(w.right), uint32_t(w.bottom)};
+}
+
+// A sphere picture opened on its own is drawn in one view that is known
+// before the picture is read: the options', else the first one the viewer
+// shows (the metadata's, or pan 0 and tilt 0 at the widest field). Only the
+// part of the picture that view reads is decoded, for both heights the grey
+// band test may leave. Anything the guess misses (a crop of the sphere, limits
+// that move the view) is caught before drawing.
+void PlanOneView(const Options& o, const PictureGeometry& geometry, OneViewRequest& request)
+{
+    const bool initial = geometry.fromMetadata && geometry.hasInitialView;
+    const double pan = o.hasPan ? o.pan : initial ? geometry.initialPan : 0;
+    const double tilt = std::clamp(o.hasTilt ? o.tilt : initial ? geometry.initialTilt : 0, -90.0, 90.0);
+    const double fov = std::clamp(o.hasFov ? o.fov : initial ? geometry.initialFov : 160, 5.0, 100.0);
+    const int width = o.width, height = o.height;
+    request.region = [=](uint32_t w, uint32_t h) {
+        sphere::SourceWindow window;
+        for (const uint32_t rows : {h, h > 24 ? h - 24 : h})
+            window = sphere::Union(window, sphere::ViewSourceWindow(sphere::MakeCoverage(w, rows, 360, 90, -90), w,
+                                                                    rows, pan, tilt, fov, width, height));
+        return RegionOf(window);
+    };
+}
+
+// Whether the view about to be drawn reads only pixels the one-view decode
+// made exact.
+bool OneViewHolds(const OneViewRequest& request, CSceneNode& scene, const CNavigator& controller)
+{
+    const auto* renderer = dynamic_cast<const CSphereRenderer*>(scene.ActiveRenderer());
+    if (!renderer || scene.GetProjection() != kProjectionSphere)
+        return false;
+    const CMemoryImage& image = scene.Image();
+    const sphere::SourceWindow reads =
+        sphere::ViewSourceWindow(renderer->CurrentCoverage(), image.width, image.height, controller.pan,
+                                 controller.tilt, controller.fov, renderer->OutputWidth(), renderer->OutputHeight());
+    return WindowOf(request.decoded).Holds(reads);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,7 +359,17 @@ int main(int argc, char** argv)
         return result == 1 ? 0 : 1;
     }
 
+    OneViewRequest oneView;
+    if (kind == TourFileKind::Picture && !o.print.requested) {
+        const PictureGeometry geometry = ResolvePictureGeometry(input, options);
+        if (geometry.projection == kProjectionSphere) {
+            oneView.path = input;
+            PlanOneView(o, geometry, oneView);
+            SetOneViewRequest(&oneView);
+        }
+    }
     const TourOpenResult opened = OpenTourFile(tour, input, options);
+    SetOneViewRequest(nullptr);
     if (opened.result != 1) {
         platform::SetMessageBoxProvider(nullptr);
         const char* what = kind == TourFileKind::World ? "cannot read the world file"
@@ -358,6 +419,13 @@ int main(int argc, char** argv)
     if (o.print.requested) {
         std::string reason;
         return PrintScene(tour, o.print, o.output, reason) ? 0 : Fail(o, reason);
+    }
+
+    if (oneView.used && !OneViewHolds(oneView, *scene, *controller)) {
+        // The view reads beyond the part decoded: the whole picture after all.
+        if (scene->ReadPicture(std::string(), nullptr) != 1)
+            return Fail(o, "cannot read the picture " + scene->Key());
+        scene->SetRendererParameter(CCylinderRenderer::kParamBilinear, o.smooth ? 1 : 0);
     }
 
     std::vector<double> times;
