@@ -323,7 +323,10 @@ public:
             scratch.reset(new (std::nothrow) uint8_t[size_t(w) * 3]);
         if (!pixels || (To != 24 && !scratch) || !convert.Prepare(w))
             return kImageOutOfMemory;
-        platform::AdviseLargeBuffer(pixels.get(), total);
+        if (!oneView || !oneView->region)
+            platform::AdviseLargeBuffer(pixels.get(), total);
+        else
+            platform::AdviseSparseBuffer(pixels.get(), total);
         if (oneView && oneView->region) {
             PictureRegion r = oneView->region(w, h);
             r.right = std::min(r.right, w);

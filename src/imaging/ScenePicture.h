@@ -23,6 +23,9 @@ struct PictureSetup {
     double panRange = 0;       // 0: set from the picture's shape (written back)
 };
 
+// Rows a grey band trim drops.
+inline constexpr uint32_t kGreyBandRows = 24;
+
 // The uniform light-grey band some cameras leave at the end of a picture:
 // drops the last 24 memory rows when found. Reads 3 bytes per pixel; pictures
 // of 24 rows or fewer are never trimmed.

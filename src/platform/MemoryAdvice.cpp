@@ -26,4 +26,18 @@ void AdviseLargeBuffer(void* data, size_t size)
 #endif
 }
 
+void AdviseSparseBuffer(void* data, size_t size)
+{
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kPage - 1);
+    if (data && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_NOHUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 } // namespace vorlinde::platform

@@ -9,4 +9,8 @@ namespace vorlinde::platform {
 // one per 4 KiB. Harmless everywhere else; small buffers are left alone.
 void AdviseLargeBuffer(void* data, size_t size);
 
+// A large buffer of which only scattered parts will ever be written: small
+// pages, so that the parts never touched take no memory.
+void AdviseSparseBuffer(void* data, size_t size);
+
 } // namespace vorlinde::platform

@@ -255,4 +255,14 @@ SourceWindow ViewSourceWindow(const Coverage& c, int64_t pictureWidth, int64_t p
     return window.Empty() ? SourceWindow{} : window;
 }
 
+SourceWindow UntrimmedViewWindow(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
+                                 double fov, int outWidth, int outHeight)
+{
+    SourceWindow window;
+    for (const int64_t rows : {height, trimmableRows > 0 && height > trimmableRows ? height - trimmableRows : height})
+        window = Union(window, ViewSourceWindow(MakeCoverage(width, rows, 360, 90, -90), width, rows, pan, tilt, fov,
+                                                outWidth, outHeight));
+    return window;
+}
+
 } // namespace vorlinde::sphere

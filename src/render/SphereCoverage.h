@@ -78,4 +78,9 @@ SourceWindow Union(const SourceWindow& a, const SourceWindow& b);
 SourceWindow ViewSourceWindow(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, double pan,
                               double tilt, double fov, int outWidth, int outHeight);
 
+// The same for a picture of the whole sphere that is still to lose its last
+// `trimmableRows` rows or keep them: the windows of both heights.
+SourceWindow UntrimmedViewWindow(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
+                                 double fov, int outWidth, int outHeight);
+
 } // namespace vorlinde::sphere

@@ -259,11 +259,7 @@ void PlanOneView(const Options& o, const PictureGeometry& geometry, OneViewReque
     const double fov = std::clamp(o.hasFov ? o.fov : initial ? geometry.initialFov : 160, 5.0, 100.0);
     const int width = o.width, height = o.height;
     request.region = [=](uint32_t w, uint32_t h) {
-        sphere::SourceWindow window;
-        for (const uint32_t rows : {h, h > 24 ? h - 24 : h})
-            window = sphere::Union(window, sphere::ViewSourceWindow(sphere::MakeCoverage(w, rows, 360, 90, -90), w,
-                                                                    rows, pan, tilt, fov, width, height));
-        return RegionOf(window);
+        return RegionOf(sphere::UntrimmedViewWindow(w, h, kGreyBandRows, pan, tilt, fov, width, height));
     };
 }
 
