@@ -212,7 +212,8 @@ SourceWindow ViewSourceWindow(const Coverage& c, int64_t pictureWidth, int64_t p
     const int64_t h = c.sphereHeight;
     // The classic arithmetic of small pictures steps its angles too coarsely
     // to bound tightly; they are cheap to read whole.
-    if (halfWidth <= 0 || !std::isfinite(pan) || !std::isfinite(tilt) || !std::isfinite(fov) || fov <= 0 ||
+    // A tilt past a pole looks backwards, upside down: not bounded here.
+    if (halfWidth <= 0 || !std::isfinite(pan) || !(std::fabs(tilt) <= 90) || !std::isfinite(fov) || fov <= 0 ||
         fov >= 180 || w <= int64_t{kClassicMaxColumns} || h < 2 || w > kLargestSphere || h > kLargestSphere)
         return whole;
 

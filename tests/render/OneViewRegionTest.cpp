@@ -217,6 +217,9 @@ TEST(ViewSourceWindow, SmallPicturesAndOddViewsReadEverything)
     const sphere::SourceWindow small =
         sphere::ViewSourceWindow(sphere::MakeCoverage(1024, 512, 360, 90, -90), 1024, 512, 90, 0, 30, 640, 480);
     EXPECT_EQ(small, (sphere::SourceWindow{0, 1024, 0, 512}));
+    const sphere::SourceWindow backwards =
+        sphere::ViewSourceWindow(sphere::MakeCoverage(4000, 2000, 360, 90, -90), 4000, 2000, 90, -95, 30, 640, 480);
+    EXPECT_EQ(backwards, (sphere::SourceWindow{0, 4000, 0, 2000}));
     const sphere::SourceWindow flat =
         sphere::ViewSourceWindow(sphere::MakeCoverage(4000, 2000, 360, 90, -90), 4000, 2000, 90, 0, 180, 640, 480);
     EXPECT_EQ(flat, (sphere::SourceWindow{0, 4000, 0, 2000}));

@@ -54,7 +54,8 @@ const char kUsage[] =
     "  --depth 16|24|32         the screen depth to simulate, default 32\n"
     "  --smooth                 bilinear sampling\n"
     "  --no-hotspots            leave the hotspot sprites out of the picture\n"
-    "  --repeat N               render N frames and print the median milliseconds per frame\n";
+    "  --repeat N               render N frames and print the median milliseconds per frame\n"
+    "  A sphere JPEG given on its own is decoded only where the view reads it.\n";
 // Followed by kPrintUsage.
 
 struct Options {
@@ -418,7 +419,9 @@ int main(int argc, char** argv)
     }
 
     if (oneView.used && !OneViewHolds(oneView, *scene, *controller)) {
-        // The view reads beyond the part decoded: the whole picture after all.
+        // The view reads beyond the part decoded: the whole picture after
+        // all, the part given back first.
+        scene->Image().Free();
         if (scene->ReadPicture(std::string(), nullptr) != 1)
             return Fail(o, "cannot read the picture " + scene->Key());
         scene->SetRendererParameter(CCylinderRenderer::kParamBilinear, o.smooth ? 1 : 0);
