@@ -197,10 +197,16 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     }
     }
     // Greyscale is expanded to three equal channels. The library's own
-    // blue-green-red order gives the same bytes as swapping its RGB output.
+    // blue-green-red order gives the same bytes as swapping its RGB output;
+    // it also fills a fourth byte with 255 for a sink that wants one.
+    const int pixelBytes = sink.PixelBytes();
 #ifdef JCS_EXTENSIONS
-    cinfo->out_color_space = JCS_EXT_BGR;
+    cinfo->out_color_space = pixelBytes == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
 #else
+    if (pixelBytes != 3) {
+        jpeg_destroy_decompress(cinfo);
+        return kImageUnsupported;
+    }
     cinfo->out_color_space = JCS_RGB;
 #endif
     cinfo->scale_num = 1;
@@ -212,7 +218,7 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     jpeg_calc_output_dimensions(cinfo);
     const uint32_t width = cinfo->output_width;
     const uint32_t height = cinfo->output_height;
-    if (cinfo->output_components != 3) {
+    if (cinfo->output_components != pixelBytes) {
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }
@@ -235,7 +241,8 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         return kImageFailed;
     }
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != width || cinfo->output_height != height || cinfo->output_components != 3) {
+    if (cinfo->output_width != width || cinfo->output_height != height ||
+        cinfo->output_components != pixelBytes) {
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }
@@ -302,7 +309,7 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         }
         uint8_t* target = wanted ? sink.RowTarget(index) : nullptr;
         uint8_t* base = target ? target : scratch[0];
-        JSAMPROW row = base + size_t{cropFirst} * 3;
+        JSAMPROW row = base + size_t{cropFirst} * pixelBytes;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
             return fail();
 #ifndef JCS_EXTENSIONS

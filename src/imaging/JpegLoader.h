@@ -10,16 +10,19 @@
 namespace vorlinde {
 
 // Receives a JPEG picture row by row as it is decoded, top row first, each row
-// `width` pixels of blue, green, red. Lets a caller transform rows on the fly
-// instead of holding the whole decoded picture.
+// `width` pixels of blue, green, red (and 255, for a sink of 4-byte pixels).
+// Lets a caller transform rows on the fly instead of holding the whole
+// decoded picture.
 class IJpegRowSink {
 public:
     virtual ~IJpegRowSink() = default;
     // The picture's size, before the first row. Any answer other than
     // kImageOk stops decoding with that status.
     virtual int Begin(uint32_t width, uint32_t height) = 0;
-    // Where row `index` may be decoded to (width * 3 bytes), or null for a
-    // scratch row.
+    // 3, or 4 for pixels of blue, green, red and 255; asked before Begin.
+    virtual int PixelBytes() const { return 3; }
+    // Where row `index` may be decoded to (width * PixelBytes() bytes), or
+    // null for a scratch row.
     virtual uint8_t* RowTarget(uint32_t index) { return nullptr; }
     // Row `index` is complete at `bgr` (the row target when one was given);
     // the bytes are valid during the call only.
@@ -28,8 +31,7 @@ public:
     // A sink that needs only part of the picture says so after Begin: the
     // columns [first, end) it reads (all by default) and, row by row,
     // whether it reads that row. Only wanted rows reach Row, and in them only
-    // the wanted columns are decoded (at bgr + 3 x column, as in a whole
-    // row); they come out bit for bit as in a whole decode. The decoder
+    // the wanted columns are decoded (at their places in a whole row); they come out bit for bit as in a whole decode. The decoder
     // skips the rest where it can, and checks the whole stream all the same.
     virtual void WantedColumns(uint32_t& first, uint32_t& end) {}
     virtual bool WantsRow(uint32_t index) { return true; }

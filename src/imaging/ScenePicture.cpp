@@ -146,10 +146,13 @@ public:
     static bool Applies(uint32_t width, uint32_t height) { return width >= kColumns && height > 24; }
     static bool Reads(uint32_t index, uint32_t height) { return height >= 9 && index >= height - 9 && index <= height - 2; }
 
-    void Row(uint32_t index, uint32_t width, uint32_t height, const uint8_t* bgr)
+    // `pixels` of pixelBytes bytes each, blue, green and red first.
+    void Row(uint32_t index, uint32_t width, uint32_t height, const uint8_t* pixels, uint32_t pixelBytes = 3)
     {
-        if (Reads(index, height) && width >= kColumns)
-            std::memcpy(rows[index - (height - 9)], bgr, 24);
+        if (!Reads(index, height) || width < kColumns)
+            return;
+        for (uint32_t x = 0; x < kColumns; ++x)
+            std::memcpy(rows[index - (height - 9)] + 3 * x, pixels + x * pixelBytes, 3);
     }
     bool Found(uint32_t width, uint32_t height) const { return Applies(width, height) && IsGreyBand(rows[0], 24); }
 
@@ -300,15 +303,20 @@ private:
     std::future<void> pending; // last, so a running flush ends before the buffers go
 };
 
-// Decodes a JPEG in its own row order straight into the screen's depth: each
-// row is converted as it arrives (the 16-bit dithering runs top to bottom as
-// the conversion of a whole picture does), so the 24-bit picture is never
-// held beside the converted one. Bit for bit what decoding, trimming and
-// converting one after the other gives.
+// Decodes a JPEG in its own row order straight into the screen's depth: the
+// library writes 24- and 32-bit rows in place, 16-bit rows are converted as
+// they arrive (the dithering runs top to bottom as the conversion of a whole
+// picture does), so the 24-bit picture is never held beside the converted
+// one. Bit for bit what decoding, trimming and converting one after the other
+// gives.
 template <uint32_t To>
 class CRowMajorSink final : public CPreviewedSink {
 public:
     static constexpr uint32_t kBytes = To / 8;
+    // What the library writes: 4-byte pixels for 32 bits, else 3.
+    static constexpr uint32_t kInBytes = To == 32 ? 4 : 3;
+
+    int PixelBytes() const override { return int(kInBytes); }
 
     int Begin(uint32_t w, uint32_t h) override
     {
@@ -319,9 +327,10 @@ public:
         if (!pixel_geometry::PackedBufferBytes(w, h, kBytes, &stride, &total) || !Admitted(total))
             return kImageOutOfMemory;
         pixels = AllocatePixels(total);
-        if (To != 24)
-            scratch.reset(new (std::nothrow) uint8_t[size_t(w) * 3]);
-        if (!pixels || (To != 24 && !scratch) || !convert.Prepare(w))
+        // A part's rows pass through the scratch row too, so that columns
+        // outside it stay untouched.
+        scratch.reset(new (std::nothrow) uint8_t[size_t(w) * kInBytes]);
+        if (!pixels || !scratch || !convert.Prepare(w))
             return kImageOutOfMemory;
         if (!oneView || !oneView->region)
             platform::AdviseLargeBuffer(pixels.get(), total);
@@ -340,6 +349,8 @@ public:
             partial = true;
             oneView->used = true;
             oneView->decoded = r;
+            if (!r.Empty())
+                prefault = std::async(std::launch::async, [this] { Prefault(); });
         }
         return kImageOk;
     }
@@ -363,28 +374,30 @@ public:
 
     uint8_t* RowTarget(uint32_t index) override
     {
-        return To == 24 ? pixels.get() + size_t(index) * stride : scratch.get();
+        const bool inPlace = To != 16 && (!partial || (want.left == 0 && want.right == width));
+        return inPlace ? pixels.get() + size_t(index) * stride : scratch.get();
     }
 
     void Row(uint32_t index, const uint8_t* bgr) override
     {
-        band.Row(index, width, height, bgr);
+        band.Row(index, width, height, bgr, kInBytes);
         uint8_t* target = pixels.get() + size_t(index) * stride;
+        uint32_t first = 0, count = width;
         if (partial) {
             // The band test's rows are decoded for it alone.
-            if (Wanted(index) && !want.Empty()) {
-                const uint8_t* from = bgr + size_t(want.left) * 3;
-                uint8_t* to = target + size_t(want.left) * kBytes;
-                if (To != 24)
-                    convert(from, to, want.right - want.left);
-                else if (from != to)
-                    std::memcpy(to, from, size_t(want.right - want.left) * 3);
+            if (!Wanted(index) || want.Empty()) {
+                RowDone(index);
+                return;
             }
-        } else if (To != 24) {
-            convert(bgr, target, width);
-        } else if (bgr != target) {
-            std::memcpy(target, bgr, size_t(width) * 3);
+            first = want.left;
+            count = want.right - want.left;
         }
+        const uint8_t* from = bgr + size_t(first) * kInBytes;
+        uint8_t* to = target + size_t(first) * kBytes;
+        if constexpr (To == 16)
+            convert(from, to, count);
+        else if (from != to)
+            std::memcpy(to, from, size_t(count) * kBytes);
         RowDone(index);
     }
 
@@ -392,10 +405,26 @@ public:
     // fall outside its height, as trimming leaves them.
     void Finish(CMemoryImage& image)
     {
+        if (prefault.valid())
+            prefault.get();
         image.Adopt(std::move(pixels), width, band.Found(width, height) ? height - 24 : height, stride, To);
     }
 
 private:
+    // The wanted part's pages, faulted in while the decoder is still above
+    // them (most of a part's cost in the kernel otherwise). The part is a
+    // block of whole rows or a column span of each row.
+    void Prefault()
+    {
+        uint8_t* first = pixels.get() + size_t(want.top) * stride;
+        if (want.left == 0 && want.right == width) {
+            platform::PrefaultForWriting(first, size_t(want.bottom - want.top) * stride);
+            return;
+        }
+        for (uint32_t y = want.top; y < want.bottom; ++y, first += stride)
+            platform::PrefaultForWriting(first + size_t(want.left) * kBytes, size_t(want.right - want.left) * kBytes);
+    }
+
     bool Wanted(uint32_t index) const { return index >= want.top && index < want.bottom; }
     bool BandTested() const { return CBandWatch::Applies(width, height); }
 
@@ -408,6 +437,7 @@ private:
     CBandWatch band;
     bool partial = false;
     PictureRegion want;
+    std::future<void> prefault; // last, so that it ends before the pixels go
 };
 
 template <typename Sink>

@@ -40,4 +40,18 @@ void AdviseSparseBuffer(void* data, size_t size)
 #endif
 }
 
+void PrefaultForWriting(void* data, size_t size)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data) & ~(kPage - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data) + size;
+    if (data && size > 0)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 } // namespace vorlinde::platform
