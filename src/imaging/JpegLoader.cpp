@@ -236,7 +236,8 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         std::snprintf(text, sizeof text, "The JPEG picture declares %u x %u pixels, more than its %llu bytes can hold",
                       unsigned(cinfo->image_width), unsigned(cinfo->image_height),
                       static_cast<unsigned long long>(*available));
-        ShowDecoderMessage(text);
+        if (!options.quiet)
+            ShowDecoderMessage(text);
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }
@@ -293,6 +294,8 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
             uint32_t next = index + 1;
             while (next < height && !sink.WantsRow(next))
                 ++next;
+            if (next == height && !options.wholeStream)
+                break;
             // A skip to the very end would leave the rest of the data
             // unread: the last row is read, so that it is checked too.
             const uint32_t resume = next == height ? height - 1
@@ -330,7 +333,10 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         progress->End();
         s.progressBegun = false;
     }
-    jpeg_finish_decompress(cinfo);
+    if (cinfo->output_scanline < height)
+        jpeg_abort_decompress(cinfo);
+    else
+        jpeg_finish_decompress(cinfo);
     const long warnings = s.error.mgr.num_warnings;
     jpeg_destroy_decompress(cinfo);
     return warnings == 0 ? kImageOk : kImageFailed;

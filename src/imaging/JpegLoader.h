@@ -49,6 +49,10 @@ struct CJpegDecodeOptions {
     int scaleDenominator = 1;
     bool quiet = false;
     bool quick = false;
+    // False: decoding ends after the last row the sink wants, and the data
+    // past it is never looked at (for a part whose stream another decode
+    // checks whole).
+    bool wholeStream = true;
 };
 
 // Decodes the JPEG stream that starts at the file's current position. A

@@ -332,10 +332,6 @@ public:
         scratch.reset(new (std::nothrow) uint8_t[size_t(w) * kInBytes]);
         if (!pixels || !scratch || !convert.Prepare(w))
             return kImageOutOfMemory;
-        if (!oneView || !oneView->region)
-            platform::AdviseLargeBuffer(pixels.get(), total);
-        else
-            platform::AdviseSparseBuffer(pixels.get(), total);
         if (oneView && oneView->region) {
             PictureRegion r = oneView->region(w, h);
             r.right = std::min(r.right, w);
@@ -349,28 +345,27 @@ public:
             partial = true;
             oneView->used = true;
             oneView->decoded = r;
-            if (!r.Empty())
-                prefault = std::async(std::launch::async, [this] { Prefault(); });
         }
+        // Rows wanted whole fill whole huge pages; a span of columns in each
+        // row would touch a huge page for every few rows it crosses.
+        if (!partial || (want.left == 0 && want.right == w))
+            platform::AdviseLargeBuffer(pixels.get(), total);
+        else
+            platform::AdviseSparseBuffer(pixels.get(), total);
+        if (partial && !want.Empty())
+            prefault = std::async(std::launch::async, [this] { Prefault(); });
         return kImageOk;
     }
 
     void WantedColumns(uint32_t& first, uint32_t& end) override
     {
-        if (!partial)
-            return;
-        first = want.Empty() ? width : want.left;
-        end = want.Empty() ? 0 : want.right;
-        if (BandTested()) {
-            first = 0;
-            end = std::max(end, CBandWatch::kColumns);
+        if (partial) {
+            first = want.left;
+            end = want.right;
         }
     }
 
-    bool WantsRow(uint32_t index) override
-    {
-        return !partial || Wanted(index) || (BandTested() && CBandWatch::Reads(index, height));
-    }
+    bool WantsRow(uint32_t index) override { return !partial || Wanted(index); }
 
     uint8_t* RowTarget(uint32_t index) override
     {
@@ -384,11 +379,6 @@ public:
         uint8_t* target = pixels.get() + size_t(index) * stride;
         uint32_t first = 0, count = width;
         if (partial) {
-            // The band test's rows are decoded for it alone.
-            if (!Wanted(index) || want.Empty()) {
-                RowDone(index);
-                return;
-            }
             first = want.left;
             count = want.right - want.left;
         }
@@ -403,11 +393,14 @@ public:
 
     // Moves the picture into `image`; a grey band's rows stay allocated but
     // fall outside its height, as trimming leaves them.
-    void Finish(CMemoryImage& image)
+    void Finish(CMemoryImage& image) { FinishAs(image, band.Found(width, height)); }
+
+    // As Finish, for a part, whose band test another decode made.
+    void FinishAs(CMemoryImage& image, bool banded)
     {
         if (prefault.valid())
             prefault.get();
-        image.Adopt(std::move(pixels), width, band.Found(width, height) ? height - 24 : height, stride, To);
+        image.Adopt(std::move(pixels), width, banded ? height - 24 : height, stride, To);
     }
 
 private:
@@ -426,7 +419,6 @@ private:
     }
 
     bool Wanted(uint32_t index) const { return index >= want.top && index < want.bottom; }
-    bool BandTested() const { return CBandWatch::Applies(width, height); }
 
     uint32_t width = 0;
     uint32_t height = 0;
@@ -442,8 +434,7 @@ private:
 
 template <typename Sink>
 int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress,
-                 const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit,
-                 OneViewRequest* oneView)
+                 const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit)
 {
     platform::FileHandle file = platform::OpenFile(path, "rb");
     if (!file) {
@@ -454,7 +445,6 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
     sink.preview = preview;
     sink.admit = admit;
     sink.poolThreads = options.scaleDenominator > 1 ? 1 : 0;
-    sink.oneView = oneView;
     const int status = DecodeJpeg(file.get(), sink, progress, CImageLimits{}, options);
     file.reset();
     if (status != kImageOk) {
@@ -468,14 +458,91 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
 
 template <template <uint32_t> class Sink>
 int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress,
-                          const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit,
-                          OneViewRequest* oneView)
+                          const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit)
 {
     switch (screenDepth) {
     case 8:
-    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview, admit, oneView);
-    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview, admit, oneView);
-    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview, admit, oneView);
+    case 16: return ReadJpegInto<Sink<16>>(image, path, progress, options, preview, admit);
+    case 24: return ReadJpegInto<Sink<24>>(image, path, progress, options, preview, admit);
+    case 32: return ReadJpegInto<Sink<32>>(image, path, progress, options, preview, admit);
+    default: return kImageUnsupported;
+    }
+}
+
+// Decodes nothing but the rows of the grey band test, and checks the whole
+// stream on the way there: the companion of a part's decode.
+class CBandCheckSink final : public IJpegRowSink {
+public:
+    int Begin(uint32_t w, uint32_t h) override
+    {
+        width = w;
+        height = h;
+        return kImageOk;
+    }
+    void WantedColumns(uint32_t& first, uint32_t& end) override
+    {
+        first = 0;
+        end = CBandWatch::kColumns;
+    }
+    bool WantsRow(uint32_t index) override
+    {
+        return CBandWatch::Applies(width, height) && CBandWatch::Reads(index, height);
+    }
+    void Row(uint32_t index, const uint8_t* bgr) override { band.Row(index, width, height, bgr); }
+    bool Found() const { return band.Found(width, height); }
+
+private:
+    uint32_t width = 0;
+    uint32_t height = 0;
+    CBandWatch band;
+};
+
+// The one view's part: its decode, which ends after the part's last row, runs
+// on a thread of its own beside a second on this one that checks the whole
+// stream and makes the grey band test. The check meets every problem of the
+// data the part reads, so the part keeps quiet. The read takes as long as the
+// slower of the two; the check costs the stream's entropy decoding only.
+template <uint32_t To>
+int ReadJpegPart(CMemoryImage& image, const std::string& path, IProgress* progress, const CJpegDecodeOptions& options,
+                 const PictureAdmission* admit, OneViewRequest& oneView)
+{
+    platform::FileHandle partFile = platform::OpenFile(path, "rb");
+    platform::FileHandle checkFile = platform::OpenFile(path, "rb");
+    if (!partFile || !checkFile) {
+        image.Free();
+        return kImageFailed;
+    }
+    CRowMajorSink<To> sink;
+    sink.admit = admit;
+    sink.oneView = &oneView;
+    CJpegDecodeOptions partOptions = options;
+    partOptions.quiet = true;
+    partOptions.wholeStream = false;
+    std::future<int> part = std::async(std::launch::async, [&] {
+        return DecodeJpeg(partFile.get(), sink, nullptr, CImageLimits{}, partOptions);
+    });
+    CBandCheckSink check;
+    const int checked = DecodeJpeg(checkFile.get(), check, progress, CImageLimits{}, options);
+    const int decoded = part.get();
+    const int status = checked != kImageOk ? checked : decoded;
+    if (status != kImageOk) {
+        image.Free();
+        return status == kImageOutOfMemory ? kImageOutOfMemory : kImageFailed;
+    }
+    sink.FinishAs(image, check.Found());
+    image.SetPath(path.c_str());
+    return kImageOk;
+}
+
+int ReadJpegPartAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress,
+                              const CJpegDecodeOptions& options, const PictureAdmission* admit,
+                              OneViewRequest& oneView)
+{
+    switch (screenDepth) {
+    case 8:
+    case 16: return ReadJpegPart<16>(image, path, progress, options, admit, oneView);
+    case 24: return ReadJpegPart<24>(image, path, progress, options, admit, oneView);
+    case 32: return ReadJpegPart<32>(image, path, progress, options, admit, oneView);
     default: return kImageUnsupported;
     }
 }
@@ -488,10 +555,10 @@ int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup&
 {
     // The cylinder's columns are the picture's rows: it is always read whole.
     const int status = setup.projection == kProjectionCylinder
-        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit,
-                                                  nullptr)
-        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit,
-                                               oneView);
+        ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit)
+        : oneView ? ReadJpegPartAtScreenDepth(image, path, setup.screenDepth, progress, options, admit, *oneView)
+                  : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview,
+                                                         admit);
     if (status != kImageOk)
         return status;
     if (setup.needsPalette)
