@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/MemoryImage.h"
+#include "imaging/PictureRegion.h"
 #include "platform/Progress.h"
 
 namespace vorlinde {
@@ -79,16 +80,6 @@ struct PreviewRequest {
 // soon as it is ready. The full picture comes out exactly as without it.
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
                         const PreviewRequest& preview);
-
-// A part of a picture: columns [left, right) of rows [top, bottom), top row first.
-struct PictureRegion {
-    uint32_t left = 0;
-    uint32_t top = 0;
-    uint32_t right = 0;
-    uint32_t bottom = 0;
-
-    bool Empty() const { return left >= right || top >= bottom; }
-};
 
 // A program that draws exactly one known view of one picture (the command-line
 // renderer) need not decode what that view never reads. While a request is

@@ -160,22 +160,6 @@ double CoveredMaxFov(const Coverage& c, double aspect, double smallest, double l
     return low;
 }
 
-bool SourceWindow::Holds(const SourceWindow& inner) const
-{
-    return inner.Empty() ||
-           (left <= inner.left && inner.right <= right && top <= inner.top && inner.bottom <= bottom);
-}
-
-SourceWindow Union(const SourceWindow& a, const SourceWindow& b)
-{
-    if (a.Empty())
-        return b;
-    if (b.Empty())
-        return a;
-    return {std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
-            std::max(a.bottom, b.bottom)};
-}
-
 namespace {
 
 // Pixels added on every side of the exact footprint: the floors of the 16.16
@@ -200,12 +184,12 @@ bool WrapSpan(int64_t& first, int64_t& last, int64_t w)
 
 } // namespace
 
-SourceWindow ViewSourceWindow(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, double pan,
+PictureRegion ViewSourceRegion(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, double pan,
                               double tilt, double fov, int outWidth, int outHeight)
 {
-    if (pictureWidth <= 0 || pictureHeight <= 0)
+    if (pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > UINT32_MAX || pictureHeight > UINT32_MAX)
         return {};
-    const SourceWindow whole{0, pictureWidth, 0, pictureHeight};
+    const PictureRegion whole{0, 0, uint32_t(pictureWidth), uint32_t(pictureHeight)};
     const int halfWidth = outWidth / 2;
     const int halfHeight = outHeight / 2;
     const int64_t w = c.sphereWidth;
@@ -231,7 +215,9 @@ SourceWindow ViewSourceWindow(const Coverage& c, int64_t pictureWidth, int64_t p
     const double down = middle + LowestLatitude(tilt, halfX, halfY) * rowsPerDegree - kSlackPixels;
     const int64_t highRow = std::clamp<int64_t>(static_cast<int64_t>(std::floor(up)), 0, h - 1);
     const int64_t lowRow = std::clamp<int64_t>(static_cast<int64_t>(std::floor(down)), 0, h - 1);
-    SourceWindow sphereWindow{0, w, h - 1 - highRow, h - lowRow};
+    // Sphere columns [left, right) and memory rows [top, bottom).
+    int64_t left = 0, right = w;
+    const int64_t top = h - 1 - highRow, bottom = h - lowRow;
 
     // Columns: the pan column (truncated, as the renderer takes it) give or
     // take the widest longitude, in (w - 1) / 360 columns per degree.
@@ -242,28 +228,29 @@ SourceWindow ViewSourceWindow(const Coverage& c, int64_t pictureWidth, int64_t p
         int64_t first = static_cast<int64_t>(panColumn) - reach;
         int64_t last = static_cast<int64_t>(panColumn) + reach;
         if (WrapSpan(first, last, w)) {
-            sphereWindow.left = first;
-            sphereWindow.right = last + 1;
+            left = first;
+            right = last + 1;
         }
     }
 
     // The picture is the window of the first pictureWidth columns and of the
     // rows above the lowest rowsBelow.
     const int64_t above = h - c.rowsBelow - pictureHeight;
-    SourceWindow window{std::min(sphereWindow.left, pictureWidth), std::min(sphereWindow.right, pictureWidth),
-                        std::clamp<int64_t>(sphereWindow.top - above, 0, pictureHeight),
-                        std::clamp<int64_t>(sphereWindow.bottom - above, 0, pictureHeight)};
-    return window.Empty() ? SourceWindow{} : window;
+    const PictureRegion region{uint32_t(std::min(left, pictureWidth)),
+                               uint32_t(std::clamp<int64_t>(top - above, 0, pictureHeight)),
+                               uint32_t(std::min(right, pictureWidth)),
+                               uint32_t(std::clamp<int64_t>(bottom - above, 0, pictureHeight))};
+    return region.Empty() ? PictureRegion{} : region;
 }
 
-SourceWindow UntrimmedViewWindow(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
+PictureRegion UntrimmedViewRegion(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
                                  double fov, int outWidth, int outHeight)
 {
-    SourceWindow window;
+    PictureRegion region;
     for (const int64_t rows : {height, trimmableRows > 0 && height > trimmableRows ? height - trimmableRows : height})
-        window = Union(window, ViewSourceWindow(MakeCoverage(width, rows, 360, 90, -90), width, rows, pan, tilt, fov,
+        region = Union(region, ViewSourceRegion(MakeCoverage(width, rows, 360, 90, -90), width, rows, pan, tilt, fov,
                                                 outWidth, outHeight));
-    return window;
+    return region;
 }
 
 } // namespace vorlinde::sphere

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "imaging/PictureRegion.h"
+
 namespace vorlinde::sphere {
 
 struct Coverage {
@@ -52,35 +54,19 @@ double CoveredPanMargin(const Coverage& c, double halfX, double halfY, TiltRange
 // pan; aspect is the view's height over its width.
 double CoveredMaxFov(const Coverage& c, double aspect, double smallest, double largest);
 
-// The picture's pixels a view can read: columns [left, right) and memory rows
-// [top, bottom) (top first) of the picture itself; empty when it reads none.
-struct SourceWindow {
-    int64_t left = 0;
-    int64_t right = 0;
-    int64_t top = 0;
-    int64_t bottom = 0;
-
-    bool Empty() const { return left >= right || top >= bottom; }
-    // Whether every pixel of `inner` lies inside this window.
-    bool Holds(const SourceWindow& inner) const;
-    bool operator==(const SourceWindow&) const = default;
-};
-
-// The smallest window that holds both (either may be empty).
-SourceWindow Union(const SourceWindow& a, const SourceWindow& b);
-
-// What the sphere renderer's Draw(pan, tilt, fov) at outWidth x outHeight can
-// read of a pictureWidth x pictureHeight picture with coverage c, bilinear
+// The part of a pictureWidth x pictureHeight picture with coverage c that the
+// sphere renderer's Draw(pan, tilt, fov) at outWidth x outHeight can read
+// (empty when none), bilinear
 // neighbours included. Conservative: the exact angles widened by a margin
 // past the fixed-point arithmetic's error. A view across the seam, over a
 // pole or turned by more than a turn reads every column; anything it cannot
 // bound reads the whole picture.
-SourceWindow ViewSourceWindow(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, double pan,
+PictureRegion ViewSourceRegion(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, double pan,
                               double tilt, double fov, int outWidth, int outHeight);
 
 // The same for a picture of the whole sphere that is still to lose its last
-// `trimmableRows` rows or keep them: the windows of both heights.
-SourceWindow UntrimmedViewWindow(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
+// `trimmableRows` rows or keep them: what either height reads.
+PictureRegion UntrimmedViewRegion(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
                                  double fov, int outWidth, int outHeight);
 
 } // namespace vorlinde::sphere

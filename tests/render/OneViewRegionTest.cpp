@@ -88,12 +88,7 @@ int ReadRegion(CMemoryImage& image, const std::string& path, int depth, const Vi
 {
     request.path = path;
     request.region = [&](uint32_t w, uint32_t h) {
-        const sphere::SourceWindow window =
-            sphere::UntrimmedViewWindow(w, h, kGreyBandRows, v.pan, v.tilt, v.fov, kOutWidth, kOutHeight);
-        if (window.Empty())
-            return PictureRegion{};
-        return PictureRegion{uint32_t(window.left), uint32_t(window.top), uint32_t(window.right),
-                             uint32_t(window.bottom)};
+        return sphere::UntrimmedViewRegion(w, h, kGreyBandRows, v.pan, v.tilt, v.fov, kOutWidth, kOutHeight);
     };
     SetOneViewRequest(&request);
     PictureSetup setup{depth, false, kProjectionSphere, 360};
@@ -124,9 +119,7 @@ TEST_P(OneViewRegionTest, EveryViewDrawsAsFromTheWholePicture)
             ASSERT_TRUE(request.used);
             EXPECT_EQ(part.width, whole.width);
             EXPECT_EQ(part.height, whole.height);
-            const sphere::SourceWindow decoded{request.decoded.left, request.decoded.right, request.decoded.top,
-                                               request.decoded.bottom};
-            if (!(decoded == sphere::SourceWindow{0, kWidth, 0, kHeight}))
+            if (!(request.decoded == PictureRegion{0, 0, kWidth, kHeight}))
                 ++partial;
             EXPECT_EQ(Draw(part, depth, v), Draw(whole, depth, v));
         }
@@ -186,23 +179,23 @@ struct WindowCase {
     bool allRows;
 };
 
-class ViewSourceWindowTest : public ::testing::TestWithParam<WindowCase> {};
+class ViewSourceRegionTest : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(ViewSourceWindowTest, SeamsAndPolesWidenTheWindow)
+TEST_P(ViewSourceRegionTest, SeamsAndPolesWidenTheWindow)
 {
     const WindowCase& c = GetParam();
-    const sphere::SourceWindow w = sphere::ViewSourceWindow(sphere::MakeCoverage(8000, 4000, 360, 90, -90), 8000,
-                                                            4000, c.view.pan, c.view.tilt, c.view.fov, 1920, 1080);
+    const PictureRegion w = sphere::ViewSourceRegion(sphere::MakeCoverage(8000, 4000, 360, 90, -90), 8000, 4000,
+                                                     c.view.pan, c.view.tilt, c.view.fov, 1920, 1080);
     EXPECT_EQ(w.left == 0 && w.right == 8000, c.allColumns);
     EXPECT_EQ(w.top == 0 && w.bottom == 4000, c.allRows);
     // The pan column lies inside every window.
-    const int64_t panColumn = int64_t(8000 * (c.view.pan < 0 ? c.view.pan + 360 : c.view.pan) / 360) % 8000;
+    const uint32_t panColumn = uint32_t(8000 * (c.view.pan < 0 ? c.view.pan + 360 : c.view.pan) / 360) % 8000;
     EXPECT_LE(w.left, panColumn);
     EXPECT_GT(w.right, panColumn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ViewSourceWindowTest,
+    Cases, ViewSourceRegionTest,
     ::testing::Values(WindowCase{"Narrow", {90, 0, 30, false}, false, false},
                       WindowCase{"AcrossTheSeam", {0, 0, 30, false}, true, false},
                       WindowCase{"JustShortOfTheSeam", {-170, 10, 10, false}, false, false},
@@ -212,18 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"TwoTurns", {800, 0, 30, false}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ViewSourceWindow, SmallPicturesAndOddViewsReadEverything)
+TEST(ViewSourceRegion, SmallPicturesAndOddViewsReadEverything)
 {
-    const sphere::SourceWindow small =
-        sphere::ViewSourceWindow(sphere::MakeCoverage(1024, 512, 360, 90, -90), 1024, 512, 90, 0, 30, 640, 480);
-    EXPECT_EQ(small, (sphere::SourceWindow{0, 1024, 0, 512}));
-    const sphere::SourceWindow backwards =
-        sphere::ViewSourceWindow(sphere::MakeCoverage(4000, 2000, 360, 90, -90), 4000, 2000, 90, -95, 30, 640, 480);
-    EXPECT_EQ(backwards, (sphere::SourceWindow{0, 4000, 0, 2000}));
-    const sphere::SourceWindow flat =
-        sphere::ViewSourceWindow(sphere::MakeCoverage(4000, 2000, 360, 90, -90), 4000, 2000, 90, 0, 180, 640, 480);
-    EXPECT_EQ(flat, (sphere::SourceWindow{0, 4000, 0, 2000}));
-    EXPECT_TRUE(sphere::ViewSourceWindow(sphere::Coverage{}, 0, 0, 0, 0, 60, 640, 480).Empty());
+    const PictureRegion small =
+        sphere::ViewSourceRegion(sphere::MakeCoverage(1024, 512, 360, 90, -90), 1024, 512, 90, 0, 30, 640, 480);
+    EXPECT_EQ(small, (PictureRegion{0, 0, 1024, 512}));
+    const PictureRegion backwards =
+        sphere::ViewSourceRegion(sphere::MakeCoverage(4000, 2000, 360, 90, -90), 4000, 2000, 90, -95, 30, 640, 480);
+    EXPECT_EQ(backwards, (PictureRegion{0, 0, 4000, 2000}));
+    const PictureRegion flat =
+        sphere::ViewSourceRegion(sphere::MakeCoverage(4000, 2000, 360, 90, -90), 4000, 2000, 90, 0, 180, 640, 480);
+    EXPECT_EQ(flat, (PictureRegion{0, 0, 4000, 2000}));
+    EXPECT_TRUE(sphere::ViewSourceRegion(sphere::Coverage{}, 0, 0, 0, 0, 60, 640, 480).Empty());
 }
 
 } // namespace

@@ -234,18 +234,6 @@ int Fail(const Options& o, const std::string& reason)
     return 1;
 }
 
-sphere::SourceWindow WindowOf(const PictureRegion& r)
-{
-    return {r.left, r.right, r.top, r.bottom};
-}
-
-PictureRegion RegionOf(const sphere::SourceWindow& w)
-{
-    if (w.Empty())
-        return {};
-    return {uint32_t(w.left), uint32_t(w.top), uint32_t(w.right), uint32_t(w.bottom)};
-}
-
 // A sphere picture opened on its own is drawn in one view that is known
 // before the picture is read: the options', else the first one the viewer
 // shows (the metadata's, or pan 0 and tilt 0 at the widest field). Only the
@@ -260,7 +248,7 @@ void PlanOneView(const Options& o, const PictureGeometry& geometry, OneViewReque
     const double fov = std::clamp(o.hasFov ? o.fov : initial ? geometry.initialFov : 160, 5.0, 100.0);
     const int width = o.width, height = o.height;
     request.region = [=](uint32_t w, uint32_t h) {
-        return RegionOf(sphere::UntrimmedViewWindow(w, h, kGreyBandRows, pan, tilt, fov, width, height));
+        return sphere::UntrimmedViewRegion(w, h, kGreyBandRows, pan, tilt, fov, width, height);
     };
 }
 
@@ -272,10 +260,10 @@ bool OneViewHolds(const OneViewRequest& request, CSceneNode& scene, const CNavig
     if (!renderer || scene.GetProjection() != kProjectionSphere)
         return false;
     const CMemoryImage& image = scene.Image();
-    const sphere::SourceWindow reads =
-        sphere::ViewSourceWindow(renderer->CurrentCoverage(), image.width, image.height, controller.pan,
+    const PictureRegion reads =
+        sphere::ViewSourceRegion(renderer->CurrentCoverage(), image.width, image.height, controller.pan,
                                  controller.tilt, controller.fov, renderer->OutputWidth(), renderer->OutputHeight());
-    return WindowOf(request.decoded).Holds(reads);
+    return request.decoded.Holds(reads);
 }
 
 } // namespace
