@@ -6,7 +6,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "imaging/DepthExpansion.h"
 #include "imaging/ImageFiles.h"
@@ -303,6 +305,36 @@ private:
     std::future<void> pending; // last, so a running flush ends before the buffers go
 };
 
+// Tells the check of a part's stream when the part's picture is there for it
+// to fill its share of rows into, or that it never will be.
+class CPartHandOver {
+public:
+    void Ready() { Settle(true); }
+    void Over() { Settle(false); }
+    // Waits for one of the two; true when the picture is there.
+    bool WaitReady()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        settled.wait(lock, [this] { return done; });
+        return ready;
+    }
+
+private:
+    void Settle(bool isReady)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!done)
+            ready = isReady;
+        done = true;
+        settled.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable settled;
+    bool done = false;
+    bool ready = false;
+};
+
 // Decodes a JPEG in its own row order straight into the screen's depth: the
 // library writes 24- and 32-bit rows in place, 16-bit rows are converted as
 // they arrive (the dithering runs top to bottom as the conversion of a whole
@@ -352,8 +384,13 @@ public:
             platform::AdviseLargeBuffer(pixels.get(), total);
         else
             platform::AdviseSparseBuffer(pixels.get(), total);
+        faulted = want;
         if (partial && !want.Empty())
             prefault = std::async(std::launch::async, [this] { Prefault(); });
+        if (partial && handOver) {
+            ShareLowerRows(h);
+            handOver->Ready();
+        }
         return kImageOk;
     }
 
@@ -395,6 +432,14 @@ public:
     // fall outside its height, as trimming leaves them.
     void Finish(CMemoryImage& image) { FinishAs(image, band.Found(width, height)); }
 
+    // The rows of the part left to the check of the stream, which passes
+    // them anyway (empty when none), and where they go.
+    const PictureRegion& LowerShare() const { return lowerShare; }
+    uint8_t* Line(uint32_t index) { return pixels.get() + size_t(index) * stride; }
+
+    // Set before Begin, for a part: told when the picture is allocated.
+    CPartHandOver* handOver = nullptr;
+
     // As Finish, for a part, whose band test another decode made.
     void FinishAs(CMemoryImage& image, bool banded)
     {
@@ -409,13 +454,30 @@ private:
     // block of whole rows or a column span of each row.
     void Prefault()
     {
-        uint8_t* first = pixels.get() + size_t(want.top) * stride;
-        if (want.left == 0 && want.right == width) {
-            platform::PrefaultForWriting(first, size_t(want.bottom - want.top) * stride);
+        uint8_t* first = pixels.get() + size_t(faulted.top) * stride;
+        if (faulted.left == 0 && faulted.right == width) {
+            platform::PrefaultForWriting(first, size_t(faulted.bottom - faulted.top) * stride);
             return;
         }
-        for (uint32_t y = want.top; y < want.bottom; ++y, first += stride)
-            platform::PrefaultForWriting(first + size_t(want.left) * kBytes, size_t(want.right - want.left) * kBytes);
+        for (uint32_t y = faulted.top; y < faulted.bottom; ++y, first += stride)
+            platform::PrefaultForWriting(first + size_t(faulted.left) * kBytes,
+                                         size_t(faulted.right - faulted.left) * kBytes);
+    }
+
+    // The check decodes the whole stream's entropy and the rows of the band
+    // anyway, from column 0: a part that starts there gives it the rows that
+    // even out the two decodes' work, counting a row's entropy decoding about
+    // as dear as the rest of its decoding. The dithering of 16 bits runs in
+    // one pass: its rows stay together.
+    void ShareLowerRows(uint32_t h)
+    {
+        if (To == 16 || want.Empty() || want.left != 0)
+            return;
+        const uint32_t split = uint32_t((uint64_t{h} + want.bottom + want.top) / 3);
+        if (split <= want.top || split >= want.bottom)
+            return;
+        lowerShare = PictureRegion{want.left, split, want.right, want.bottom};
+        want.bottom = split;
     }
 
     bool Wanted(uint32_t index) const { return index >= want.top && index < want.bottom; }
@@ -429,6 +491,8 @@ private:
     CBandWatch band;
     bool partial = false;
     PictureRegion want;
+    PictureRegion faulted;
+    PictureRegion lowerShare;
     std::future<void> prefault; // last, so that it ends before the pixels go
 };
 
@@ -469,29 +533,52 @@ int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int scre
     }
 }
 
-// Decodes nothing but the rows of the grey band test, and checks the whole
-// stream on the way there: the companion of a part's decode.
-class CBandCheckSink final : public IJpegRowSink {
+// Decodes the rows of the grey band test and the part's lower share, if it
+// left one, and checks the whole stream on the way: the companion of a
+// part's decode.
+template <uint32_t To>
+class CPartCheckSink final : public IJpegRowSink {
 public:
+    CPartCheckSink(CRowMajorSink<To>& partSink, CPartHandOver& partHandOver) : part(partSink), handOver(partHandOver) {}
+
+    int PixelBytes() const override { return int(CRowMajorSink<To>::kInBytes); }
     int Begin(uint32_t w, uint32_t h) override
     {
         width = w;
         height = h;
+        // Without the part's picture the whole read fails with the part's status.
+        if (!handOver.WaitReady())
+            return kImageFailed;
+        share = part.LowerShare();
         return kImageOk;
     }
     void WantedColumns(uint32_t& first, uint32_t& end) override
     {
         first = 0;
-        end = CBandWatch::kColumns;
+        end = std::max(share.right, CBandWatch::kColumns);
     }
     bool WantsRow(uint32_t index) override
     {
-        return CBandWatch::Applies(width, height) && CBandWatch::Reads(index, height);
+        return (CBandWatch::Applies(width, height) && CBandWatch::Reads(index, height)) || Shared(index);
     }
-    void Row(uint32_t index, const uint8_t* bgr) override { band.Row(index, width, height, bgr); }
+    void Row(uint32_t index, const uint8_t* pixels) override
+    {
+        band.Row(index, width, height, pixels, CRowMajorSink<To>::kInBytes);
+        if constexpr (To != 16) {
+            if (Shared(index))
+                std::memcpy(part.Line(index) + size_t(share.left) * CRowMajorSink<To>::kBytes,
+                            pixels + size_t(share.left) * CRowMajorSink<To>::kInBytes,
+                            size_t(share.right - share.left) * CRowMajorSink<To>::kBytes);
+        }
+    }
     bool Found() const { return band.Found(width, height); }
 
 private:
+    bool Shared(uint32_t index) const { return !share.Empty() && index >= share.top && index < share.bottom; }
+
+    CRowMajorSink<To>& part;
+    CPartHandOver& handOver;
+    PictureRegion share;
     uint32_t width = 0;
     uint32_t height = 0;
     CBandWatch band;
@@ -513,18 +600,22 @@ int ReadJpegPart(CMemoryImage& image, const std::string& path, IProgress* progre
         return kImageFailed;
     }
     CRowMajorSink<To> sink;
+    CPartHandOver handOver;
     sink.admit = admit;
     sink.oneView = &oneView;
+    sink.handOver = &handOver;
     CJpegDecodeOptions partOptions = options;
     partOptions.quiet = true;
     partOptions.wholeStream = false;
     std::future<int> part = std::async(std::launch::async, [&] {
-        return DecodeJpeg(partFile.get(), sink, nullptr, CImageLimits{}, partOptions);
+        const int result = DecodeJpeg(partFile.get(), sink, nullptr, CImageLimits{}, partOptions);
+        handOver.Over();
+        return result;
     });
-    CBandCheckSink check;
+    CPartCheckSink<To> check(sink, handOver);
     const int checked = DecodeJpeg(checkFile.get(), check, progress, CImageLimits{}, options);
     const int decoded = part.get();
-    const int status = checked != kImageOk ? checked : decoded;
+    const int status = decoded != kImageOk ? decoded : checked;
     if (status != kImageOk) {
         image.Free();
         return status == kImageOutOfMemory ? kImageOutOfMemory : kImageFailed;
