@@ -963,7 +963,9 @@ int CJpegDcPreview::Decode(const uint8_t* data, size_t size, IJpegRowSink& sink,
         steps[c][1] = l.vMax / (comp.v * comp.scaled);
         planeWidth[c] = l.mcuCols * uint32_t(comp.h * comp.scaled);
     }
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(width) * 3]);
+    // The sink's pixels: blue, green, red, and 255 for 4-byte pixels.
+    const size_t bytes = sink.PixelBytes() == 4 ? 4 : 3;
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(width) * bytes]);
     // Each output column's sample in every component's plane.
     std::unique_ptr<uint32_t[]> columns(new (std::nothrow) uint32_t[size_t(width) * 3]);
     if (!scratch || !columns)
@@ -977,22 +979,31 @@ int CJpegDcPreview::Decode(const uint8_t* data, size_t size, IJpegRowSink& sink,
     if (status != kImageOk)
         return status;
     for (uint32_t y = 0; y < height; ++y) {
+        if (!sink.WantsRow(y))
+            continue;
         uint8_t* row = sink.RowTarget(y);
         if (!row)
             row = scratch.get();
         const uint8_t* luma = planes[0].data() + size_t(y / uint32_t(steps[0][1])) * planeWidth[0];
         if (l.components == 1) {
-            for (uint32_t x = 0; x < width; ++x)
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = luma[x];
+            for (uint32_t x = 0; x < width; ++x) {
+                uint8_t* pixel = row + bytes * x;
+                pixel[0] = pixel[1] = pixel[2] = luma[x];
+                if (bytes == 4)
+                    pixel[3] = 255;
+            }
         } else {
             const uint8_t* cb = planes[1].data() + size_t(y / uint32_t(steps[1][1])) * planeWidth[1];
             const uint8_t* cr = planes[2].data() + size_t(y / uint32_t(steps[2][1])) * planeWidth[2];
             for (uint32_t x = 0; x < width; ++x) {
                 const int Y = luma[x];
                 const int u = cb[cbColumn[x]], v = cr[crColumn[x]];
-                row[3 * x] = Clamp(Y + tables.cbB[u]);
-                row[3 * x + 1] = Clamp(Y + int((tables.cbG[u] + tables.crG[v]) >> 16));
-                row[3 * x + 2] = Clamp(Y + tables.crR[v]);
+                uint8_t* pixel = row + bytes * x;
+                pixel[0] = Clamp(Y + tables.cbB[u]);
+                pixel[1] = Clamp(Y + int((tables.cbG[u] + tables.crG[v]) >> 16));
+                pixel[2] = Clamp(Y + tables.crR[v]);
+                if (bytes == 4)
+                    pixel[3] = 255;
             }
         }
         sink.Row(y, row);

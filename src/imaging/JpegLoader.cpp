@@ -197,10 +197,16 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     }
     }
     // Greyscale is expanded to three equal channels. The library's own
-    // blue-green-red order gives the same bytes as swapping its RGB output.
+    // blue-green-red order gives the same bytes as swapping its RGB output;
+    // it also fills a fourth byte with 255 for a sink that wants one.
+    const int pixelBytes = sink.PixelBytes();
 #ifdef JCS_EXTENSIONS
-    cinfo->out_color_space = JCS_EXT_BGR;
+    cinfo->out_color_space = pixelBytes == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
 #else
+    if (pixelBytes != 3) {
+        jpeg_destroy_decompress(cinfo);
+        return kImageUnsupported;
+    }
     cinfo->out_color_space = JCS_RGB;
 #endif
     cinfo->scale_num = 1;
@@ -212,7 +218,7 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     jpeg_calc_output_dimensions(cinfo);
     const uint32_t width = cinfo->output_width;
     const uint32_t height = cinfo->output_height;
-    if (cinfo->output_components != 3) {
+    if (cinfo->output_components != pixelBytes) {
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }
@@ -230,12 +236,14 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         std::snprintf(text, sizeof text, "The JPEG picture declares %u x %u pixels, more than its %llu bytes can hold",
                       unsigned(cinfo->image_width), unsigned(cinfo->image_height),
                       static_cast<unsigned long long>(*available));
-        ShowDecoderMessage(text);
+        if (!options.quiet)
+            ShowDecoderMessage(text);
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != width || cinfo->output_height != height || cinfo->output_components != 3) {
+    if (cinfo->output_width != width || cinfo->output_height != height ||
+        cinfo->output_components != pixelBytes) {
         jpeg_destroy_decompress(cinfo);
         return kImageFailed;
     }
@@ -245,6 +253,25 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
         jpeg_destroy_decompress(cinfo);
         return sinkStatus;
     }
+    // A part of the picture: the library widens the columns to whole iMCUs,
+    // and one more iMCU on each side keeps the upsampler's edge handling off
+    // the wanted columns. Skipped rows resume two iMCU rows early for the
+    // same reason vertically.
+    const uint32_t iMcuWidth = uint32_t(cinfo->max_h_samp_factor) * uint32_t(cinfo->min_DCT_scaled_size);
+    const uint32_t iMcuHeight = uint32_t(cinfo->max_v_samp_factor) * uint32_t(cinfo->min_DCT_scaled_size);
+    uint32_t wantFirst = 0, wantEnd = width;
+    sink.WantedColumns(wantFirst, wantEnd);
+    wantEnd = std::min(wantEnd, width);
+    wantFirst = std::min(wantFirst, wantEnd);
+    uint32_t cropFirst = 0;
+    if (wantFirst > 0 || wantEnd < width) {
+        JDIMENSION first = wantFirst > iMcuWidth ? wantFirst - iMcuWidth : 0;
+        JDIMENSION count = std::min(width, wantEnd + iMcuWidth) - first;
+        if (count > 0 && count < width) {
+            jpeg_crop_scanline(cinfo, &first, &count);
+            cropFirst = first;
+        }
+    }
     JSAMPARRAY scratch = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                      width * cinfo->output_components, 1);
     if (progress) {
@@ -253,36 +280,63 @@ int DecodeJpeg(std::FILE* file, IJpegRowSink& sink, IProgress* progress, const C
     }
     // Pictures under 20 rows would otherwise step every 0 rows.
     const uint32_t stepRows = std::max<uint32_t>(1, height / 20);
+    uint32_t lastStep = 0;
+    auto fail = [&] {
+        jpeg_destroy_decompress(cinfo);
+        if (s.progressBegun)
+            progress->End();
+        return kImageFailed;
+    };
     while (cinfo->output_scanline < height) {
         const uint32_t index = cinfo->output_scanline;
-        uint8_t* target = sink.RowTarget(index);
-        JSAMPROW row = target ? target : scratch[0];
-        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {
-            jpeg_destroy_decompress(cinfo);
-            if (s.progressBegun)
-                progress->End();
-            return kImageFailed;
+        const bool wanted = sink.WantsRow(index);
+        if (!wanted) {
+            uint32_t next = index + 1;
+            while (next < height && !sink.WantsRow(next))
+                ++next;
+            if (next == height && !options.wholeStream)
+                break;
+            // A skip to the very end would leave the rest of the data
+            // unread: the last row is read, so that it is checked too.
+            const uint32_t resume = next == height ? height - 1
+                                    : next / iMcuHeight >= 2 ? (next / iMcuHeight - 2) * iMcuHeight
+                                                             : 0;
+            if (resume > index) {
+                // Skipped rows cost only their entropy decoding, which also
+                // checks their data.
+                jpeg_skip_scanlines(cinfo, resume - index);
+                if (cinfo->output_scanline <= index)
+                    return fail();
+                continue;
+            }
         }
+        uint8_t* target = wanted ? sink.RowTarget(index) : nullptr;
+        uint8_t* base = target ? target : scratch[0];
+        JSAMPROW row = base + size_t{cropFirst} * pixelBytes;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+            return fail();
 #ifndef JCS_EXTENSIONS
-        for (uint32_t x = 0; x < width; ++x)
+        for (uint32_t x = 0; x < cinfo->output_width; ++x)
             std::swap(row[3 * x], row[3 * x + 2]);
 #endif
-        sink.Row(index, row);
-        const uint32_t rowsRead = index + 1;
-        if (progress && rowsRead % stepRows == 0) {
+        if (wanted)
+            sink.Row(index, base);
+        const uint32_t rowsRead = cinfo->output_scanline;
+        if (progress && rowsRead / stepRows != lastStep) {
+            lastStep = rowsRead / stepRows;
             progress->Step(static_cast<int>(static_cast<double>(rowsRead) / height * 100));
-            if (progress->Cancelled()) {
-                jpeg_destroy_decompress(cinfo);
-                progress->End();
-                return kImageFailed;
-            }
+            if (progress->Cancelled())
+                return fail();
         }
     }
     if (progress) {
         progress->End();
         s.progressBegun = false;
     }
-    jpeg_finish_decompress(cinfo);
+    if (cinfo->output_scanline < height)
+        jpeg_abort_decompress(cinfo);
+    else
+        jpeg_finish_decompress(cinfo);
     const long warnings = s.error.mgr.num_warnings;
     jpeg_destroy_decompress(cinfo);
     return warnings == 0 ? kImageOk : kImageFailed;

@@ -10,20 +10,31 @@
 namespace vorlinde {
 
 // Receives a JPEG picture row by row as it is decoded, top row first, each row
-// `width` pixels of blue, green, red. Lets a caller transform rows on the fly
-// instead of holding the whole decoded picture.
+// `width` pixels of blue, green, red (and 255, for a sink of 4-byte pixels).
+// Lets a caller transform rows on the fly instead of holding the whole
+// decoded picture.
 class IJpegRowSink {
 public:
     virtual ~IJpegRowSink() = default;
     // The picture's size, before the first row. Any answer other than
     // kImageOk stops decoding with that status.
     virtual int Begin(uint32_t width, uint32_t height) = 0;
-    // Where row `index` may be decoded to (width * 3 bytes), or null for a
-    // scratch row.
+    // 3, or 4 for pixels of blue, green, red and 255; asked before Begin.
+    virtual int PixelBytes() const { return 3; }
+    // Where row `index` may be decoded to (width * PixelBytes() bytes), or
+    // null for a scratch row.
     virtual uint8_t* RowTarget(uint32_t index) { return nullptr; }
     // Row `index` is complete at `bgr` (the row target when one was given);
     // the bytes are valid during the call only.
     virtual void Row(uint32_t index, const uint8_t* bgr) = 0;
+
+    // A sink that needs only part of the picture says so after Begin: the
+    // columns [first, end) it reads (all by default) and, row by row,
+    // whether it reads that row. Only wanted rows reach Row, and in them only
+    // the wanted columns are decoded (at their places in a whole row); they come out bit for bit as in a whole decode. The decoder
+    // skips the rest where it can, and checks the whole stream all the same.
+    virtual void WantedColumns(uint32_t& first, uint32_t& end) {}
+    virtual bool WantsRow(uint32_t index) { return true; }
 };
 
 // Caption of every message the JPEG decoder shows.
@@ -38,6 +49,10 @@ struct CJpegDecodeOptions {
     int scaleDenominator = 1;
     bool quiet = false;
     bool quick = false;
+    // False: decoding ends after the last row the sink wants, and the data
+    // past it is never looked at (for a part whose stream another decode
+    // checks whole).
+    bool wholeStream = true;
 };
 
 // Decodes the JPEG stream that starts at the file's current position. A

@@ -1,11 +1,14 @@
 #include "imaging/ScenePicture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "imaging/DepthExpansion.h"
 #include "imaging/ImageFiles.h"
@@ -15,10 +18,26 @@
 #include "imaging/Projection.h"
 #include "imaging/RowConversion.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileHandle.h"
 #include "platform/MemoryAdvice.h"
 #include "platform/WorkerPool.h"
 
 namespace vorlinde {
+
+namespace {
+
+std::atomic<OneViewRequest*>& OneView()
+{
+    static std::atomic<OneViewRequest*> request{nullptr};
+    return request;
+}
+
+} // namespace
+
+void SetOneViewRequest(OneViewRequest* request)
+{
+    OneView().store(request);
+}
 
 bool IsMemoryImagePath(const std::string& path)
 {
@@ -124,12 +143,21 @@ namespace {
 // height - 2) as they pass by, so the test can run after the decode.
 class CBandWatch {
 public:
-    void Row(uint32_t index, uint32_t width, uint32_t height, const uint8_t* bgr)
+    static constexpr uint32_t kColumns = 8;
+
+    // Whether a picture of that size is tested, and the rows the test reads.
+    static bool Applies(uint32_t width, uint32_t height) { return width >= kColumns && height > 24; }
+    static bool Reads(uint32_t index, uint32_t height) { return height >= 9 && index >= height - 9 && index <= height - 2; }
+
+    // `pixels` of pixelBytes bytes each, blue, green and red first.
+    void Row(uint32_t index, uint32_t width, uint32_t height, const uint8_t* pixels, uint32_t pixelBytes = 3)
     {
-        if (height >= 9 && index >= height - 9 && index <= height - 2 && width >= 8)
-            std::memcpy(rows[index - (height - 9)], bgr, 24);
+        if (!Reads(index, height) || width < kColumns)
+            return;
+        for (uint32_t x = 0; x < kColumns; ++x)
+            std::memcpy(rows[index - (height - 9)] + 3 * x, pixels + x * pixelBytes, 3);
     }
-    bool Found(uint32_t width, uint32_t height) const { return width >= 8 && height > 24 && IsGreyBand(rows[0], 24); }
+    bool Found(uint32_t width, uint32_t height) const { return Applies(width, height) && IsGreyBand(rows[0], 24); }
 
 private:
     uint8_t rows[8][24] = {};
@@ -148,6 +176,9 @@ public:
     // is small and runs beside the full one, whose blocks the pool is for:
     // holding it would make those run on one thread.
     int poolThreads = 0;
+    // The one view's request, when only part of the picture is wanted (row
+    // order only).
+    OneViewRequest* oneView = nullptr;
 
 protected:
     void SizeKnown(uint32_t width, uint32_t height);
@@ -275,15 +306,50 @@ private:
     std::future<void> pending; // last, so a running flush ends before the buffers go
 };
 
-// Decodes a JPEG in its own row order straight into the screen's depth: each
-// row is converted as it arrives (the 16-bit dithering runs top to bottom as
-// the conversion of a whole picture does), so the 24-bit picture is never
-// held beside the converted one. Bit for bit what decoding, trimming and
-// converting one after the other gives.
+// Tells the check of a part's stream when the part's picture is there for it
+// to fill its share of rows into, or that it never will be.
+class CPartHandOver {
+public:
+    void Ready() { Settle(true); }
+    void Over() { Settle(false); }
+    // Waits for one of the two; true when the picture is there.
+    bool WaitReady()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        settled.wait(lock, [this] { return done; });
+        return ready;
+    }
+
+private:
+    void Settle(bool isReady)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!done)
+            ready = isReady;
+        done = true;
+        settled.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable settled;
+    bool done = false;
+    bool ready = false;
+};
+
+// Decodes a JPEG in its own row order straight into the screen's depth: the
+// library writes 24- and 32-bit rows in place, 16-bit rows are converted as
+// they arrive (the dithering runs top to bottom as the conversion of a whole
+// picture does), so the 24-bit picture is never held beside the converted
+// one. Bit for bit what decoding, trimming and converting one after the other
+// gives.
 template <uint32_t To>
 class CRowMajorSink final : public CPreviewedSink {
 public:
     static constexpr uint32_t kBytes = To / 8;
+    // What the library writes: 4-byte pixels for 32 bits, else 3.
+    static constexpr uint32_t kInBytes = To == 32 ? 4 : 3;
+
+    int PixelBytes() const override { return int(kInBytes); }
 
     int Begin(uint32_t w, uint32_t h) override
     {
@@ -294,38 +360,129 @@ public:
         if (!pixel_geometry::PackedBufferBytes(w, h, kBytes, &stride, &total) || !Admitted(total))
             return kImageOutOfMemory;
         pixels = AllocatePixels(total);
-        if (To != 24)
-            scratch.reset(new (std::nothrow) uint8_t[size_t(w) * 3]);
-        if (!pixels || (To != 24 && !scratch) || !convert.Prepare(w))
+        // A part's rows pass through the scratch row too, so that columns
+        // outside it stay untouched.
+        scratch.reset(new (std::nothrow) uint8_t[size_t(w) * kInBytes]);
+        if (!pixels || !scratch || !convert.Prepare(w))
             return kImageOutOfMemory;
-        platform::AdviseLargeBuffer(pixels.get(), total);
+        if (oneView && oneView->region) {
+            PictureRegion r = oneView->region(w, h);
+            r.right = std::min(r.right, w);
+            r.bottom = std::min(r.bottom, h);
+            r.left = std::min(r.left, r.right);
+            r.top = std::min(r.top, r.bottom);
+            // The dithering carries down every column from the top row.
+            if (To == 16 && !r.Empty())
+                r.top = 0;
+            want = r;
+            partial = true;
+            oneView->used = true;
+            oneView->decoded = r;
+        }
+        // Rows wanted whole fill whole huge pages; a span of columns in each
+        // row would touch a huge page for every few rows it crosses.
+        if (!partial || (want.left == 0 && want.right == w))
+            platform::AdviseLargeBuffer(pixels.get(), total);
+        else
+            platform::AdviseSparseBuffer(pixels.get(), total);
+        faulted = want;
+        if (partial && !want.Empty())
+            prefault = std::async(std::launch::async, [this] { Prefault(); });
+        if (partial && handOver) {
+            ShareLowerRows(h);
+            handOver->Ready();
+        }
         return kImageOk;
     }
 
+    void WantedColumns(uint32_t& first, uint32_t& end) override
+    {
+        if (partial) {
+            first = want.left;
+            end = want.right;
+        }
+    }
+
+    bool WantsRow(uint32_t index) override { return !partial || Wanted(index); }
+
     uint8_t* RowTarget(uint32_t index) override
     {
-        return To == 24 ? pixels.get() + size_t(index) * stride : scratch.get();
+        const bool inPlace = To != 16 && (!partial || (want.left == 0 && want.right == width));
+        return inPlace ? pixels.get() + size_t(index) * stride : scratch.get();
     }
 
     void Row(uint32_t index, const uint8_t* bgr) override
     {
-        band.Row(index, width, height, bgr);
+        band.Row(index, width, height, bgr, kInBytes);
         uint8_t* target = pixels.get() + size_t(index) * stride;
-        if (To != 24)
-            convert(bgr, target, width);
-        else if (bgr != target)
-            std::memcpy(target, bgr, size_t(width) * 3);
+        uint32_t first = 0, count = width;
+        if (partial) {
+            first = want.left;
+            count = want.right - want.left;
+        }
+        const uint8_t* from = bgr + size_t(first) * kInBytes;
+        uint8_t* to = target + size_t(first) * kBytes;
+        if constexpr (To == 16)
+            convert(from, to, count);
+        else if (from != to)
+            std::memcpy(to, from, size_t(count) * kBytes);
         RowDone(index);
     }
 
     // Moves the picture into `image`; a grey band's rows stay allocated but
     // fall outside its height, as trimming leaves them.
-    void Finish(CMemoryImage& image)
+    void Finish(CMemoryImage& image) { FinishAs(image, band.Found(width, height)); }
+
+    // The rows of the part left to the check of the stream, which passes
+    // them anyway (empty when none), and where they go.
+    const PictureRegion& LowerShare() const { return lowerShare; }
+    uint8_t* Line(uint32_t index) { return pixels.get() + size_t(index) * stride; }
+
+    // Set before Begin, for a part: told when the picture is allocated.
+    CPartHandOver* handOver = nullptr;
+
+    // As Finish, for a part, whose band test another decode made.
+    void FinishAs(CMemoryImage& image, bool banded)
     {
-        image.Adopt(std::move(pixels), width, band.Found(width, height) ? height - 24 : height, stride, To);
+        if (prefault.valid())
+            prefault.get();
+        image.Adopt(std::move(pixels), width, banded ? height - 24 : height, stride, To);
     }
 
 private:
+    // The wanted part's pages, faulted in while the decoder is still above
+    // them (most of a part's cost in the kernel otherwise). The part is a
+    // block of whole rows or a column span of each row.
+    void Prefault()
+    {
+        uint8_t* first = pixels.get() + size_t(faulted.top) * stride;
+        if (faulted.left == 0 && faulted.right == width) {
+            platform::PrefaultForWriting(first, size_t(faulted.bottom - faulted.top) * stride);
+            return;
+        }
+        for (uint32_t y = faulted.top; y < faulted.bottom; ++y, first += stride)
+            platform::PrefaultForWriting(first + size_t(faulted.left) * kBytes,
+                                         size_t(faulted.right - faulted.left) * kBytes);
+    }
+
+    // The check decodes the whole stream's entropy and the rows of the band
+    // anyway, from column 0: a part that starts there gives it the rows that
+    // even out the two decodes' work, counting a row's entropy decoding about
+    // as dear as the rest of its decoding. The dithering of 16 bits runs in
+    // one pass: its rows stay together.
+    void ShareLowerRows(uint32_t h)
+    {
+        if (To == 16 || want.Empty() || want.left != 0)
+            return;
+        const uint32_t split = uint32_t((uint64_t{h} + want.bottom + want.top) / 3);
+        if (split <= want.top || split >= want.bottom)
+            return;
+        lowerShare = PictureRegion{want.left, split, want.right, want.bottom};
+        want.bottom = split;
+    }
+
+    bool Wanted(uint32_t index) const { return index >= want.top && index < want.bottom; }
+
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t stride = 0;
@@ -333,13 +490,18 @@ private:
     std::unique_ptr<uint8_t[]> scratch;
     RowConversion<24, To> convert;
     CBandWatch band;
+    bool partial = false;
+    PictureRegion want;
+    PictureRegion faulted;
+    PictureRegion lowerShare;
+    std::future<void> prefault; // last, so that it ends before the pixels go
 };
 
 template <typename Sink>
 int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progress,
                  const CJpegDecodeOptions& options, CPreviewDecode* preview, const PictureAdmission* admit)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    platform::FileHandle file = platform::OpenFile(path, "rb");
     if (!file) {
         image.Free();
         return kImageFailed;
@@ -350,9 +512,10 @@ int ReadJpegInto(CMemoryImage& image, const std::string& path, IProgress* progre
     sink.poolThreads = options.scaleDenominator > 1 ? 1 : 0;
     // A 1/8 preview goes to the parallel decoder, which hands what it cannot
     // decode to the library.
-    const int status = options.scaleDenominator == 8 ? DecodeJpegPreview(file, sink, progress, CImageLimits{}, options)
-                                                     : DecodeJpeg(file, sink, progress, CImageLimits{}, options);
-    std::fclose(file);
+    const int status = options.scaleDenominator == 8
+                           ? DecodeJpegPreview(file.get(), sink, progress, CImageLimits{}, options)
+                           : DecodeJpeg(file.get(), sink, progress, CImageLimits{}, options);
+    file.reset();
     if (status != kImageOk) {
         image.Free();
         return status == kImageOutOfMemory ? kImageOutOfMemory : kImageFailed;
@@ -375,15 +538,123 @@ int ReadJpegAtScreenDepth(CMemoryImage& image, const std::string& path, int scre
     }
 }
 
+// Decodes the rows of the grey band test and the part's lower share, if it
+// left one, and checks the whole stream on the way: the companion of a
+// part's decode.
+template <uint32_t To>
+class CPartCheckSink final : public IJpegRowSink {
+public:
+    CPartCheckSink(CRowMajorSink<To>& partSink, CPartHandOver& partHandOver) : part(partSink), handOver(partHandOver) {}
+
+    int PixelBytes() const override { return int(CRowMajorSink<To>::kInBytes); }
+    int Begin(uint32_t w, uint32_t h) override
+    {
+        width = w;
+        height = h;
+        // Without the part's picture the whole read fails with the part's status.
+        if (!handOver.WaitReady())
+            return kImageFailed;
+        share = part.LowerShare();
+        return kImageOk;
+    }
+    void WantedColumns(uint32_t& first, uint32_t& end) override
+    {
+        first = 0;
+        end = std::max(share.right, CBandWatch::kColumns);
+    }
+    bool WantsRow(uint32_t index) override
+    {
+        return (CBandWatch::Applies(width, height) && CBandWatch::Reads(index, height)) || Shared(index);
+    }
+    void Row(uint32_t index, const uint8_t* pixels) override
+    {
+        band.Row(index, width, height, pixels, CRowMajorSink<To>::kInBytes);
+        if constexpr (To != 16) {
+            if (Shared(index))
+                std::memcpy(part.Line(index) + size_t(share.left) * CRowMajorSink<To>::kBytes,
+                            pixels + size_t(share.left) * CRowMajorSink<To>::kInBytes,
+                            size_t(share.right - share.left) * CRowMajorSink<To>::kBytes);
+        }
+    }
+    bool Found() const { return band.Found(width, height); }
+
+private:
+    bool Shared(uint32_t index) const { return !share.Empty() && index >= share.top && index < share.bottom; }
+
+    CRowMajorSink<To>& part;
+    CPartHandOver& handOver;
+    PictureRegion share;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    CBandWatch band;
+};
+
+// The one view's part: its decode, which ends after the part's last row, runs
+// on a thread of its own beside a second on this one that checks the whole
+// stream and makes the grey band test. The check meets every problem of the
+// data the part reads, so the part keeps quiet. The read takes as long as the
+// slower of the two; the check costs the stream's entropy decoding only.
+template <uint32_t To>
+int ReadJpegPart(CMemoryImage& image, const std::string& path, IProgress* progress, const CJpegDecodeOptions& options,
+                 const PictureAdmission* admit, OneViewRequest& oneView)
+{
+    platform::FileHandle partFile = platform::OpenFile(path, "rb");
+    platform::FileHandle checkFile = platform::OpenFile(path, "rb");
+    if (!partFile || !checkFile) {
+        image.Free();
+        return kImageFailed;
+    }
+    CRowMajorSink<To> sink;
+    CPartHandOver handOver;
+    sink.admit = admit;
+    sink.oneView = &oneView;
+    sink.handOver = &handOver;
+    CJpegDecodeOptions partOptions = options;
+    partOptions.quiet = true;
+    partOptions.wholeStream = false;
+    std::future<int> part = std::async(std::launch::async, [&] {
+        const int result = DecodeJpeg(partFile.get(), sink, nullptr, CImageLimits{}, partOptions);
+        handOver.Over();
+        return result;
+    });
+    CPartCheckSink<To> check(sink, handOver);
+    const int checked = DecodeJpeg(checkFile.get(), check, progress, CImageLimits{}, options);
+    const int decoded = part.get();
+    const int status = decoded != kImageOk ? decoded : checked;
+    if (status != kImageOk) {
+        image.Free();
+        return status == kImageOutOfMemory ? kImageOutOfMemory : kImageFailed;
+    }
+    sink.FinishAs(image, check.Found());
+    image.SetPath(path.c_str());
+    return kImageOk;
+}
+
+int ReadJpegPartAtScreenDepth(CMemoryImage& image, const std::string& path, int screenDepth, IProgress* progress,
+                              const CJpegDecodeOptions& options, const PictureAdmission* admit,
+                              OneViewRequest& oneView)
+{
+    switch (screenDepth) {
+    case 8:
+    case 16: return ReadJpegPart<16>(image, path, progress, options, admit, oneView);
+    case 24: return ReadJpegPart<24>(image, path, progress, options, admit, oneView);
+    case 32: return ReadJpegPart<32>(image, path, progress, options, admit, oneView);
+    default: return kImageUnsupported;
+    }
+}
+
 // A JPEG read in one pass and made ready for its scene: the palette, and for
 // the cylinder the pan range. kImageUnsupported for a depth no sink makes.
 int ReadJpegPrepared(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
                      const CJpegDecodeOptions& options, CPreviewDecode* preview,
-                     const PictureAdmission* admit = nullptr)
+                     const PictureAdmission* admit = nullptr, OneViewRequest* oneView = nullptr)
 {
+    // The cylinder's columns are the picture's rows: it is always read whole.
     const int status = setup.projection == kProjectionCylinder
         ? ReadJpegAtScreenDepth<CColumnMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit)
-        : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview, admit);
+        : oneView ? ReadJpegPartAtScreenDepth(image, path, setup.screenDepth, progress, options, admit, *oneView)
+                  : ReadJpegAtScreenDepth<CRowMajorSink>(image, path, setup.screenDepth, progress, options, preview,
+                                                         admit);
     if (status != kImageOk)
         return status;
     if (setup.needsPalette)
@@ -494,7 +765,11 @@ int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSet
         std::unique_ptr<CPreviewDecode> side;
         if (preview.sink)
             side = std::make_unique<CPreviewDecode>(path, setup, preview);
-        const int status = ReadJpegPrepared(image, path, setup, progress, CJpegDecodeOptions{}, side.get());
+        OneViewRequest* oneView = OneView().load();
+        if (oneView && oneView->path != path)
+            oneView = nullptr;
+        const int status =
+            ReadJpegPrepared(image, path, setup, progress, CJpegDecodeOptions{}, side.get(), nullptr, oneView);
         if (status != kImageUnsupported)
             return status;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "imaging/MemoryImage.h"
+#include "imaging/PictureRegion.h"
 #include "platform/Progress.h"
 
 namespace vorlinde {
@@ -21,6 +23,9 @@ struct PictureSetup {
     int projection = 0;        // 0 turns the picture column-major for the cylinder
     double panRange = 0;       // 0: set from the picture's shape (written back)
 };
+
+// Rows a grey band trim drops.
+inline constexpr uint32_t kGreyBandRows = 24;
 
 // The uniform light-grey band some cameras leave at the end of a picture:
 // drops the last 24 memory rows when found. Reads 3 bytes per pixel; pictures
@@ -75,6 +80,24 @@ struct PreviewRequest {
 // soon as it is ready. The full picture comes out exactly as without it.
 int ReadPreparedPicture(CMemoryImage& image, const std::string& path, PictureSetup& setup, IProgress* progress,
                         const PreviewRequest& preview);
+
+// A program that draws exactly one known view of one picture (the command-line
+// renderer) need not decode what that view never reads. While a request is
+// set, ReadPreparedPicture of its path in row order (every projection but the
+// cylinder) asks `region`, once the picture's size is known, for the part the
+// view reads, and decodes only that part (and what the grey band test reads)
+// into a picture of the full size. Its other pixels are never written, and
+// never touched they take no memory. `decoded` tells which pixels are exact
+// (at least those asked for); the caller checks the view it draws against it.
+struct OneViewRequest {
+    std::string path;
+    std::function<PictureRegion(uint32_t width, uint32_t height)> region;
+    bool used = false;
+    PictureRegion decoded;
+};
+
+// Not owned; null (the default) decodes whole pictures.
+void SetOneViewRequest(OneViewRequest* request);
 
 // The preview alone: a JPEG file decoded quickly at 1/scaleDenominator of its
 // size and prepared for its scene, without messages (kImageUnsupported for

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/SphereRows.h"
+
 namespace vorlinde::sphere {
 
 namespace {
@@ -156,6 +158,99 @@ double CoveredMaxFov(const Coverage& c, double aspect, double smallest, double l
         (fits(mid) ? low : high) = mid;
     }
     return low;
+}
+
+namespace {
+
+// Pixels added on every side of the exact footprint: the floors of the 16.16
+// positions, the error of the fixed-point angles and the bilinear neighbour
+// to the right and above are each within one.
+constexpr int64_t kSlackPixels = 4;
+
+// The whole-turn columns [first, last] brought into [0, w) the way WrapColumn
+// does, by at most one turn; false when they straddle the seam or lie
+// further out (then every column may be read).
+bool WrapSpan(int64_t& first, int64_t& last, int64_t w)
+{
+    if (first >= w && last < 2 * w) {
+        first -= w;
+        last -= w;
+    } else if (last < 0 && first >= -w) {
+        first += w;
+        last += w;
+    }
+    return first >= 0 && last < w;
+}
+
+} // namespace
+
+PictureRegion ViewSourceRegion(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, double pan,
+                              double tilt, double fov, int outWidth, int outHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > UINT32_MAX || pictureHeight > UINT32_MAX)
+        return {};
+    const PictureRegion whole{0, 0, uint32_t(pictureWidth), uint32_t(pictureHeight)};
+    const int halfWidth = outWidth / 2;
+    const int halfHeight = outHeight / 2;
+    const int64_t w = c.sphereWidth;
+    const int64_t h = c.sphereHeight;
+    // The classic arithmetic of small pictures steps its angles too coarsely
+    // to bound tightly; they are cheap to read whole.
+    // A tilt past a pole looks backwards, upside down: not bounded here.
+    if (halfWidth <= 0 || !std::isfinite(pan) || !(std::fabs(tilt) <= 90) || !std::isfinite(fov) || fov <= 0 ||
+        fov >= 180 || w <= int64_t{kClassicMaxColumns} || h < 2 || w > kLargestSphere || h > kLargestSphere)
+        return whole;
+
+    // The renderer's view plane: x up to the last knot of a row, which may
+    // lie a knot spacing past the last pixel pair, y over the rows.
+    const double pitch = std::tan(Radians(fov) / 2) / halfWidth;
+    const double halfX = pitch * (halfWidth + kMaxKnotSpacing + 1);
+    const double halfY = pitch * (halfHeight + 1);
+
+    // Rows counted upward from the bottom: middle + latitude x (h - 1) / pi,
+    // clamped to the sphere.
+    const double rowsPerDegree = static_cast<double>(h - 1) / 180;
+    const double middle = static_cast<double>(h / 2);
+    const double up = middle + HighestLatitude(tilt, halfX, halfY) * rowsPerDegree + kSlackPixels;
+    const double down = middle + LowestLatitude(tilt, halfX, halfY) * rowsPerDegree - kSlackPixels;
+    const int64_t highRow = std::clamp<int64_t>(static_cast<int64_t>(std::floor(up)), 0, h - 1);
+    const int64_t lowRow = std::clamp<int64_t>(static_cast<int64_t>(std::floor(down)), 0, h - 1);
+    // Sphere columns [left, right) and memory rows [top, bottom).
+    int64_t left = 0, right = w;
+    const int64_t top = h - 1 - highRow, bottom = h - lowRow;
+
+    // Columns: the pan column (truncated, as the renderer takes it) give or
+    // take the widest longitude, in (w - 1) / 360 columns per degree.
+    const double span = HalfPanSpan(tilt, halfX, halfY);
+    const double panColumn = std::trunc(static_cast<double>(w) * pan / 360);
+    if (span < 180 && std::fabs(panColumn) < static_cast<double>(w) * 4) {
+        const int64_t reach = static_cast<int64_t>(std::ceil(span * static_cast<double>(w - 1) / 360)) + kSlackPixels;
+        int64_t first = static_cast<int64_t>(panColumn) - reach;
+        int64_t last = static_cast<int64_t>(panColumn) + reach;
+        if (WrapSpan(first, last, w)) {
+            left = first;
+            right = last + 1;
+        }
+    }
+
+    // The picture is the window of the first pictureWidth columns and of the
+    // rows above the lowest rowsBelow.
+    const int64_t above = h - c.rowsBelow - pictureHeight;
+    const PictureRegion region{uint32_t(std::min(left, pictureWidth)),
+                               uint32_t(std::clamp<int64_t>(top - above, 0, pictureHeight)),
+                               uint32_t(std::min(right, pictureWidth)),
+                               uint32_t(std::clamp<int64_t>(bottom - above, 0, pictureHeight))};
+    return region.Empty() ? PictureRegion{} : region;
+}
+
+PictureRegion UntrimmedViewRegion(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
+                                 double fov, int outWidth, int outHeight)
+{
+    PictureRegion region;
+    for (const int64_t rows : {height, trimmableRows > 0 && height > trimmableRows ? height - trimmableRows : height})
+        region = Union(region, ViewSourceRegion(MakeCoverage(width, rows, 360, 90, -90), width, rows, pan, tilt, fov,
+                                                outWidth, outHeight));
+    return region;
 }
 
 } // namespace vorlinde::sphere

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "imaging/PictureRegion.h"
+
 namespace vorlinde::sphere {
 
 struct Coverage {
@@ -51,5 +53,20 @@ double CoveredPanMargin(const Coverage& c, double halfX, double halfY, TiltRange
 // `smallest`) at which the view still fits the picture's span of tilt and
 // pan; aspect is the view's height over its width.
 double CoveredMaxFov(const Coverage& c, double aspect, double smallest, double largest);
+
+// The part of a pictureWidth x pictureHeight picture with coverage c that the
+// sphere renderer's Draw(pan, tilt, fov) at outWidth x outHeight can read
+// (empty when none), bilinear
+// neighbours included. Conservative: the exact angles widened by a margin
+// past the fixed-point arithmetic's error. A view across the seam, over a
+// pole or turned by more than a turn reads every column; anything it cannot
+// bound reads the whole picture.
+PictureRegion ViewSourceRegion(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, double pan,
+                              double tilt, double fov, int outWidth, int outHeight);
+
+// The same for a picture of the whole sphere that is still to lose its last
+// `trimmableRows` rows or keep them: what either height reads.
+PictureRegion UntrimmedViewRegion(int64_t width, int64_t height, int64_t trimmableRows, double pan, double tilt,
+                                 double fov, int outWidth, int outHeight);
 
 } // namespace vorlinde::sphere

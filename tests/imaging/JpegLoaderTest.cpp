@@ -323,6 +323,114 @@ TEST(JpegRowSinkTest, SinkRefusalStopsWithItsStatus)
     EXPECT_TRUE(progress.calls.empty());
 }
 
+// Wants columns [first, end) of the rows in [top, bottom) and in [top2,
+// bottom2); keeps them, in pixels of `bytes` bytes.
+class PartSink final : public IJpegRowSink {
+public:
+    int PixelBytes() const override { return bytes; }
+    int Begin(uint32_t w, uint32_t h) override
+    {
+        width = w;
+        height = h;
+        return kImageOk;
+    }
+    void WantedColumns(uint32_t& f, uint32_t& e) override
+    {
+        f = first;
+        e = end;
+    }
+    bool WantsRow(uint32_t index) override
+    {
+        return (index >= top && index < bottom) || (index >= top2 && index < bottom2);
+    }
+    void Row(uint32_t index, const uint8_t* pixels) override
+    {
+        indices.push_back(index);
+        rows.insert(rows.end(), pixels + size_t{first} * bytes, pixels + size_t{end} * bytes);
+    }
+    int bytes = 3;
+    uint32_t first = 0, end = 0, top = 0, bottom = 0, top2 = 0, bottom2 = 0;
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> indices;
+    std::vector<uint8_t> rows;
+};
+
+struct PartCase {
+    const char* name;
+    bool fullChroma, progressive, grey;
+    int bytes;
+    uint32_t first, end, top, bottom, top2, bottom2;
+};
+
+class JpegPartTest : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(JpegPartTest, WantedPixelsComeOutAsInAWholeDecode)
+{
+    const PartCase& c = GetParam();
+    constexpr uint32_t kW = 203, kH = 141;
+    const std::vector<uint8_t> jpeg = c.grey ? GreyJpeg(kW, kH) : ColourJpeg(kW, kH, c.fullChroma, c.progressive);
+    CMemoryImage image;
+    ASSERT_EQ(Load(jpeg, image), kImageOk);
+    PartSink sink;
+    sink.bytes = c.bytes;
+    sink.first = c.first;
+    sink.end = c.end;
+    sink.top = c.top;
+    sink.bottom = c.bottom;
+    sink.top2 = c.top2;
+    sink.bottom2 = c.bottom2;
+    for (bool whole : {true, false}) {
+        sink.indices.clear();
+        sink.rows.clear();
+        CJpegDecodeOptions options;
+        options.wholeStream = whole;
+        MemoryFile file(jpeg);
+        ASSERT_EQ(DecodeJpeg(file.get(), sink, nullptr, CImageLimits{}, options), kImageOk);
+        std::vector<uint32_t> expectedRows;
+        std::vector<uint8_t> expected;
+        for (uint32_t y = 0; y < kH; ++y) {
+            if (!sink.WantsRow(y))
+                continue;
+            expectedRows.push_back(y);
+            for (uint32_t x = c.first; x < c.end; ++x) {
+                const uint8_t* p = image.Pixels() + size_t{y} * image.stride + x * 3;
+                expected.insert(expected.end(), p, p + 3);
+                if (c.bytes == 4)
+                    expected.push_back(255);
+            }
+        }
+        EXPECT_EQ(sink.indices, expectedRows);
+        EXPECT_EQ(sink.rows, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpegPartTest,
+    ::testing::Values(PartCase{"Middle420", false, false, false, 3, 37, 90, 45, 77, 0, 0},
+                      PartCase{"TwoSpans420", false, false, false, 3, 0, 203, 3, 9, 120, 131},
+                      PartCase{"RightEdge444", true, false, false, 3, 150, 203, 100, 141, 0, 0},
+                      PartCase{"FourBytes420", false, false, false, 4, 17, 18, 64, 65, 0, 0},
+                      PartCase{"Progressive", false, true, false, 3, 60, 140, 20, 120, 0, 0},
+                      PartCase{"Grey", false, false, true, 4, 9, 100, 33, 34, 140, 141}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegPartTest, APartEndingEarlyLeavesTheRestUncheckedUnlessAskedTo)
+{
+    std::vector<uint8_t> jpeg = ColourJpeg(64, 256);
+    jpeg.resize(jpeg.size() * 3 / 4);
+    test::ScriptedMessageBox messages;
+    PartSink sink;
+    sink.end = 64;
+    sink.bottom = 16;
+    CJpegDecodeOptions options;
+    options.quiet = true;
+    MemoryFile whole(jpeg);
+    EXPECT_EQ(DecodeJpeg(whole.get(), sink, nullptr, CImageLimits{}, options), kImageFailed);
+    options.wholeStream = false;
+    MemoryFile part(jpeg);
+    EXPECT_EQ(DecodeJpeg(part.get(), sink, nullptr, CImageLimits{}, options), kImageOk);
+}
+
 TEST(JpegLoaderTest, PicturesBeyondTheLimitsAreRefusedBeforeAllocating)
 {
     CImageLimits limits;

@@ -17,12 +17,15 @@
 #include "imaging/DibSurface.h"
 #include "imaging/ImageWriter.h"
 #include "imaging/Projection.h"
+#include "imaging/ScenePicture.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceLibraryModule.h"
 #include "scene/Hotspot.h"
 #include "platform/ScreenDepth.h"
 #include "render/CylinderRenderer.h"
+#include "render/SphereCoverage.h"
+#include "render/SphereRenderer.h"
 #include "scene/Navigator.h"
 #include "scene/SceneNode.h"
 #include "tour/FileNameMarkers.h"
@@ -51,7 +54,8 @@ const char kUsage[] =
     "  --depth 16|24|32         the screen depth to simulate, default 32\n"
     "  --smooth                 bilinear sampling\n"
     "  --no-hotspots            leave the hotspot sprites out of the picture\n"
-    "  --repeat N               render N frames and print the median milliseconds per frame\n";
+    "  --repeat N               render N frames and print the median milliseconds per frame\n"
+    "  A sphere JPEG given on its own is decoded only where the view reads it.\n";
 // Followed by kPrintUsage.
 
 struct Options {
@@ -230,6 +234,38 @@ int Fail(const Options& o, const std::string& reason)
     return 1;
 }
 
+// A sphere picture opened on its own is drawn in one view that is known
+// before the picture is read: the options', else the first one the viewer
+// shows (the metadata's, or pan 0 and tilt 0 at the widest field). Only the
+// part of the picture that view reads is decoded, for both heights the grey
+// band test may leave. Anything the guess misses (a crop of the sphere, limits
+// that move the view) is caught before drawing.
+void PlanOneView(const Options& o, const PictureGeometry& geometry, OneViewRequest& request)
+{
+    const bool initial = geometry.fromMetadata && geometry.hasInitialView;
+    const double pan = o.hasPan ? o.pan : initial ? geometry.initialPan : 0;
+    const double tilt = std::clamp(o.hasTilt ? o.tilt : initial ? geometry.initialTilt : 0, -90.0, 90.0);
+    const double fov = std::clamp(o.hasFov ? o.fov : initial ? geometry.initialFov : 160, 5.0, 100.0);
+    const int width = o.width, height = o.height;
+    request.region = [=](uint32_t w, uint32_t h) {
+        return sphere::UntrimmedViewRegion(w, h, kGreyBandRows, pan, tilt, fov, width, height);
+    };
+}
+
+// Whether the view about to be drawn reads only pixels the one-view decode
+// made exact.
+bool OneViewHolds(const OneViewRequest& request, CSceneNode& scene, const CNavigator& controller)
+{
+    const auto* renderer = dynamic_cast<const CSphereRenderer*>(scene.ActiveRenderer());
+    if (!renderer || scene.GetProjection() != kProjectionSphere)
+        return false;
+    const CMemoryImage& image = scene.Image();
+    const PictureRegion reads =
+        sphere::ViewSourceRegion(renderer->CurrentCoverage(), image.width, image.height, controller.pan,
+                                 controller.tilt, controller.fov, renderer->OutputWidth(), renderer->OutputHeight());
+    return request.decoded.Holds(reads);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,7 +344,17 @@ int main(int argc, char** argv)
         return result == 1 ? 0 : 1;
     }
 
+    OneViewRequest oneView;
+    if (kind == TourFileKind::Picture && !o.print.requested) {
+        const PictureGeometry geometry = ResolvePictureGeometry(input, options);
+        if (geometry.projection == kProjectionSphere) {
+            oneView.path = input;
+            PlanOneView(o, geometry, oneView);
+            SetOneViewRequest(&oneView);
+        }
+    }
     const TourOpenResult opened = OpenTourFile(tour, input, options);
+    SetOneViewRequest(nullptr);
     if (opened.result != 1) {
         platform::SetMessageBoxProvider(nullptr);
         const char* what = kind == TourFileKind::World ? "cannot read the world file"
@@ -358,6 +404,15 @@ int main(int argc, char** argv)
     if (o.print.requested) {
         std::string reason;
         return PrintScene(tour, o.print, o.output, reason) ? 0 : Fail(o, reason);
+    }
+
+    if (oneView.used && !OneViewHolds(oneView, *scene, *controller)) {
+        // The view reads beyond the part decoded: the whole picture after
+        // all, the part given back first.
+        scene->Image().Free();
+        if (scene->ReadPicture(std::string(), nullptr) != 1)
+            return Fail(o, "cannot read the picture " + scene->Key());
+        scene->SetRendererParameter(CCylinderRenderer::kParamBilinear, o.smooth ? 1 : 0);
     }
 
     std::vector<double> times;
