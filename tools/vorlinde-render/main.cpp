@@ -19,6 +19,7 @@
 #include "imaging/Projection.h"
 #include "imaging/ScenePicture.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileHandle.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceLibraryModule.h"
 #include "scene/Hotspot.h"
@@ -288,10 +289,8 @@ int main(int argc, char** argv)
             return Fail(o, "no such file");
         if (std::filesystem::is_directory(o.input, ec))
             return Fail(o, "is a folder, not a picture");
-        std::FILE* probe = std::fopen(o.input.c_str(), "rb");
-        if (!probe)
+        if (!platform::OpenFile(o.input, "rb"))
             return Fail(o, std::strerror(errno));
-        std::fclose(probe);
     }
     // Writing over the input would destroy it before it is read.
     if (!o.output.empty() && platform::SameFile(o.input, o.output))
