@@ -99,6 +99,27 @@ inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int
     return true;
 }
 
+// True when every pair of a row whose knots are `knots` samples inside the
+// window, less `margin` at its right and top edge. Between two knots a
+// column or row lies between theirs, or at most one below the later one's
+// where the walk steps down (its step is rounded down), so knots a column
+// and a row clear of the edges are enough.
+inline bool RowInside(const SphereFrame& f, const Knot* knots, int shift, int margin)
+{
+    const Window win = PlainWindow(f);
+    const int64_t middle = f.height / 2;
+    const int count = KnotCount(f.pairs, shift);
+    for (int m = 0; m < count; ++m) {
+        const int64_t row = middle + (knots[m].lat >> 16);
+        const int64_t right = f.panColumn + (knots[m].off >> 16);
+        const int64_t left = f.panColumn + ((-knots[m].off) >> 16);
+        if (row <= win.lowRow || row >= win.highRow - margin || right <= 0 || left <= 0 ||
+            right >= win.columns - 1 - margin || left >= win.columns - 1 - margin)
+            return false;
+    }
+    return true;
+}
+
 // The copy of a row from its pixel numbers. Each row reads source lines no
 // row before it touched, so the lines of the next row's numbers are asked
 // for into the second-level cache while this one is copied.
@@ -444,6 +465,15 @@ void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s
 void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
 {
     uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    if (RowInside(f, knots, shift, 1)) {
+        ForEachStretch(f, knots, shift, [&](const Stretch& s) {
+            const int whole = s.count & ~7;
+            BilinearStretch<true>(v, f, s, whole, middle);
+            if (whole < s.count)
+                BilinearOneByOne(f, Rest(s, whole), out);
+        });
+        return;
+    }
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
         if (whole > 0) {
@@ -460,6 +490,15 @@ void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, in
 {
     int32_t* right = numbers;
     int32_t* left = numbers + f.pairs;
+    if (RowInside(f, knots, shift, 0)) {
+        ForEachStretch(f, knots, shift, [&](const Stretch& s) {
+            const int whole = s.count & ~7;
+            NumbersStretch<true, false>(v, s, whole, right, left);
+            if (whole < s.count)
+                NumbersOneByOne(f, Rest(s, whole), right, left);
+        });
+        return;
+    }
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
         if (whole > 0) {
