@@ -38,16 +38,17 @@ inline Stretch Rest(const Stretch& s, int done)
             s.count - done};
 }
 
-// Pixel numbers of a stretch's pairs, one at a time.
-void NumbersOneByOne(const SphereFrame& f, const Stretch& s, int32_t* right, int32_t* left)
+// Pixel numbers of a stretch's pairs, one at a time, right and left of each
+// pair side by side.
+void NumbersOneByOne(const SphereFrame& f, const Stretch& s, int32_t* numbers)
 {
     const int64_t pan = f.panColumn * 65536;
     const int64_t middle = (f.height / 2) * 65536;
     for (int t = 0; t < s.count; ++t) {
         const int64_t off = s.at.off + t * s.stepOff;
         const int64_t row = middle + s.at.lat + t * s.stepLat;
-        right[s.first + t] = PixelNumber(f, pan + off, row);
-        left[s.first + t] = PixelNumber(f, pan - off, row);
+        numbers[2 * (s.first + t)] = PixelNumber(f, pan + off, row);
+        numbers[2 * (s.first + t) + 1] = PixelNumber(f, pan - off, row);
     }
 }
 
@@ -142,29 +143,27 @@ void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNu
 {
     const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
     const int pairs = f.pairs;
-    const int32_t* right = numbers;
-    const int32_t* left = numbers + pairs;
-    uint32_t* toRight = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
-    uint32_t* toLeft = toRight;
+    uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
     // A crop's numbers off the picture prefetch its first pixel: harmless.
     auto at = [&](int32_t number) { return Cropped ? source + (number & ~(number >> 31)) : source + number; };
+    // One load brings both numbers of a pair.
+    auto copyPair = [&](int j) {
+        uint64_t both;
+        std::memcpy(&both, numbers + 2 * j, 8);
+        middle[j] = PixelAt<Cropped>(source, static_cast<int32_t>(both));
+        middle[-j] = PixelAt<Cropped>(source, static_cast<int32_t>(both >> 32));
+    };
     int j = 0;
     if (nextNumbers != nullptr) {
-        const int32_t* nextRight = nextNumbers;
-        const int32_t* nextLeft = nextNumbers + pairs;
         for (; j + 4 <= pairs; j += 4) {
-            __builtin_prefetch(at(nextRight[j]), 0, 2);
-            __builtin_prefetch(at(nextLeft[j]), 0, 2);
-            for (int i = 0; i < 4; ++i) {
-                toRight[j + i] = PixelAt<Cropped>(source, right[j + i]);
-                toLeft[-(j + i)] = PixelAt<Cropped>(source, left[j + i]);
-            }
+            __builtin_prefetch(at(nextNumbers[2 * j]), 0, 2);
+            __builtin_prefetch(at(nextNumbers[2 * j + 1]), 0, 2);
+            for (int i = 0; i < 4; ++i)
+                copyPair(j + i);
         }
     }
-    for (; j < pairs; ++j) {
-        toRight[j] = PixelAt<Cropped>(source, right[j]);
-        toLeft[-j] = PixelAt<Cropped>(source, left[j]);
-    }
+    for (; j < pairs; ++j)
+        copyPair(j);
 }
 
 // Scratch of one call: the knots of a row and two rows of pixel numbers.
@@ -293,8 +292,16 @@ inline void Store(int32_t* at, __m256i value)
 // Pixel numbers of `count` (a multiple of eight) pairs of s. Inside: the
 // stretch lies inside the window, so no column wraps, no row clamps and no
 // cell is off a crop's picture (kOffPicture).
+// Stores the numbers of pairs j .. j + 7, right and left of each side by side.
+inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
+{
+    const __m256i lo = _mm256_unpacklo_epi32(right, left), hi = _mm256_unpackhi_epi32(right, left);
+    Store(numbers + 2 * j, _mm256_permute2x128_si256(lo, hi, 0x20));
+    Store(numbers + 2 * j + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
 template <bool InsideWindow, bool Cropped>
-void NumbersStretch(const FrameLanes& v, const Stretch& s, int count, int32_t* right, int32_t* left)
+void NumbersStretch(const FrameLanes& v, const Stretch& s, int count, int32_t* numbers)
 {
     const __m256i zero = _mm256_setzero_si256();
     Walk walk(s);
@@ -302,8 +309,8 @@ void NumbersStretch(const FrameLanes& v, const Stretch& s, int count, int32_t* r
         const int j = s.first + group;
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
-            Store(right + j, _mm256_add_epi32(line, Columns(v, walk.off)));
-            Store(left + j, _mm256_add_epi32(line, Columns(v, _mm256_sub_epi32(zero, walk.off))));
+            StoreNumbers(numbers, j, _mm256_add_epi32(line, Columns(v, walk.off)),
+                         _mm256_add_epi32(line, Columns(v, _mm256_sub_epi32(zero, walk.off))));
         } else {
             const __m256i row = ClampedRows(v, walk.lat);
             const __m256i line = LineOf(v, row);
@@ -313,11 +320,10 @@ void NumbersStretch(const FrameLanes& v, const Stretch& s, int count, int32_t* r
                 // Off the picture every bit is set: kOffPicture.
                 const __m256i rOff = _mm256_cmpeq_epi32(Inside(v, r, row), zero);
                 const __m256i lOff = _mm256_cmpeq_epi32(Inside(v, l, row), zero);
-                Store(right + j, _mm256_or_si256(_mm256_add_epi32(line, r), rOff));
-                Store(left + j, _mm256_or_si256(_mm256_add_epi32(line, l), lOff));
+                StoreNumbers(numbers, j, _mm256_or_si256(_mm256_add_epi32(line, r), rOff),
+                             _mm256_or_si256(_mm256_add_epi32(line, l), lOff));
             } else {
-                Store(right + j, _mm256_add_epi32(line, r));
-                Store(left + j, _mm256_add_epi32(line, l));
+                StoreNumbers(numbers, j, _mm256_add_epi32(line, r), _mm256_add_epi32(line, l));
             }
         }
     }
@@ -488,14 +494,12 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
 
 void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers)
 {
-    int32_t* right = numbers;
-    int32_t* left = numbers + f.pairs;
     if (RowInside(f, knots, shift, 0)) {
         ForEachStretch(f, knots, shift, [&](const Stretch& s) {
             const int whole = s.count & ~7;
-            NumbersStretch<true, false>(v, s, whole, right, left);
+            NumbersStretch<true, false>(v, s, whole, numbers);
             if (whole < s.count)
-                NumbersOneByOne(f, Rest(s, whole), right, left);
+                NumbersOneByOne(f, Rest(s, whole), numbers);
         });
         return;
     }
@@ -503,13 +507,13 @@ void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, in
         const int whole = s.count & ~7;
         if (whole > 0) {
             if (StretchInside(f, s, whole, 0))
-                NumbersStretch<true, false>(v, s, whole, right, left);
+                NumbersStretch<true, false>(v, s, whole, numbers);
             else if (f.cropped)
-                NumbersStretch<false, true>(v, s, whole, right, left);
+                NumbersStretch<false, true>(v, s, whole, numbers);
             else
-                NumbersStretch<false, false>(v, s, whole, right, left);
+                NumbersStretch<false, false>(v, s, whole, numbers);
         }
-        NumbersOneByOne(f, Rest(s, whole), right, left);
+        NumbersOneByOne(f, Rest(s, whole), numbers);
     });
 }
 
@@ -570,7 +574,7 @@ void DrawWideRows(const SphereFrame& f, int begin, int end)
         } else {
             int32_t* numbers = scratch.numbers.get();
             ForEachStretch(f, scratch.knots.get(), shift,
-                           [&](const Stretch& s) { NumbersOneByOne(f, s, numbers, numbers + f.pairs); });
+                           [&](const Stretch& s) { NumbersOneByOne(f, s, numbers); });
             CopyRow<true>(f, numbers, nullptr, out);
         }
         FillEdgeColumns(out, f.outWidth, 4);
