@@ -266,14 +266,6 @@ void FineRows(const SphereFrame& f, int begin, int end)
 
 } // namespace
 
-void SampleNearest32(const SphereFrame& f, const Cell& c, uint8_t* out)
-{
-    if (f.cropped)
-        CroppedNearestSampler<4>::Sample(f, c, out);
-    else
-        NearestSampler<4>::Sample(f, c, out);
-}
-
 void SampleBilinear32(const SphereFrame& f, const Cell& c, uint8_t* out)
 {
     if (f.cropped)

@@ -158,9 +158,8 @@ inline void FillEdgeColumns(uint8_t* out, int outWidth, int bpp)
 int KnotCount(int pairs, int knotShift);
 int RowKnots(const SphereFrame& f, int k, Knot* knots);
 
-// The nearest and the bilinear sample of a 32-bit picture at c, as the fine
-// rows take them (a crop's too).
-void SampleNearest32(const SphereFrame& f, const Cell& c, uint8_t* out);
+// The bilinear sample of a 32-bit picture at c, as the fine rows take it
+// (a crop's too).
 void SampleBilinear32(const SphereFrame& f, const Cell& c, uint8_t* out);
 
 void DrawClassicRows(const SphereFrame& f, int begin, int end);

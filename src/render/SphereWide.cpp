@@ -1,9 +1,11 @@
 #include "render/SphereWide.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/CpuFeatures.h"
 
@@ -121,12 +123,7 @@ inline bool RowInside(const SphereFrame& f, const Knot* knots, int shift, int ma
     return true;
 }
 
-// The copy of a row from its pixel numbers. Each row reads source lines no
-// row before it touched, so the lines of the next row's numbers are asked
-// for into the second-level cache while this one is copied.
-// A line holds sixteen pixels, so every fourth sample is enough. A crop's
-// numbers off the picture copy as black.
-
+// The pixel of a number; a crop's numbers off the picture give black.
 template <bool Cropped>
 inline uint32_t PixelAt(const uint32_t* source, int32_t number)
 {
@@ -138,6 +135,10 @@ inline uint32_t PixelAt(const uint32_t* source, int32_t number)
     }
 }
 
+// The copy of a row from its pixel numbers. Each row reads source lines no
+// row before it touched, so the lines of the next row's numbers are asked
+// for into the second-level cache while this one is copied; a line holds
+// sixteen pixels, so every fourth pair is enough.
 template <bool Cropped>
 void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNumbers, uint8_t* out)
 {
@@ -146,12 +147,17 @@ void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNu
     uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
     // A crop's numbers off the picture prefetch its first pixel: harmless.
     auto at = [&](int32_t number) { return Cropped ? source + (number & ~(number >> 31)) : source + number; };
-    // One load brings both numbers of a pair.
+    // One load brings both numbers of a pair (the right one first in memory).
     auto copyPair = [&](int j) {
-        uint64_t both;
-        std::memcpy(&both, numbers + 2 * j, 8);
-        middle[j] = PixelAt<Cropped>(source, static_cast<int32_t>(both));
-        middle[-j] = PixelAt<Cropped>(source, static_cast<int32_t>(both >> 32));
+        if constexpr (std::endian::native == std::endian::little) {
+            uint64_t both;
+            std::memcpy(&both, numbers + 2 * j, 8);
+            middle[j] = PixelAt<Cropped>(source, static_cast<int32_t>(both));
+            middle[-j] = PixelAt<Cropped>(source, static_cast<int32_t>(both >> 32));
+        } else {
+            middle[j] = PixelAt<Cropped>(source, numbers[2 * j]);
+            middle[-j] = PixelAt<Cropped>(source, numbers[2 * j + 1]);
+        }
     };
     int j = 0;
     if (nextNumbers != nullptr) {
