@@ -92,9 +92,13 @@ const bool registered = [] {
                 ->UseRealTime();
         }
     }
-    benchmark::RegisterBenchmark("SphereDraw/1920x1080/bpp32/cropped/threads1", SphereDraw, 1, false, true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (bool bilinear : {false, true}) {
+        const std::string name = std::string("SphereDraw/1920x1080/bpp32/cropped/") + (bilinear ? "bilinear/" : "") +
+                                 "threads1";
+        benchmark::RegisterBenchmark(name.c_str(), SphereDraw, 1, bilinear, true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     return true;
 }();
 

@@ -15,6 +15,7 @@
 // about one millionth of a radian: a twentieth of a pixel of a picture
 // 100 000 columns wide.
 
+#include <cmath>
 #include <cstdint>
 
 namespace vorlinde::sphere {
@@ -42,10 +43,59 @@ const Tables& SharedTables();
 // atan2(a, b) in 2^-20 radian; integer divisions truncate toward zero.
 int32_t FixAtan2(const int32_t* atan, int64_t a, int64_t b);
 
+// Inline: every knot of a fine row takes two arc tangents and a root.
+namespace detail {
+
+// atan(n / (d - n)) in fine units for 0 <= n < d: the table's ratio n / d
+// with 28 fraction bits, the top 12 as the entry and the low 16 as the way
+// to the next one.
+inline int64_t FineOctant(const int32_t* table, int64_t n, int64_t d)
+{
+    // The quotient through a double division, which is many times quicker
+    // than a 64-bit integer one, then made exact: it is off by at most one.
+    const uint64_t num = static_cast<uint64_t>(n) << 28;
+    const uint64_t den = static_cast<uint64_t>(d);
+    uint64_t q = static_cast<uint64_t>(static_cast<double>(num) / static_cast<double>(den));
+    const int64_t rest = static_cast<int64_t>(num - q * den);
+    if (rest < 0)
+        --q;
+    else if (rest >= static_cast<int64_t>(den))
+        ++q;
+    const int64_t ratio = static_cast<int64_t>(q);
+    const int64_t entry = ratio >> 16;
+    const int64_t fraction = ratio & 0xFFFF;
+    const int64_t low = table[entry];
+    return (low << kFineShift) + (((table[entry + 1] - low) * fraction) >> (16 - kFineShift));
+}
+
+} // namespace detail
+
 // atan2(a, b) in 2^-30 radian, for |a| and |b| below 2^33.
-int64_t FineAtan2(const int32_t* atan, int64_t a, int64_t b);
+inline int64_t FineAtan2(const int32_t* table, int64_t a, int64_t b)
+{
+    if (b > 0) {
+        if (a > 0)
+            return detail::FineOctant(table, a, a + b);
+        return -detail::FineOctant(table, -a, b - a);
+    }
+    if (b == 0)
+        return a > 0 ? kFineHalfPi : -kFineHalfPi;
+    if (a < 0)
+        return detail::FineOctant(table, -a, -a - b) - kFinePi;
+    return kFinePi - detail::FineOctant(table, a, a - b);
+}
 
 // floor(sqrt(v)), exact for every 64-bit v.
-uint64_t IntegerSqrt(uint64_t v);
+inline uint64_t IntegerSqrt(uint64_t v)
+{
+    uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+    // The double's rounding can leave r one off either way.
+    while (r > 0 && (r > UINT32_MAX || r * r > v))
+        --r;
+    while (r < UINT32_MAX && (r + 1) * (r + 1) <= v)
+        ++r;
+    return r;
+}
+
 
 } // namespace vorlinde::sphere

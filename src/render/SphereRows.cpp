@@ -14,18 +14,6 @@ namespace vorlinde::sphere {
 
 namespace {
 
-// The mirrored halves leave column 0 (and the last one of an odd width)
-// unwritten; repeat the neighbour there.
-inline void FillEdgeColumns(uint8_t* out, int outWidth, int bpp)
-{
-    if (outWidth >= 2) {
-        std::memcpy(out, out + bpp, bpp);
-        if (outWidth % 2 == 1)
-            std::memcpy(out + static_cast<ptrdiff_t>(outWidth - 1) * bpp,
-                        out + static_cast<ptrdiff_t>(outWidth - 2) * bpp, bpp);
-    }
-}
-
 template <int Bpp>
 inline void CopyOrBlack(uint8_t* out, const uint8_t* line, int64_t column, bool on)
 {
@@ -143,10 +131,21 @@ int RowKnotShift(const SphereFrame& f, int32_t q)
     return shift;
 }
 
+} // namespace
+
 int KnotCount(int pairs, int knotShift)
 {
     return ((pairs - 1) >> knotShift) + 2;
 }
+
+int RowKnots(const SphereFrame& f, int k, Knot* knots)
+{
+    const int shift = RowKnotShift(f, f.rowQ[k]);
+    FineKnots(f, f.rowP[k], f.rowQ[k], shift, knots, KnotCount(f.pairs, shift));
+    return shift;
+}
+
+namespace {
 
 template <int Bpp>
 struct NearestSampler {
@@ -241,34 +240,26 @@ struct CroppedBilinearSampler {
 template <int Bpp, typename Sampler>
 void FineRows(const SphereFrame& f, int begin, int end)
 {
+    if (f.wide && FineFrameFitsWide(f)) {
+        DrawWideRows(f, begin, end);
+        return;
+    }
     std::unique_ptr<Knot[]> knots(new (std::nothrow) Knot[KnotCount(f.pairs, 0)]);
-    // The wide bilinear kernel knows no crop window.
-    const bool wide = f.wide && FineFrameFitsWide(f) && !(f.cropped && f.bilinear);
-    std::unique_ptr<int32_t[]> numbers(wide ? new (std::nothrow) int32_t[2 * static_cast<size_t>(f.pairs)] : nullptr);
-    if (!knots || (wide && !numbers))
+    if (!knots)
         return;
     const int64_t pan = f.panColumn * 65536;
     const int64_t middle = (f.height / 2) * 65536;
     for (int k = begin; k < end; ++k) {
         uint8_t* out = f.buffer + static_cast<ptrdiff_t>(k) * f.stride;
-        const int shift = RowKnotShift(f, f.rowQ[k]);
-        const int knotCount = KnotCount(f.pairs, shift);
-        FineKnots(f, f.rowP[k], f.rowQ[k], shift, knots.get(), knotCount);
-        if (wide) {
-            DrawWideRow(f, knots.get(), shift, numbers.get(), out);
-        } else {
-            ForEachStretch(f, knots.get(), shift, [&](const Stretch& s) {
-                for (int t = 0; t < s.count; ++t) {
-                    const int64_t off = s.at.off + t * s.stepOff;
-                    const int64_t row = middle + s.at.lat + t * s.stepLat;
-                    const int j = s.first + t;
-                    Sampler::Sample(f, Locate(f, pan + off, row),
-                                    out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp);
-                    Sampler::Sample(f, Locate(f, pan - off, row),
-                                    out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp);
-                }
-            });
-        }
+        ForEachStretch(f, knots.get(), RowKnots(f, k, knots.get()), [&](const Stretch& s) {
+            for (int t = 0; t < s.count; ++t) {
+                const int64_t off = s.at.off + t * s.stepOff;
+                const int64_t row = middle + s.at.lat + t * s.stepLat;
+                const int j = s.first + t;
+                Sampler::Sample(f, Locate(f, pan + off, row), out + static_cast<ptrdiff_t>(f.halfWidth + j) * Bpp);
+                Sampler::Sample(f, Locate(f, pan - off, row), out + static_cast<ptrdiff_t>(f.halfWidth - j) * Bpp);
+            }
+        });
         FillEdgeColumns(out, f.outWidth, Bpp);
     }
 }
@@ -277,7 +268,10 @@ void FineRows(const SphereFrame& f, int begin, int end)
 
 void SampleBilinear32(const SphereFrame& f, const Cell& c, uint8_t* out)
 {
-    BilinearSampler<4>::Sample(f, c, out);
+    if (f.cropped)
+        CroppedBilinearSampler<4>::Sample(f, c, out);
+    else
+        BilinearSampler<4>::Sample(f, c, out);
 }
 
 void DrawClassicRows(const SphereFrame& f, int begin, int end)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vorlinde::sphere {
 
@@ -140,7 +141,25 @@ inline const uint8_t* PictureLine(const SphereFrame& f, int64_t row)
     return f.source + (f.rowsBelow + f.pictureHeight - 1 - row) * f.sourceStride;
 }
 
-// The bilinear sample of a 32-bit picture at c, as the fine rows take it.
+// The mirrored halves leave column 0 (and the last one of an odd width)
+// unwritten; repeat the neighbour there.
+inline void FillEdgeColumns(uint8_t* out, int outWidth, int bpp)
+{
+    if (outWidth >= 2) {
+        std::memcpy(out, out + bpp, bpp);
+        if (outWidth % 2 == 1)
+            std::memcpy(out + static_cast<ptrdiff_t>(outWidth - 1) * bpp,
+                        out + static_cast<ptrdiff_t>(outWidth - 2) * bpp, bpp);
+    }
+}
+
+// Knots of a fine row 2^shift pairs apart: how many, and output row k's
+// (KnotCount(pairs, shift) of them; the shift is the answer).
+int KnotCount(int pairs, int knotShift);
+int RowKnots(const SphereFrame& f, int k, Knot* knots);
+
+// The bilinear sample of a 32-bit picture at c, as the fine rows take it
+// (a crop's too).
 void SampleBilinear32(const SphereFrame& f, const Cell& c, uint8_t* out);
 
 void DrawClassicRows(const SphereFrame& f, int begin, int end);

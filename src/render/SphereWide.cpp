@@ -1,7 +1,11 @@
 #include "render/SphereWide.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "platform/CpuFeatures.h"
 
@@ -36,16 +40,17 @@ inline Stretch Rest(const Stretch& s, int done)
             s.count - done};
 }
 
-// Pixel numbers of a stretch's pairs, one at a time.
-void NumbersOneByOne(const SphereFrame& f, const Stretch& s, int32_t* right, int32_t* left)
+// Pixel numbers of a stretch's pairs, one at a time, right and left of each
+// pair side by side.
+void NumbersOneByOne(const SphereFrame& f, const Stretch& s, int32_t* numbers)
 {
     const int64_t pan = f.panColumn * 65536;
     const int64_t middle = (f.height / 2) * 65536;
     for (int t = 0; t < s.count; ++t) {
         const int64_t off = s.at.off + t * s.stepOff;
         const int64_t row = middle + s.at.lat + t * s.stepLat;
-        right[s.first + t] = PixelNumber(f, pan + off, row);
-        left[s.first + t] = PixelNumber(f, pan - off, row);
+        numbers[2 * (s.first + t)] = PixelNumber(f, pan + off, row);
+        numbers[2 * (s.first + t) + 1] = PixelNumber(f, pan - off, row);
     }
 }
 
@@ -54,55 +59,131 @@ void BilinearOneByOne(const SphereFrame& f, const Stretch& s, uint8_t* out)
 {
     const int64_t pan = f.panColumn * 65536;
     const int64_t middle = (f.height / 2) * 65536;
+    uint32_t* toRight = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
     for (int t = 0; t < s.count; ++t) {
         const int64_t off = s.at.off + t * s.stepOff;
         const int64_t row = middle + s.at.lat + t * s.stepLat;
         const int j = s.first + t;
-        SampleBilinear32(f, Locate(f, pan + off, row), out + static_cast<ptrdiff_t>(f.halfWidth + j) * 4);
-        SampleBilinear32(f, Locate(f, pan - off, row), out + static_cast<ptrdiff_t>(f.halfWidth - j) * 4);
+        SampleBilinear32(f, Locate(f, pan + off, row), reinterpret_cast<uint8_t*>(toRight + j));
+        SampleBilinear32(f, Locate(f, pan - off, row), reinterpret_cast<uint8_t*>(toRight - j));
     }
 }
 
-// Each output row reads source lines no row before it touched: the lines
-// this many pairs on are requested while these are copied. A line holds
-// sixteen pixels, so every fourth sample is enough.
-constexpr int kPrefetchPairs = 96;
+// The window the plain samplers read without wrapping, clamping or painting
+// black: picture columns [0, columns) and sphere rows [lowRow, highRow].
+struct Window {
+    int64_t columns, lowRow, highRow;
+};
 
-// A cropped frame's copy: black for the numbers off the picture.
-void CopyCroppedPixels(const SphereFrame& f, const int32_t* right, const int32_t* left, uint8_t* out)
+inline Window PlainWindow(const SphereFrame& f)
 {
-    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
-    uint32_t* toRight = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
-    for (int j = 0; j < f.pairs; ++j) {
-        toRight[j] = right[j] == kOffPicture ? 0u : source[right[j]];
-        toRight[-j] = left[j] == kOffPicture ? 0u : source[left[j]];
+    if (f.cropped)
+        return {f.pictureWidth, f.rowsBelow, f.rowsBelow + f.pictureHeight - 1};
+    return {f.width, 0, f.height - 1};
+}
+
+// True when every pair of the first `count` of s samples inside the window,
+// less `margin` columns and rows at its right and top edge (the bilinear
+// neighbours). Columns and rows are monotonic along a stretch, so its ends
+// tell.
+inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin)
+{
+    const Window win = PlainWindow(f);
+    const int64_t middle = f.height / 2;
+    for (const int t : {0, count - 1}) {
+        const int64_t off = s.at.off + t * s.stepOff;
+        const int64_t row = middle + ((s.at.lat + t * s.stepLat) >> 16);
+        const int64_t right = f.panColumn + (off >> 16);
+        const int64_t left = f.panColumn + ((-off) >> 16);
+        if (row < win.lowRow || row > win.highRow - margin || right < 0 || left < 0 ||
+            right >= win.columns - margin || left >= win.columns - margin)
+            return false;
+    }
+    return true;
+}
+
+// True when every pair of a row whose knots are `knots` samples inside the
+// window, less `margin` at its right and top edge. Between two knots a
+// column or row lies between theirs, or at most one below the later one's
+// where the walk steps down (its step is rounded down), so knots a column
+// and a row clear of the edges are enough.
+inline bool RowInside(const SphereFrame& f, const Knot* knots, int shift, int margin)
+{
+    const Window win = PlainWindow(f);
+    const int64_t middle = f.height / 2;
+    const int count = KnotCount(f.pairs, shift);
+    for (int m = 0; m < count; ++m) {
+        const int64_t row = middle + (knots[m].lat >> 16);
+        const int64_t right = f.panColumn + (knots[m].off >> 16);
+        const int64_t left = f.panColumn + ((-knots[m].off) >> 16);
+        if (row <= win.lowRow || row >= win.highRow - margin || right <= 0 || left <= 0 ||
+            right >= win.columns - 1 - margin || left >= win.columns - 1 - margin)
+            return false;
+    }
+    return true;
+}
+
+// The pixel of a number; a crop's numbers off the picture give black.
+template <bool Cropped>
+inline uint32_t PixelAt(const uint32_t* source, int32_t number)
+{
+    if constexpr (Cropped) {
+        const int32_t on = ~(number >> 31);
+        return source[number & on] & static_cast<uint32_t>(on);
+    } else {
+        return source[number];
     }
 }
 
-void CopyPixels(const SphereFrame& f, const int32_t* right, const int32_t* left, uint8_t* out)
+// The copy of a row from its pixel numbers. Each row reads source lines no
+// row before it touched, so the lines of the next row's numbers are asked
+// for into the second-level cache while this one is copied; a line holds
+// sixteen pixels, so every fourth pair is enough.
+template <bool Cropped>
+void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNumbers, uint8_t* out)
 {
-    if (f.cropped) {
-        CopyCroppedPixels(f, right, left, out);
-        return;
-    }
     const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
-    uint32_t* toRight = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
-    uint32_t* toLeft = toRight;
     const int pairs = f.pairs;
+    uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    // A crop's numbers off the picture prefetch its first pixel: harmless.
+    auto at = [&](int32_t number) { return Cropped ? source + (number & ~(number >> 31)) : source + number; };
+    // One load brings both numbers of a pair (the right one first in memory).
+    auto copyPair = [&](int j) {
+        if constexpr (std::endian::native == std::endian::little) {
+            uint64_t both;
+            std::memcpy(&both, numbers + 2 * j, 8);
+            middle[j] = PixelAt<Cropped>(source, static_cast<int32_t>(both));
+            middle[-j] = PixelAt<Cropped>(source, static_cast<int32_t>(both >> 32));
+        } else {
+            middle[j] = PixelAt<Cropped>(source, numbers[2 * j]);
+            middle[-j] = PixelAt<Cropped>(source, numbers[2 * j + 1]);
+        }
+    };
     int j = 0;
-    for (; j + kPrefetchPairs + 4 <= pairs; j += 4) {
-        __builtin_prefetch(source + right[j + kPrefetchPairs]);
-        __builtin_prefetch(source + left[j + kPrefetchPairs]);
-        for (int i = 0; i < 4; ++i) {
-            toRight[j + i] = source[right[j + i]];
-            toLeft[-(j + i)] = source[left[j + i]];
+    if (nextNumbers != nullptr) {
+        for (; j + 4 <= pairs; j += 4) {
+            __builtin_prefetch(at(nextNumbers[2 * j]), 0, 2);
+            __builtin_prefetch(at(nextNumbers[2 * j + 1]), 0, 2);
+            for (int i = 0; i < 4; ++i)
+                copyPair(j + i);
         }
     }
-    for (; j < pairs; ++j) {
-        toRight[j] = source[right[j]];
-        toLeft[-j] = source[left[j]];
-    }
+    for (; j < pairs; ++j)
+        copyPair(j);
 }
+
+// Scratch of one call: the knots of a row and two rows of pixel numbers.
+struct Scratch {
+    std::unique_ptr<Knot[]> knots;
+    std::unique_ptr<int32_t[]> numbers;
+
+    Scratch(const SphereFrame& f, bool withNumbers)
+        : knots(new (std::nothrow) Knot[KnotCount(f.pairs, 0)]),
+          numbers(withNumbers ? new (std::nothrow) int32_t[4 * static_cast<size_t>(f.pairs)] : nullptr)
+    {
+    }
+    bool Ok(bool withNumbers) const { return knots && (!withNumbers || numbers); }
+};
 
 } // namespace
 
@@ -139,8 +220,8 @@ inline __m256i Wrap(__m256i c, __m256i w, __m256i wMinus1)
 
 struct FrameLanes {
     __m256i w, wMinus1, hMinus1, halfH, pan, linePixels;
-    // A cropped frame's window: picture columns, the sphere rows below it and its top row.
-    __m256i pictureWidth, belowMinus1, topRow;
+    // The plain window (PlainWindow): its columns, the row below it and its top row.
+    __m256i columns, belowMinus1, topRow;
 
     explicit FrameLanes(const SphereFrame& f)
         : w(_mm256_set1_epi32(static_cast<int32_t>(f.width))),
@@ -149,82 +230,154 @@ struct FrameLanes {
           halfH(_mm256_set1_epi32(static_cast<int32_t>(f.height / 2))),
           pan(_mm256_set1_epi32(static_cast<int32_t>(f.panColumn))),
           linePixels(_mm256_set1_epi32(static_cast<int32_t>(f.sourceStride / 4))),
-          pictureWidth(_mm256_set1_epi32(static_cast<int32_t>(f.pictureWidth))),
-          belowMinus1(_mm256_set1_epi32(static_cast<int32_t>(f.rowsBelow - 1))),
-          topRow(_mm256_set1_epi32(static_cast<int32_t>(f.rowsBelow + f.pictureHeight - 1)))
+          columns(_mm256_set1_epi32(static_cast<int32_t>(PlainWindow(f).columns))),
+          belowMinus1(_mm256_set1_epi32(static_cast<int32_t>(PlainWindow(f).lowRow - 1))),
+          topRow(_mm256_set1_epi32(static_cast<int32_t>(PlainWindow(f).highRow)))
     {
     }
 };
 
-void DrawWideBilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out);
+// Eight pairs' offsets at a time: 16.16 columns right of the pan column and
+// rows above the middle one.
+struct Walk {
+    __m256i off, lat, offStep, latStep;
 
-// Pixel numbers of a stretch of whole groups of eight pairs; a cropped
-// frame's cells off the picture get kOffPicture.
-template <bool Cropped>
-void NumbersEightByEight(const FrameLanes& v, const Knot& at, int32_t stepOff, int32_t stepLat, int first, int count,
-                         int32_t* right, int32_t* left)
+    explicit Walk(const Stretch& s)
+        : off(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.at.off)),
+                               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                  _mm256_set1_epi32(static_cast<int32_t>(s.stepOff))))),
+          lat(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.at.lat)),
+                               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                  _mm256_set1_epi32(static_cast<int32_t>(s.stepLat))))),
+          offStep(_mm256_set1_epi32(static_cast<int32_t>(s.stepOff * 8))),
+          latStep(_mm256_set1_epi32(static_cast<int32_t>(s.stepLat * 8)))
+    {
+    }
+    void Next()
+    {
+        off = _mm256_add_epi32(off, offStep);
+        lat = _mm256_add_epi32(lat, latStep);
+    }
+};
+
+// Rows of eight samples, unclamped (Rows) and clamped to the sphere as Locate does.
+inline __m256i Rows(const FrameLanes& v, __m256i lat)
+{
+    return _mm256_add_epi32(_mm256_srai_epi32(lat, 16), v.halfH);
+}
+
+inline __m256i ClampedRows(const FrameLanes& v, __m256i lat)
+{
+    return _mm256_min_epi32(_mm256_max_epi32(Rows(v, lat), _mm256_setzero_si256()), v.hMinus1);
+}
+
+inline __m256i Columns(const FrameLanes& v, __m256i off)
+{
+    return _mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16));
+}
+
+// The picture's line (in pixels) of sphere rows inside the window.
+inline __m256i LineOf(const FrameLanes& v, __m256i row)
+{
+    return _mm256_mullo_epi32(_mm256_sub_epi32(v.topRow, row), v.linePixels);
+}
+
+// All bits set where a cell lies inside the window.
+inline __m256i Inside(const FrameLanes& v, __m256i column, __m256i row)
+{
+    const __m256i rowOn = _mm256_and_si256(_mm256_cmpgt_epi32(row, v.belowMinus1),
+                                           _mm256_cmpgt_epi32(_mm256_add_epi32(v.topRow, _mm256_set1_epi32(1)), row));
+    return _mm256_and_si256(rowOn, _mm256_cmpgt_epi32(v.columns, column));
+}
+
+inline void Store(int32_t* at, __m256i value)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
+}
+
+// Pixel numbers of `count` (a multiple of eight) pairs of s. Inside: the
+// stretch lies inside the window, so no column wraps, no row clamps and no
+// cell is off a crop's picture (kOffPicture).
+// Stores the numbers of pairs j .. j + 7, right and left of each side by side.
+inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
+{
+    const __m256i lo = _mm256_unpacklo_epi32(right, left), hi = _mm256_unpackhi_epi32(right, left);
+    Store(numbers + 2 * j, _mm256_permute2x128_si256(lo, hi, 0x20));
+    Store(numbers + 2 * j + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+template <bool InsideWindow, bool Cropped>
+void NumbersStretch(const FrameLanes& v, const Stretch& s, int count, int32_t* numbers)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i offSteps = _mm256_set1_epi32(stepOff);
-    const __m256i latSteps = _mm256_set1_epi32(stepLat);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i off0 = _mm256_set1_epi32(static_cast<int32_t>(at.off));
-    const __m256i lat0 = _mm256_set1_epi32(static_cast<int32_t>(at.lat));
-    for (int group = 0; group < count; group += 8) {
-        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(group), lanes);
-        const __m256i off = _mm256_add_epi32(off0, _mm256_mullo_epi32(t, offSteps));
-        const __m256i lat = _mm256_add_epi32(lat0, _mm256_mullo_epi32(t, latSteps));
-        __m256i up = _mm256_add_epi32(_mm256_srai_epi32(lat, 16), v.halfH);
-        up = _mm256_min_epi32(_mm256_max_epi32(up, zero), v.hMinus1);
-        const __m256i r = Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16)), v.w, v.wMinus1);
-        const __m256i l =
-            Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(_mm256_sub_epi32(zero, off), 16)), v.w, v.wMinus1);
-        if constexpr (Cropped) {
-            const __m256i one = _mm256_set1_epi32(1);
-            const __m256i ones = _mm256_set1_epi32(-1);
-            const __m256i line = _mm256_mullo_epi32(_mm256_sub_epi32(v.topRow, up), v.linePixels);
-            const __m256i rowOn = _mm256_and_si256(_mm256_cmpgt_epi32(up, v.belowMinus1),
-                                                   _mm256_cmpgt_epi32(_mm256_add_epi32(v.topRow, one), up));
-            const __m256i rOn = _mm256_and_si256(rowOn, _mm256_cmpgt_epi32(v.pictureWidth, r));
-            const __m256i lOn = _mm256_and_si256(rowOn, _mm256_cmpgt_epi32(v.pictureWidth, l));
-            // Off the picture every bit is set: kOffPicture.
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + first + group),
-                                _mm256_or_si256(_mm256_and_si256(rOn, _mm256_add_epi32(line, r)), _mm256_xor_si256(rOn, ones)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + first + group),
-                                _mm256_or_si256(_mm256_and_si256(lOn, _mm256_add_epi32(line, l)), _mm256_xor_si256(lOn, ones)));
+    Walk walk(s);
+    for (int group = 0; group < count; group += 8, walk.Next()) {
+        const int j = s.first + group;
+        if constexpr (InsideWindow) {
+            const __m256i line = LineOf(v, Rows(v, walk.lat));
+            StoreNumbers(numbers, j, _mm256_add_epi32(line, Columns(v, walk.off)),
+                         _mm256_add_epi32(line, Columns(v, _mm256_sub_epi32(zero, walk.off))));
         } else {
-            const __m256i line = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, up), v.linePixels);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + first + group), _mm256_add_epi32(line, r));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + first + group), _mm256_add_epi32(line, l));
+            const __m256i row = ClampedRows(v, walk.lat);
+            const __m256i line = LineOf(v, row);
+            const __m256i r = Wrap(Columns(v, walk.off), v.w, v.wMinus1);
+            const __m256i l = Wrap(Columns(v, _mm256_sub_epi32(zero, walk.off)), v.w, v.wMinus1);
+            if constexpr (Cropped) {
+                // Off the picture every bit is set: kOffPicture.
+                const __m256i rOff = _mm256_cmpeq_epi32(Inside(v, r, row), zero);
+                const __m256i lOff = _mm256_cmpeq_epi32(Inside(v, l, row), zero);
+                StoreNumbers(numbers, j, _mm256_or_si256(_mm256_add_epi32(line, r), rOff),
+                             _mm256_or_si256(_mm256_add_epi32(line, l), lOff));
+            } else {
+                StoreNumbers(numbers, j, _mm256_add_epi32(line, r), _mm256_add_epi32(line, l));
+            }
         }
     }
 }
 
-// Blends eight pixels per vector, 16-bit lanes per channel, as the scalar
-// bilinear sampler does; every intermediate fits 16 bits unsigned.
+// The blend of the scalar sampler, eight pixels per vector in 16-bit lanes:
+// with d = C - A, A + floor(d u / 256) is A + mulhi(2d, 128 u), and the
+// rounded vertical step floor(((bottom - top) v + 128) / 256) is
+// mulhrs(bottom - top, 128 v). Each weight is 128 u (128 v) in the low word
+// of its pixel's lane.
 inline __m256i Blend8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i u, __m256i v)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(256);
-    const __m256i round = _mm256_set1_epi16(128);
-    // Each pixel's weight in the low word of its lane, copied to its four channels.
-    const __m256i uw = _mm256_or_si256(u, _mm256_slli_epi32(u, 16));
-    const __m256i vw = _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+    // Each pixel's weight copied to its four channels' words.
+    const __m256i firstTwo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
+                                              4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i lastTwo = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
+                                             8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
     auto half = [&](__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i us, __m256i vs) {
-        const __m256i nu = _mm256_sub_epi16(full, us), nv = _mm256_sub_epi16(full, vs);
-        const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(pa, nu), _mm256_mullo_epi16(pc, us)), 8);
-        const __m256i bottom =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(pb, nu), _mm256_mullo_epi16(pd, us)), 8);
-        return _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, nv), _mm256_mullo_epi16(bottom, vs)), round), 8);
+        const __m256i dac = _mm256_sub_epi16(pc, pa), dbd = _mm256_sub_epi16(pd, pb);
+        const __m256i top = _mm256_add_epi16(pa, _mm256_mulhi_epi16(_mm256_add_epi16(dac, dac), us));
+        const __m256i bottom = _mm256_add_epi16(pb, _mm256_mulhi_epi16(_mm256_add_epi16(dbd, dbd), us));
+        return _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), vs));
     };
     const __m256i lo = half(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(c, zero),
-                            _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(uw, uw),
-                            _mm256_unpacklo_epi32(vw, vw));
+                            _mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(u, firstTwo),
+                            _mm256_shuffle_epi8(v, firstTwo));
     const __m256i hi = half(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(c, zero),
-                            _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(uw, uw),
-                            _mm256_unpackhi_epi32(vw, vw));
+                            _mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(u, lastTwo),
+                            _mm256_shuffle_epi8(v, lastTwo));
     return _mm256_packus_epi16(lo, hi);
+}
+
+// 128 times the top 8 bits of a 16.16 position's fraction.
+inline __m256i Weight(__m256i position)
+{
+    return _mm256_srli_epi32(_mm256_and_si256(position, _mm256_set1_epi32(0xFF00)), 1);
+}
+
+// Four pairs of neighbouring pixels, each pair at source + number.
+inline __m256i Load4Pairs(const uint32_t* source, int32_t n0, int32_t n1, int32_t n2, int32_t n3)
+{
+    long long p[4];
+    std::memcpy(&p[0], source + n0, 8);
+    std::memcpy(&p[1], source + n1, 8);
+    std::memcpy(&p[2], source + n2, 8);
+    std::memcpy(&p[3], source + n3, 8);
+    return _mm256_setr_epi64x(p[0], p[1], p[2], p[3]);
 }
 
 inline __m256i Load8(const uint32_t* source, const int32_t* at)
@@ -235,122 +388,174 @@ inline __m256i Load8(const uint32_t* source, const int32_t* at)
                              static_cast<int32_t>(source[at[6]]), static_cast<int32_t>(source[at[7]]));
 }
 
-// Four pairs of neighbouring pixels, each pair at source + at[i].
-inline __m256i Load4Pairs(const uint32_t* source, const int32_t* at)
+// The first (Evens) or second (Odds) pixels of eight neighbour pairs loaded
+// as 64-bit lanes in the order 0, 1, 4, 5 and 2, 3, 6, 7: in order 0 .. 7.
+inline __m256i Evens(__m256i p0145, __m256i p2367)
 {
-    long long v[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
-        std::memcpy(&v[i], source + at[i], 8);
-    return _mm256_setr_epi64x(v[0], v[1], v[2], v[3]);
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(p0145), _mm256_castsi256_ps(p2367), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
-// The first (Evens) or second (Odds) pixels of eight pairs, in order.
-inline __m256i Evens(__m256i p03, __m256i p47)
+inline __m256i Odds(__m256i p0145, __m256i p2367)
 {
-    const __m256 e = _mm256_shuffle_ps(_mm256_castsi256_ps(p03), _mm256_castsi256_ps(p47), _MM_SHUFFLE(2, 0, 2, 0));
-    return _mm256_permute4x64_epi64(_mm256_castps_si256(e), _MM_SHUFFLE(3, 1, 2, 0));
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(p0145), _mm256_castsi256_ps(p2367), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-inline __m256i Odds(__m256i p03, __m256i p47)
+// Bilinear samples of eight cells whose right and upper neighbours lie
+// inside the window: each pair of neighbours is one 64-bit load, the upper
+// pair one line before the lower one.
+inline __m256i BilinearInside(const FrameLanes& v, const SphereFrame& f, __m256i line, __m256i off, __m256i rowWeight)
 {
-    const __m256 o = _mm256_shuffle_ps(_mm256_castsi256_ps(p03), _mm256_castsi256_ps(p47), _MM_SHUFFLE(3, 1, 3, 1));
-    return _mm256_permute4x64_epi64(_mm256_castps_si256(o), _MM_SHUFFLE(3, 1, 2, 0));
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, Columns(v, off)));
+    const uint32_t* low = reinterpret_cast<const uint32_t*>(f.source);
+    const uint32_t* high = low - f.sourceStride / 4;
+    const __m256i ac0145 = Load4Pairs(low, at[0], at[1], at[4], at[5]);
+    const __m256i ac2367 = Load4Pairs(low, at[2], at[3], at[6], at[7]);
+    const __m256i bd0145 = Load4Pairs(high, at[0], at[1], at[4], at[5]);
+    const __m256i bd2367 = Load4Pairs(high, at[2], at[3], at[6], at[7]);
+    return Blend8(Evens(ac0145, ac2367), Evens(bd0145, bd2367), Odds(ac0145, ac2367), Odds(bd0145, bd2367),
+                  Weight(off), rowWeight);
 }
 
-// The four neighbours' pixel numbers and the weights of eight samples at
-// 16.16 offsets `off` (columns from the pan column) and `lat` (rows above
-// the middle), then their blend.
-inline __m256i BilinearEight(const FrameLanes& v, const uint32_t* source, __m256i off, __m256i lat)
+// Bilinear samples of any eight cells, as the scalar samplers take them:
+// columns wrap at the seam, rows stop at the top, a crop repeats its edge
+// column or row and paints cells off its picture black.
+inline __m256i BilinearAnywhere(const FrameLanes& v, const SphereFrame& f, __m256i row, __m256i above, __m256i off,
+                                __m256i rowWeight)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi32(1);
-    const __m256i low8 = _mm256_set1_epi32(0xFF);
-    __m256i up = _mm256_add_epi32(_mm256_srai_epi32(lat, 16), v.halfH);
-    up = _mm256_min_epi32(_mm256_max_epi32(up, zero), v.hMinus1);
-    const __m256i above = _mm256_min_epi32(_mm256_add_epi32(up, one), v.hMinus1);
-    const __m256i lineA = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, up), v.linePixels);
-    const __m256i lineB = _mm256_mullo_epi32(_mm256_sub_epi32(v.hMinus1, above), v.linePixels);
-    const __m256i column = Wrap(_mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16)), v.w, v.wMinus1);
-    const __m256i next = _mm256_andnot_si256(_mm256_cmpeq_epi32(column, v.wMinus1), _mm256_add_epi32(column, one));
-    const __m256i u = _mm256_and_si256(_mm256_srai_epi32(off, 8), low8);
-    const __m256i w = _mm256_and_si256(_mm256_srai_epi32(lat, 8), low8);
+    const __m256i column = Wrap(Columns(v, off), v.w, v.wMinus1);
+    __m256i next = _mm256_andnot_si256(_mm256_cmpeq_epi32(column, v.wMinus1), _mm256_add_epi32(column, one));
+    next = _mm256_blendv_epi8(next, column, _mm256_cmpgt_epi32(next, _mm256_sub_epi32(v.columns, one)));
+    const __m256i on = Inside(v, column, row);
+    // Cells off the picture read its first pixel and are masked to black.
+    const __m256i lineA = _mm256_and_si256(LineOf(v, row), on), lineB = _mm256_and_si256(LineOf(v, above), on);
+    const __m256i c = _mm256_and_si256(column, on), n = _mm256_and_si256(next, on);
     alignas(32) int32_t at[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(lineA, column));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), _mm256_add_epi32(lineB, column));
-    const __m256i seam = _mm256_cmpeq_epi32(column, v.wMinus1);
-    if (_mm256_testz_si256(seam, seam)) {
-        // No sample at the seam: C and D follow A and B in memory, one
-        // 64-bit load per pair of neighbours.
-        const __m256i ac03 = Load4Pairs(source, at), ac47 = Load4Pairs(source, at + 4);
-        const __m256i bd03 = Load4Pairs(source, at + 8), bd47 = Load4Pairs(source, at + 12);
-        return Blend8(Evens(ac03, ac47), Evens(bd03, bd47), Odds(ac03, ac47), Odds(bd03, bd47), u, w);
-    }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 16), _mm256_add_epi32(lineA, next));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 24), _mm256_add_epi32(lineB, next));
-    return Blend8(Load8(source, at), Load8(source, at + 8), Load8(source, at + 16), Load8(source, at + 24), u, w);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(lineA, c));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), _mm256_add_epi32(lineB, c));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 16), _mm256_add_epi32(lineA, n));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 24), _mm256_add_epi32(lineB, n));
+    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
+    return _mm256_and_si256(on, Blend8(Load8(source, at), Load8(source, at + 8), Load8(source, at + 16),
+                                       Load8(source, at + 24), Weight(off), rowWeight));
 }
 
-// One stretch of whole groups of eight pairs, bilinear, straight to the row.
-void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Knot& at, int32_t stepOff, int32_t stepLat,
-                     int first, int count, uint32_t* row)
+// Stores the right samples of pairs j .. j + 7 and the left ones mirrored.
+inline void StorePairs(uint32_t* middle, int j, __m256i right, __m256i left)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(middle + j), right);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(middle - j - 7),
+                        _mm256_permutevar8x32_epi32(left, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+}
+
+template <bool InsideWindow>
+void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
-    for (int group = 0; group < count; group += 8) {
-        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(group), lanes);
-        const __m256i off =
-            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(at.off)), _mm256_mullo_epi32(t, _mm256_set1_epi32(stepOff)));
-        const __m256i lat =
-            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(at.lat)), _mm256_mullo_epi32(t, _mm256_set1_epi32(stepLat)));
-        const int j = first + group;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + f.halfWidth + j), BilinearEight(v, source, off, lat));
-        const __m256i left = BilinearEight(v, source, _mm256_sub_epi32(zero, off), lat);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + f.halfWidth - j - 7),
-                            _mm256_permutevar8x32_epi32(left, reverse));
+    Walk walk(s);
+    for (int group = 0; group < count; group += 8, walk.Next()) {
+        const int j = s.first + group;
+        const __m256i rowWeight = Weight(walk.lat);
+        if constexpr (InsideWindow) {
+            const __m256i line = LineOf(v, Rows(v, walk.lat));
+            StorePairs(middle, j, BilinearInside(v, f, line, walk.off, rowWeight),
+                       BilinearInside(v, f, line, _mm256_sub_epi32(zero, walk.off), rowWeight));
+        } else {
+            const __m256i row = ClampedRows(v, walk.lat);
+            // The row above, or this one at the window's top.
+            __m256i above = _mm256_add_epi32(row, _mm256_set1_epi32(1));
+            above = _mm256_blendv_epi8(above, row, _mm256_cmpgt_epi32(above, v.topRow));
+            StorePairs(middle, j, BilinearAnywhere(v, f, row, above, walk.off, rowWeight),
+                       BilinearAnywhere(v, f, row, above, _mm256_sub_epi32(zero, walk.off), rowWeight));
+        }
     }
 }
 
-} // namespace
-
-void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out)
+void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
 {
-    const FrameLanes v(f);
-    if (f.bilinear) {
-        DrawWideBilinearRow(v, f, knots, shift, out);
+    uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    if (RowInside(f, knots, shift, 1)) {
+        ForEachStretch(f, knots, shift, [&](const Stretch& s) {
+            const int whole = s.count & ~7;
+            BilinearStretch<true>(v, f, s, whole, middle);
+            if (whole < s.count)
+                BilinearOneByOne(f, Rest(s, whole), out);
+        });
         return;
     }
-    int32_t* right = numbers;
-    int32_t* left = numbers + f.pairs;
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
-        if (f.cropped)
-            NumbersEightByEight<true>(v, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat),
-                                      s.first, whole, right, left);
-        else
-            NumbersEightByEight<false>(v, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat),
-                                       s.first, whole, right, left);
-        NumbersOneByOne(f, Rest(s, whole), right, left);
-    });
-    CopyPixels(f, right, left, out);
-}
-
-namespace {
-
-void DrawWideBilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
-{
-    uint32_t* row = reinterpret_cast<uint32_t*>(out);
-    ForEachStretch(f, knots, shift, [&](const Stretch& s) {
-        const int whole = s.count & ~7;
-        BilinearStretch(v, f, s.at, static_cast<int32_t>(s.stepOff), static_cast<int32_t>(s.stepLat), s.first, whole,
-                        row);
+        if (whole > 0) {
+            if (StretchInside(f, s, whole, 1))
+                BilinearStretch<true>(v, f, s, whole, middle);
+            else
+                BilinearStretch<false>(v, f, s, whole, middle);
+        }
         BilinearOneByOne(f, Rest(s, whole), out);
     });
 }
 
+void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers)
+{
+    if (RowInside(f, knots, shift, 0)) {
+        ForEachStretch(f, knots, shift, [&](const Stretch& s) {
+            const int whole = s.count & ~7;
+            NumbersStretch<true, false>(v, s, whole, numbers);
+            if (whole < s.count)
+                NumbersOneByOne(f, Rest(s, whole), numbers);
+        });
+        return;
+    }
+    ForEachStretch(f, knots, shift, [&](const Stretch& s) {
+        const int whole = s.count & ~7;
+        if (whole > 0) {
+            if (StretchInside(f, s, whole, 0))
+                NumbersStretch<true, false>(v, s, whole, numbers);
+            else if (f.cropped)
+                NumbersStretch<false, true>(v, s, whole, numbers);
+            else
+                NumbersStretch<false, false>(v, s, whole, numbers);
+        }
+        NumbersOneByOne(f, Rest(s, whole), numbers);
+    });
+}
+
 } // namespace
+
+void DrawWideRows(const SphereFrame& f, int begin, int end)
+{
+    const bool nearest = !f.bilinear;
+    Scratch scratch(f, nearest);
+    if (!scratch.Ok(nearest) || begin >= end)
+        return;
+    const FrameLanes v(f);
+    Knot* knots = scratch.knots.get();
+    auto out = [&](int k) { return f.buffer + static_cast<ptrdiff_t>(k) * f.stride; };
+    if (!nearest) {
+        for (int k = begin; k < end; ++k) {
+            BilinearRow(v, f, knots, RowKnots(f, k, knots), out(k));
+            FillEdgeColumns(out(k), f.outWidth, 4);
+        }
+        return;
+    }
+    int32_t* numbers = scratch.numbers.get();
+    int32_t* nextNumbers = numbers + 2 * static_cast<ptrdiff_t>(f.pairs);
+    RowNumbers(v, f, knots, RowKnots(f, begin, knots), numbers);
+    for (int k = begin; k < end; ++k) {
+        const bool last = k + 1 == end;
+        if (!last)
+            RowNumbers(v, f, knots, RowKnots(f, k + 1, knots), nextNumbers);
+        if (f.cropped)
+            CopyRow<true>(f, numbers, last ? nullptr : nextNumbers, out(k));
+        else
+            CopyRow<false>(f, numbers, last ? nullptr : nextNumbers, out(k));
+        FillEdgeColumns(out(k), f.outWidth, 4);
+        std::swap(numbers, nextNumbers);
+    }
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -362,14 +567,24 @@ void DrawWideBilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* 
 
 bool WideSpansAvailable() { return false; }
 
-void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out)
+void DrawWideRows(const SphereFrame& f, int begin, int end)
 {
-    if (f.bilinear) {
-        ForEachStretch(f, knots, shift, [&](const Stretch& s) { BilinearOneByOne(f, s, out); });
+    Scratch scratch(f, !f.bilinear);
+    if (!scratch.Ok(!f.bilinear))
         return;
+    for (int k = begin; k < end; ++k) {
+        uint8_t* out = f.buffer + static_cast<ptrdiff_t>(k) * f.stride;
+        const int shift = RowKnots(f, k, scratch.knots.get());
+        if (f.bilinear) {
+            ForEachStretch(f, scratch.knots.get(), shift, [&](const Stretch& s) { BilinearOneByOne(f, s, out); });
+        } else {
+            int32_t* numbers = scratch.numbers.get();
+            ForEachStretch(f, scratch.knots.get(), shift,
+                           [&](const Stretch& s) { NumbersOneByOne(f, s, numbers); });
+            CopyRow<true>(f, numbers, nullptr, out);
+        }
+        FillEdgeColumns(out, f.outWidth, 4);
     }
-    ForEachStretch(f, knots, shift, [&](const Stretch& s) { NumbersOneByOne(f, s, numbers, numbers + f.pairs); });
-    CopyPixels(f, numbers, numbers + f.pairs, out);
 }
 
 #endif

@@ -13,9 +13,11 @@ namespace vorlinde::sphere {
 // True when the processor and the system run the wide kernels.
 bool WideSpansAvailable();
 
-// Draws one fine row (32-bit pixels, nearest) from its knots, 2^shift pairs
-// apart: first every sample's pixel number, eight pairs per vector, into
-// `numbers` (2 x pairs entries), then the pixels themselves in one sweep.
-void DrawWideRow(const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers, uint8_t* out);
+// Draws fine rows [begin, end) of 32-bit pixels, nearest or bilinear, whole
+// or cropped, eight pairs per vector. Stretches that stay inside the picture
+// skip the wrap, the clamp and the crop's mask. Nearest rows take every
+// sample's pixel number first and then the pixels in one sweep, which
+// prefetches the lines the next row will read.
+void DrawWideRows(const SphereFrame& f, int begin, int end);
 
 } // namespace vorlinde::sphere

@@ -30,11 +30,21 @@ struct DrawOptions {
     bool bilinear = false;
 };
 
+// A crop of the sphere (SetCoverage): the pan range its columns cover and the
+// tilts of its top and bottom edge; a pan range of 0 is the whole sphere.
+struct Crop {
+    double panRange = 0;
+    double top = 90;
+    double bottom = -90;
+};
+
 Raster DrawView(const CMemoryImage& image, int outWidth, int outHeight, double pan, double tilt, double fov,
-                DrawOptions options = {})
+                DrawOptions options = {}, Crop crop = {})
 {
     CSphereRenderer renderer;
-    renderer.Attach(&image, 360, static_cast<int>(image.depth));
+    renderer.Attach(&image, crop.panRange > 0 ? crop.panRange : 360, static_cast<int>(image.depth));
+    if (crop.panRange > 0)
+        renderer.SetCoverage(crop.top, crop.bottom);
     renderer.SetOutputSize(outWidth, outHeight);
     renderer.SetParameter(CSphereRenderer::kParamThreads, options.threads);
     renderer.SetParameter(CSphereRenderer::kParamWide, options.wide ? 1 : 0);
@@ -246,6 +256,53 @@ TEST(SphereFastPaths, WideKernelsAndThreadsMatchThePlainLoopBitForBit)
             EXPECT_EQ(DrawView(*image, c.outWidth, c.outHeight, c.pan, c.tilt, c.fov, {many, true, bilinear}).bytes,
                       plain.bytes)
                 << "bilinear " << bilinear;
+        }
+    }
+}
+
+// The wide rows take shortcuts where a whole row or stretch stays inside the
+// picture (no wrap, clamp or crop mask), load a bilinear sample's neighbours
+// in pairs and prefetch the next row; each must draw what the plain loop
+// draws: at the seam, at and near the poles, along a crop's edges, at odd
+// sizes and at every depth (the narrower ones keep the plain loop).
+TEST(SphereFastPaths, WideRowsMatchThePlainLoopOverAGridOfViews)
+{
+    struct Source {
+        uint32_t width, height;
+        Crop crop;
+    };
+    const Source sources[] = {
+        {2001, 999, {}},
+        {1030, 515, {}},
+        {3000, 700, {150, 50, -20}},   // a crop with edges on every side
+        {2100, 900, {360, 90, -60}},   // a whole turn open at the top
+    };
+    const int outputs[][2] = {{97, 61}, {64, 36}};
+    const int many = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    for (const Source& source : sources) {
+        for (int depth : {16, 24, 32}) {
+            const auto image = MakeHashedImage(source.width, source.height, depth);
+            for (bool bilinear : {false, true}) {
+                for (double pan : {0.0, 0.2, 149.9, 359.95}) {
+                    // Tilts 50 and -20 put a narrow view across the crop's edges row by row.
+                    for (double tilt : {-90.0, -89.5, -40.0, -20.0, 0.0, 47.0, 50.0, 88.0}) {
+                        for (double fov : {5.0, 60.0, 110.0}) {
+                            for (const auto& size : outputs) {
+                                if (depth != 32 && size[0] != outputs[0][0])
+                                    continue;  // the narrower depths keep the plain loop
+                                const Raster plain = DrawView(*image, size[0], size[1], pan, tilt, fov,
+                                                              {1, false, bilinear}, source.crop);
+                                const DrawOptions fast{depth == 32 && size[0] == 97 ? many : 1, true, bilinear};
+                                ASSERT_EQ(DrawView(*image, size[0], size[1], pan, tilt, fov, fast, source.crop).bytes,
+                                          plain.bytes)
+                                    << source.width << "x" << source.height << " crop " << source.crop.panRange
+                                    << " at " << depth << " bits" << (bilinear ? " bilinear" : "") << ", "
+                                    << size[0] << "x" << size[1] << " view " << pan << " " << tilt << " " << fov;
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 }
