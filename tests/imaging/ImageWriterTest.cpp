@@ -76,7 +76,9 @@ TEST(ImageWriter, PngHoldsTheFrameAtEveryDepth)
 {
     test::TempFolder dir;
     for (int depth : {16, 24, 32}) {
-        for (const auto& size : {std::pair{1, 1}, std::pair{37, 5}, std::pair{200, 64}}) {
+        // The tall ones are deflated in several strips joined into one stream.
+        for (const auto& size : {std::pair{1, 1}, std::pair{37, 5}, std::pair{200, 64}, std::pair{97, 700},
+                                 std::pair{1, 333}}) {
             const Frame f = MakeFrame(size.first, size.second, depth);
             const std::string path = (dir.Root() / "view.png").string();
             ASSERT_TRUE(WritePng(path, f.pixels.data(), f.width, f.height, f.stride, depth));
