@@ -86,6 +86,23 @@ uint32_t WrapRow(int64_t row, int64_t rows)
     return uint32_t(row);
 }
 
+// Sprite cell (r, c) of a blit that starts at source point (panStart,
+// tiltStart) in a sphere's row-major picture: r runs along the columns (round
+// a full turn, clipped otherwise) and c up the rows, so the sprite's first
+// column is its bottom row; null off the picture.
+uint8_t* RowMajorCell(CMemoryImage& picture, int64_t panStart, int64_t tiltStart, int r, int c, bool wraps)
+{
+    const int64_t width = picture.width;
+    const int64_t height = picture.height;
+    int64_t column = panStart + r;
+    if (wraps)
+        column = WrapRow(column, width);
+    const int64_t row = tiltStart + (CHotspot::kSpriteSize - 1 - c);
+    if (column < 0 || column >= width || row < 0 || row >= height)
+        return nullptr;
+    return picture.Pixels() + size_t(row) * picture.stride + size_t(column) * size_t(Sheet().depth / 8);
+}
+
 // Frame `frame` of the strip at the sprite depth, or null when the strip lacks it.
 const uint8_t* FramePixels(int frame)
 {
@@ -194,7 +211,8 @@ bool CHotspot::HitTest(int row, int column) const
     if (node->GetPanRange() != 360)
         return false;
     // Near the seam of a full circle the point is tried once more on the other side.
-    const int64_t rows = node->Image().height;
+    const CMemoryImage& picture = node->Image();
+    const int64_t rows = node->GetProjection() == kProjectionSphere ? picture.width : picture.height;
     const int64_t a = std::clamp(row, -kSourceLimit, kSourceLimit);
     if (a > rows - kSpriteSize)
         return InsideRect(int(a - rows), column);
@@ -210,7 +228,9 @@ int CHotspot::Draw()
     if (!node)
         return 0;
     CMemoryImage& picture = node->Image();
-    // Sprites are drawn only into the column-major picture of a cylinder.
+    if (picture.HasPixels() && node->GetProjection() == kProjectionSphere)
+        return DrawRowMajor(picture);
+    // Otherwise sprites are drawn only into the column-major picture of a cylinder.
     if (!picture.HasPixels() || node->GetProjection() != kProjectionCylinder)
         return 0;
     SetPosition(pan, tilt);
@@ -281,6 +301,60 @@ int CHotspot::Draw()
     return 1;
 }
 
+int CHotspot::DrawRowMajor(CMemoryImage& picture)
+{
+    SetPosition(pan, tilt);
+    if (picture.width == 0 || picture.height == 0)
+        return 0;
+    const int panStart = rowMin;
+    const int tiltStart = colMin;
+    if (!needsSave && !blit.Empty() && (!blit.rowMajor || blit.destRow != panStart || blit.destColumn != tiltStart))
+        Erase();
+    if (!CanBlit(picture)) {
+        DebugPrint("Unsupported format for blitting sprites");
+        return 1;
+    }
+    const bool wraps = node->GetPanRange() == 360;
+    const int depth = Sheet().depth;
+    const int bytes = depth / 8;
+    if (needsSave) {
+        if (!saved)
+            saved.reset(new (std::nothrow) uint32_t[kSpriteCells]);
+        if (!saved)
+            return 0;
+        for (int r = 0; r < kSpriteSize; ++r) {
+            for (int c = 0; c < kSpriteSize; ++c) {
+                const uint8_t* p = RowMajorCell(picture, panStart, tiltStart, r, c, wraps);
+                saved[size_t(r * kSpriteSize + c)] = p ? ReadPixel(p, bytes) : 0;
+            }
+        }
+        needsSave = false;
+    }
+    // Blended against the saved copy, as on a cylinder.
+    if (const uint8_t* frame = FramePixels(currentFrame)) {
+        const uint8_t* mask = Sheet().mask.data();
+        const size_t stripStride = Sheet().strip.stride;
+        for (int r = 0; r < kSpriteSize; ++r) {
+            for (int c = 0; c < kSpriteSize; ++c) {
+                const int cell = r * kSpriteSize + c;
+                const uint32_t alpha = mask[cell];
+                uint8_t* p = alpha != 0 ? RowMajorCell(picture, panStart, tiltStart, r, c, wraps) : nullptr;
+                if (!p)
+                    continue;
+                const uint32_t sprite = ReadPixel(frame + size_t(r) * stripStride + size_t(c) * bytes, bytes);
+                WritePixel(p, alpha == 255 ? sprite : Mix(sprite, saved[size_t(cell)], alpha, depth), bytes);
+            }
+        }
+    }
+    blit = BlitRecord{};
+    blit.x1 = kSpriteSize;
+    blit.y1 = kSpriteSize;
+    blit.destColumn = tiltStart;
+    blit.destRow = panStart;
+    blit.rowMajor = true;
+    return 1;
+}
+
 bool CHotspot::Erase()
 {
     if (!node)
@@ -295,7 +369,15 @@ bool CHotspot::Erase()
     const int64_t width = picture.width;
     const int64_t height = picture.height;
     const int bytes = Sheet().depth / 8;
-    if (width > 0 && height > 0 && saved) {
+    if (blit.rowMajor && saved) {
+        const bool wraps = node->GetPanRange() == 360;
+        for (int r = std::max(blit.y0, 0); r < std::min(blit.y1, kSpriteSize); ++r) {
+            for (int c = std::max(blit.x0, 0); c < std::min(blit.x1, kSpriteSize); ++c) {
+                if (uint8_t* p = RowMajorCell(picture, blit.destRow, blit.destColumn, r, c, wraps))
+                    WritePixel(p, saved[size_t(r * kSpriteSize + c)], bytes);
+            }
+        }
+    } else if (width > 0 && height > 0 && saved) {
         for (int i = 0; i < blit.y1 - blit.y0; ++i) {
             uint8_t* row = picture.Pixels() + size_t(WrapRow(int64_t(blit.destRow) + i, height)) * picture.stride;
             for (int j = blit.x0; j < blit.x1; ++j) {
