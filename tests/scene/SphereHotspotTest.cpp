@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "scene/HotspotFocus.h"
+#include "scene/HotspotsInView.h"
 #include "scene/JumpHotspot.h"
 #include "scene/LinkHotspot.h"
 #include "scene/Navigator.h"
@@ -178,6 +181,93 @@ TEST_F(SphereHotspotTest, HoverPressAndClickThroughTheNavigationController)
             EXPECT_EQ(test::Bytes(scene.node.Image()), clean);
         }
     }
+}
+
+// The keyboard's list: the spots lie on the hotspots the renderer drew, left
+// to right, and following the focus clicks.
+TEST_F(SphereHotspotTest, TheKeyboardVisitsTheHotspotsInViewLeftToRight)
+{
+    SphereScene scene(1440, 720, 32);
+    for (int pan = 0; pan < 360; pan += 20)
+        for (int tilt : {-50, -10, 30, 70})
+            scene.node.AddLinkHotspot("h", "", pan, tilt, "www.example.org", 0, -1);
+    scene.node.DrawHotspots();
+    EXPECT_TRUE(HotspotsInView(scene.node).empty());
+    struct View {
+        double pan, tilt, fov;
+    };
+    for (const View view : {View{0, 0, 90}, View{185, 35, 60}, View{350, -40, 100}, View{90, 80, 70}}) {
+        SCOPED_TRACE(::testing::Message() << view.pan << " " << view.tilt << " " << view.fov);
+        std::vector<uint32_t> pixels(size_t(scene.owner.viewWidth) * scene.owner.viewHeight);
+        scene.node.RenderView(reinterpret_cast<uint8_t*>(pixels.data()), scene.owner.viewWidth * 4, view.pan,
+                              view.tilt, view.fov);
+        const std::vector<HotspotSpot> spots = HotspotsInView(scene.node);
+        ASSERT_GE(spots.size(), 3u);
+        for (size_t i = 0; i < spots.size(); ++i) {
+            const HotspotSpot& spot = spots[i];
+            EXPECT_EQ(scene.node.HotspotAt(int(std::lround(spot.x)), int(std::lround(spot.y))),
+                      scene.node.Hotspot(spot.index))
+                << spot.index;
+            EXPECT_GT(spot.halfSize, 1);
+            if (i > 0) {
+                EXPECT_LE(spots[i - 1].x, spot.x);
+            }
+        }
+    }
+
+    SphereScene jumps(720, 360, 32);
+    jumps.node.AddJumpHotspot("right", "", 12, 0, "right.jpg", 12, 0, 60, 0, 0, 60, 360, 0, 20);
+    jumps.node.AddJumpHotspot("left", "", -12, 5, "left.jpg", -12, 5, 60, 0, 0, 60, 360, 0, 20);
+    jumps.node.AddJumpHotspot("behind", "", 180, 0, "behind.jpg", 180, 0, 60, 0, 0, 60, 360, 0, 20);
+    Render(jumps.node, jumps.owner, 0, 0);
+    CHotspotFocus focus;
+    CNavigator navigator;
+    navigator.SetNode(&jumps.node);
+    ASSERT_TRUE(focus.Step(&jumps.node, true));
+    EXPECT_EQ(focus.FocusedIndex(&jumps.node), 1);
+    ASSERT_TRUE(focus.Step(&jumps.node, true));
+    EXPECT_EQ(focus.FocusedIndex(&jumps.node), 0);
+    EXPECT_FALSE(focus.Focus(&jumps.node, 2));
+    EXPECT_TRUE(focus.Activate(&jumps.node, navigator));
+    ASSERT_EQ(jumps.owner.jumps.size(), 1u);
+    EXPECT_EQ(jumps.owner.jumps[0].key, "right.jpg");
+}
+
+TEST(SphereHotspotsInView, PlacesLandWhereAPerspectiveViewShowsThem)
+{
+    SphereFrame frame;
+    frame.width = 400;
+    frame.height = 300;
+    frame.poleRows = 720;
+    const double nan = std::nan("");
+    double x = 0, y = 0;
+    ASSERT_TRUE(PlaceInFrame(frame, {0, 0}, &x, &y));
+    EXPECT_NEAR(x, 200, 1e-9);
+    EXPECT_NEAR(y, 150, 1e-9);
+    // Level: tan(pan) / tan(fov / 2) of the half width aside.
+    ASSERT_TRUE(PlaceInFrame(frame, {std::atan(0.5) * 180 / 3.14159265358979, 0}, &x, &y));
+    EXPECT_NEAR(x, 300, 1e-6);
+    // Looking up 30 degrees, a place at the horizon is below the centre.
+    frame.tilt = 30;
+    ASSERT_TRUE(PlaceInFrame(frame, {0, 0}, &x, &y));
+    EXPECT_NEAR(y, 150 + 200 * std::tan(30 * 3.14159265358979 / 180), 1e-6);
+    // Behind, off the frame, not numbers, a frame that cannot be drawn.
+    for (const HotspotPlace place : {HotspotPlace{180, 0}, HotspotPlace{70, 30}, HotspotPlace{nan, 0},
+                                     HotspotPlace{0, nan}, HotspotPlace{0, 120}})
+        EXPECT_FALSE(PlaceInFrame(frame, place, &x, &y)) << place.pan << " " << place.tilt;
+    frame.fov = 0;
+    EXPECT_FALSE(PlaceInFrame(frame, {0, 30}, &x, &y));
+    // Across the seam, left to right.
+    SphereFrame seam;
+    seam.pan = 355;
+    seam.width = 400;
+    seam.height = 300;
+    EXPECT_EQ(HotspotsInView(seam, {{10, 0}, {340, 0}, {180, 0}, {0, -5}, {0, 5}}).size(), 4u);
+    const std::vector<HotspotSpot> spots = HotspotsInView(seam, {{10, 0}, {340, 0}, {180, 0}, {0, -5}, {0, 5}});
+    std::vector<int> order;
+    for (const HotspotSpot& spot : spots)
+        order.push_back(spot.index);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 3, 0}));
 }
 
 } // namespace
