@@ -49,9 +49,8 @@ int64_t RowFromBottom(const Coverage& c, double latitude)
 bool ViewPixelToCell(const Coverage& c, int64_t pictureWidth, int64_t pictureHeight, const ViewGeometry& view,
                      int column, int row, int64_t* x, int64_t* y)
 {
-    if (!HasSize(c) || view.outWidth <= 0 || view.outHeight <= 0 || column < 0 || column >= view.outWidth ||
-        row < 0 || row >= view.outHeight || !std::isfinite(view.pan) || !std::isfinite(view.tilt) ||
-        !std::isfinite(view.fov))
+    if (!HasSize(c) || view.outWidth <= 0 || view.outHeight <= 0 || column < 0 || column >= view.outWidth || row < 0 ||
+        row >= view.outHeight || !std::isfinite(view.pan) || !std::isfinite(view.tilt) || !std::isfinite(view.fov))
         return false;
     // The loops copy their neighbours into the edge columns they leave unwritten.
     if (view.outWidth >= 2 && column == 0)
@@ -62,7 +61,8 @@ bool ViewPixelToCell(const Coverage& c, int64_t pictureWidth, int64_t pictureHei
     const int halfWidth = view.outWidth >> 1;
     const int halfHeight = view.outHeight / 2;
     const double tanHalfFov = std::tan(DegreesToRadians(view.fov) / 2);
-    const double verticalFov = RadiansToDegrees(2 * std::atan2(static_cast<double>(halfHeight), halfWidth / tanHalfFov));
+    const double verticalFov =
+        RadiansToDegrees(2 * std::atan2(static_cast<double>(halfHeight), halfWidth / tanHalfFov));
     const double top = std::tan(DegreesToRadians(verticalFov) / 2);
     const double yStep = halfHeight > 0 ? top / halfHeight : 0;
 
@@ -83,9 +83,10 @@ bool ViewPixelToCell(const Coverage& c, int64_t pictureWidth, int64_t pictureHei
         // The classic loops' own integer steps, so the answer is the drawn cell.
         const int pairs = halfWidth > 0 ? halfWidth : 1;
         const int32_t stepLimit = INT32_MAX / pairs;
-        const int32_t stepX = halfWidth > 0
-            ? static_cast<int32_t>(TruncClamped(tanHalfFov / halfWidth * 65535 + 0.5, -stepLimit, stepLimit))
-            : 0;
+        const int32_t stepX =
+            halfWidth > 0
+                ? static_cast<int32_t>(TruncClamped(tanHalfFov / halfWidth * 65535 + 0.5, -stepLimit, stepLimit))
+                : 0;
         const int32_t rayP = TruncToInt32(p * 65536 + 0.5);
         const int32_t rayQ = TruncToInt32(q * 65536 + 0.5);
         const int32_t x = static_cast<int32_t>(int64_t{stepX} * j);
@@ -107,7 +108,8 @@ bool ViewPixelToCell(const Coverage& c, int64_t pictureWidth, int64_t pictureHei
         fromBottom = RowFromBottom(c, std::atan2(p, std::hypot(rayX, q)));
     }
     const int64_t cellColumn = WrapColumn((panColumn * 65536 + (left ? -off : off)) >> 16, w);
-    if (c.cropped && (cellColumn >= pictureWidth || fromBottom < c.rowsBelow || fromBottom >= c.rowsBelow + pictureHeight))
+    if (c.cropped &&
+        (cellColumn >= pictureWidth || fromBottom < c.rowsBelow || fromBottom >= c.rowsBelow + pictureHeight))
         return false;
     *x = cellColumn;
     *y = PictureRow(c, pictureHeight, fromBottom);
@@ -134,7 +136,8 @@ bool CellToAngles(const Coverage& c, int64_t pictureHeight, int64_t x, int64_t y
     const int64_t h = c.sphereHeight;
     const int64_t fromBottom = c.rowsBelow + pictureHeight - 1 - y;
     *pan = (static_cast<double>(x) + 0.5) * 360 / static_cast<double>(c.sphereWidth);
-    *tilt = h > 1 ? RadiansToDegrees((static_cast<double>(fromBottom - h / 2) + 0.5) / (static_cast<double>(h - 1) * kInversePi))
+    *tilt = h > 1 ? RadiansToDegrees((static_cast<double>(fromBottom - h / 2) + 0.5) /
+                                     (static_cast<double>(h - 1) * kInversePi))
                   : 0;
     return true;
 }

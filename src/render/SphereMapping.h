@@ -1,9 +1,10 @@
 #pragma once
 
 // Where the sphere renderer draws things (private to it): the picture cell
-// a view pixel shows, and the cell of a pan and tilt. The answers follow the
-// pixel loops' geometry in floating point, so they name the drawn cell up to
-// the loops' fixed-point rounding (a fraction of a pixel).
+// a view pixel shows, and the cell of a pan and tilt. For pictures the
+// classic loops draw, a view pixel's cell comes from their own integer steps
+// and is the cell drawn; for wider ones from the exact angles, within a cell
+// of the knots' straight walk.
 //
 // Cells are (x, y): x is the picture column (along pan), y the picture row
 // (first row = top). For a crop they are the crop's own cells.
@@ -16,9 +17,9 @@ namespace vorlinde::sphere {
 
 // A frame as Draw lays it out.
 struct ViewGeometry {
-    double pan = 0;   // degrees
-    double tilt = 0;  // degrees
-    double fov = 0;   // horizontal, degrees
+    double pan = 0;  // degrees
+    double tilt = 0; // degrees
+    double fov = 0;  // horizontal, degrees
     int outWidth = 0;
     int outHeight = 0;
 };

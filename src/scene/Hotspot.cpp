@@ -115,6 +115,46 @@ const uint8_t* FramePixels(int frame)
     return strip.Pixels() + firstRow * strip.stride;
 }
 
+// Saves the picture pixels under the sprite's first `columns` columns when
+// needsSave asks for it, then blends frame `frame` against that copy, so
+// drawing again gives the same pixels. at(r, c) is the picture pixel of
+// sprite cell (r, c), null off the picture. False when no copy can be made.
+template <typename CellAt>
+bool SaveAndBlend(std::unique_ptr<uint32_t[]>& saved, bool& needsSave, int frame, int columns, CellAt at)
+{
+    const int depth = Sheet().depth;
+    const int bytes = depth / 8;
+    if (needsSave) {
+        if (!saved)
+            saved.reset(new (std::nothrow) uint32_t[CHotspot::kSpriteCells]);
+        if (!saved)
+            return false;
+        for (int r = 0; r < CHotspot::kSpriteSize; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const uint8_t* p = at(r, c);
+                saved[size_t(r * CHotspot::kSpriteSize + c)] = p ? ReadPixel(p, bytes) : 0;
+            }
+        }
+        needsSave = false;
+    }
+    if (const uint8_t* pixels = FramePixels(frame)) {
+        const uint8_t* mask = Sheet().mask.data();
+        const size_t stripStride = Sheet().strip.stride;
+        for (int r = 0; r < CHotspot::kSpriteSize; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const int cell = r * CHotspot::kSpriteSize + c;
+                const uint32_t alpha = mask[cell];
+                uint8_t* p = alpha != 0 ? at(r, c) : nullptr;
+                if (!p)
+                    continue;
+                const uint32_t sprite = ReadPixel(pixels + size_t(r) * stripStride + size_t(c) * bytes, bytes);
+                WritePixel(p, alpha == 255 ? sprite : Mix(sprite, saved[size_t(cell)], alpha, depth), bytes);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- The sprite strip ----
@@ -258,38 +298,13 @@ int CHotspot::Draw()
         return 1;
     }
 
-    const int depth = Sheet().depth;
-    const int bytes = depth / 8;
+    const int bytes = Sheet().depth / 8;
     const auto at = [&](int r, int c) {
         return picture.Pixels() + size_t(WrapRow(int64_t(row0) + r, height)) * picture.stride +
                size_t(col0 + c) * size_t(bytes);
     };
-    if (needsSave) {
-        if (!saved)
-            saved.reset(new (std::nothrow) uint32_t[kSpriteCells]);
-        if (!saved)
-            return 0;
-        for (int r = 0; r < kSpriteSize; ++r)
-            for (int c = 0; c < count; ++c)
-                saved[size_t(r * kSpriteSize + c)] = ReadPixel(at(r, c), bytes);
-        needsSave = false;
-    }
-
-    // Blended against the saved copy, so drawing again gives the same pixels.
-    if (const uint8_t* frame = FramePixels(currentFrame)) {
-        const uint8_t* mask = Sheet().mask.data();
-        const size_t stripStride = Sheet().strip.stride;
-        for (int r = 0; r < kSpriteSize; ++r) {
-            for (int c = 0; c < count; ++c) {
-                const int cell = r * kSpriteSize + c;
-                const uint32_t alpha = mask[cell];
-                if (alpha == 0)
-                    continue;
-                const uint32_t sprite = ReadPixel(frame + size_t(r) * stripStride + size_t(c) * bytes, bytes);
-                WritePixel(at(r, c), alpha == 255 ? sprite : Mix(sprite, saved[size_t(cell)], alpha, depth), bytes);
-            }
-        }
-    }
+    if (!SaveAndBlend(saved, needsSave, currentFrame, count, at))
+        return 0;
 
     blit.x0 = 0;
     blit.y0 = 0;
@@ -315,43 +330,11 @@ int CHotspot::DrawRowMajor(CMemoryImage& picture)
         return 1;
     }
     const bool wraps = node->GetPanRange() == 360;
-    const int depth = Sheet().depth;
-    const int bytes = depth / 8;
-    if (needsSave) {
-        if (!saved)
-            saved.reset(new (std::nothrow) uint32_t[kSpriteCells]);
-        if (!saved)
-            return 0;
-        for (int r = 0; r < kSpriteSize; ++r) {
-            for (int c = 0; c < kSpriteSize; ++c) {
-                const uint8_t* p = RowMajorCell(picture, panStart, tiltStart, r, c, wraps);
-                saved[size_t(r * kSpriteSize + c)] = p ? ReadPixel(p, bytes) : 0;
-            }
-        }
-        needsSave = false;
-    }
-    // Blended against the saved copy, as on a cylinder.
-    if (const uint8_t* frame = FramePixels(currentFrame)) {
-        const uint8_t* mask = Sheet().mask.data();
-        const size_t stripStride = Sheet().strip.stride;
-        for (int r = 0; r < kSpriteSize; ++r) {
-            for (int c = 0; c < kSpriteSize; ++c) {
-                const int cell = r * kSpriteSize + c;
-                const uint32_t alpha = mask[cell];
-                uint8_t* p = alpha != 0 ? RowMajorCell(picture, panStart, tiltStart, r, c, wraps) : nullptr;
-                if (!p)
-                    continue;
-                const uint32_t sprite = ReadPixel(frame + size_t(r) * stripStride + size_t(c) * bytes, bytes);
-                WritePixel(p, alpha == 255 ? sprite : Mix(sprite, saved[size_t(cell)], alpha, depth), bytes);
-            }
-        }
-    }
-    blit = BlitRecord{};
-    blit.x1 = kSpriteSize;
-    blit.y1 = kSpriteSize;
-    blit.destColumn = tiltStart;
-    blit.destRow = panStart;
-    blit.rowMajor = true;
+    const auto at = [&](int r, int c) { return RowMajorCell(picture, panStart, tiltStart, r, c, wraps); };
+    if (!SaveAndBlend(saved, needsSave, currentFrame, kSpriteSize, at))
+        return 0;
+    blit = BlitRecord{
+        .x1 = kSpriteSize, .y1 = kSpriteSize, .destColumn = tiltStart, .destRow = panStart, .rowMajor = true};
     return 1;
 }
 
@@ -369,7 +352,7 @@ bool CHotspot::Erase()
     const int64_t width = picture.width;
     const int64_t height = picture.height;
     const int bytes = Sheet().depth / 8;
-    if (blit.rowMajor && saved) {
+    if (blit.rowMajor && width > 0 && height > 0 && saved) {
         const bool wraps = node->GetPanRange() == 360;
         for (int r = std::max(blit.y0, 0); r < std::min(blit.y1, kSpriteSize); ++r) {
             for (int c = std::max(blit.x0, 0); c < std::min(blit.x1, kSpriteSize); ++c) {

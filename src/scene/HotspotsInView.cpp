@@ -168,7 +168,7 @@ bool LastCylinderFrame(const CSceneNode& scene, CylinderFrame* frame)
 
 namespace {
 
-bool UsableFrame(const SphereFrame& frame)
+bool UsableFrame(const SphereView& frame)
 {
     return frame.width > 0 && frame.height > 0 && std::isfinite(frame.pan) && std::isfinite(frame.tilt) &&
            frame.fov > 0 && frame.fov < 180 && frame.poleRows > 1 && std::isfinite(frame.poleRows);
@@ -177,7 +177,7 @@ bool UsableFrame(const SphereFrame& frame)
 // Where the place's direction meets the view plane, in view pixels from the
 // frame's centre pixel (right and down), and its distance along the view's
 // axis; false behind the viewer.
-bool OnViewPlane(const SphereFrame& frame, const HotspotPlace& place, double* right, double* down, double* depth)
+bool OnViewPlane(const SphereView& frame, const HotspotPlace& place, double* right, double* down, double* depth)
 {
     if (!std::isfinite(place.pan) || !std::isfinite(place.tilt) || std::fabs(place.tilt) > 90)
         return false;
@@ -200,9 +200,8 @@ bool OnViewPlane(const SphereFrame& frame, const HotspotPlace& place, double* ri
     return true;
 }
 
-} // namespace
-
-bool PlaceInFrame(const SphereFrame& frame, const HotspotPlace& place, double* x, double* y)
+// The view pixel a place is drawn at; false when it is not in the frame.
+bool PlaceInView(const SphereView& frame, const HotspotPlace& place, double* x, double* y)
 {
     double right = 0, down = 0, depth = 0;
     if (!UsableFrame(frame) || !OnViewPlane(frame, place, &right, &down, &depth))
@@ -216,13 +215,15 @@ bool PlaceInFrame(const SphereFrame& frame, const HotspotPlace& place, double* x
     return true;
 }
 
-std::vector<HotspotSpot> HotspotsInView(const SphereFrame& frame, const std::vector<HotspotPlace>& places)
+} // namespace
+
+std::vector<HotspotSpot> HotspotsInView(const SphereView& frame, const std::vector<HotspotPlace>& places)
 {
     std::vector<HotspotSpot> spots;
     for (size_t i = 0; i < places.size(); ++i) {
         HotspotSpot spot;
         spot.index = int(i);
-        if (!PlaceInFrame(frame, places[i], &spot.x, &spot.y))
+        if (!PlaceInView(frame, places[i], &spot.x, &spot.y))
             continue;
         double right = 0, down = 0, depth = 1;
         OnViewPlane(frame, places[i], &right, &down, &depth);
@@ -240,7 +241,7 @@ std::vector<HotspotSpot> HotspotsInView(const SphereFrame& frame, const std::vec
     return spots;
 }
 
-bool LastSphereFrame(const CSceneNode& scene, SphereFrame* frame)
+bool LastSphereView(const CSceneNode& scene, SphereView* frame)
 {
     if (!scene.IsLoaded() || scene.GetProjection() != kProjectionSphere)
         return false;
@@ -259,9 +260,9 @@ bool LastSphereFrame(const CSceneNode& scene, SphereFrame* frame)
 std::vector<HotspotSpot> HotspotsInView(const CSceneNode& scene)
 {
     CylinderFrame cylinder;
-    SphereFrame sphere;
+    SphereView sphere;
     const bool onCylinder = LastCylinderFrame(scene, &cylinder);
-    if (!onCylinder && !LastSphereFrame(scene, &sphere))
+    if (!onCylinder && !LastSphereView(scene, &sphere))
         return {};
     std::vector<HotspotPlace> places;
     places.reserve(size_t(scene.HotspotCount()));

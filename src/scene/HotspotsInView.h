@@ -54,29 +54,23 @@ bool LastCylinderFrame(const CSceneNode& scene, CylinderFrame* frame);
 // centre, its horizontal field (degrees), its size in view pixels and the
 // sphere's rows from pole to pole in picture pixels (which sets how large a
 // sprite shows).
-struct SphereFrame {
-    double pan = 0;
-    double tilt = 0;
-    double fov = 90;
-    int width = 0;
-    int height = 0;
+struct SphereView {
+    double pan = 0, tilt = 0, fov = 90;
+    int width = 0, height = 0;
     double poleRows = 180;
 };
 
-// The view pixel a place is drawn at in a plain perspective view; false
-// when it is not in the frame.
-bool PlaceInFrame(const SphereFrame& frame, const HotspotPlace& place, double* x, double* y);
-
-// The places whose centres lie in the frame, left to right on screen; places
-// of the same column go top to bottom, then by index.
-std::vector<HotspotSpot> HotspotsInView(const SphereFrame& frame, const std::vector<HotspotPlace>& places);
+// The places whose centres lie in the frame, a plain perspective view, left
+// to right on screen; places of the same column go top to bottom, then by
+// index.
+std::vector<HotspotSpot> HotspotsInView(const SphereView& frame, const std::vector<HotspotPlace>& places);
 
 // The frame a loaded sphere scene last drew; false for any other scene or
 // before its first frame.
-bool LastSphereFrame(const CSceneNode& scene, SphereFrame* frame);
+bool LastSphereView(const CSceneNode& scene, SphereView* frame);
 
 // The scene's hotspots in its last frame (none unless LastCylinderFrame or
-// LastSphereFrame).
+// LastSphereView).
 std::vector<HotspotSpot> HotspotsInView(const CSceneNode& scene);
 
 } // namespace vorlinde

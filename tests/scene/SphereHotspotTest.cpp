@@ -235,37 +235,39 @@ TEST_F(SphereHotspotTest, TheKeyboardVisitsTheHotspotsInViewLeftToRight)
 
 TEST(SphereHotspotsInView, PlacesLandWhereAPerspectiveViewShowsThem)
 {
-    SphereFrame frame;
+    const double nan = std::nan("");
+    const double degrees = 180 / 3.14159265358979;
+    SphereView frame;
     frame.width = 400;
     frame.height = 300;
     frame.poleRows = 720;
-    const double nan = std::nan("");
-    double x = 0, y = 0;
-    ASSERT_TRUE(PlaceInFrame(frame, {0, 0}, &x, &y));
-    EXPECT_NEAR(x, 200, 1e-9);
-    EXPECT_NEAR(y, 150, 1e-9);
-    // Level: tan(pan) / tan(fov / 2) of the half width aside.
-    ASSERT_TRUE(PlaceInFrame(frame, {std::atan(0.5) * 180 / 3.14159265358979, 0}, &x, &y));
-    EXPECT_NEAR(x, 300, 1e-6);
+    // Level: the centre in the middle, tan(pan) / tan(fov / 2) of the half width aside.
+    std::vector<HotspotSpot> spots = HotspotsInView(frame, {{0, 0}, {std::atan(0.5) * degrees, 0}});
+    ASSERT_EQ(spots.size(), 2u);
+    EXPECT_NEAR(spots[0].x, 200, 1e-9);
+    EXPECT_NEAR(spots[0].y, 150, 1e-9);
+    EXPECT_NEAR(spots[1].x, 300, 1e-6);
+    // 12 of the 719 rows from pole to pole, 200 pixels a unit of the view plane.
+    EXPECT_NEAR(spots[0].halfSize, 12 * 3.14159265358979 / 719 * 200, 1e-6);
+    EXPECT_GT(spots[1].halfSize, spots[0].halfSize);
     // Looking up 30 degrees, a place at the horizon is below the centre.
     frame.tilt = 30;
-    ASSERT_TRUE(PlaceInFrame(frame, {0, 0}, &x, &y));
-    EXPECT_NEAR(y, 150 + 200 * std::tan(30 * 3.14159265358979 / 180), 1e-6);
-    // Behind, off the frame, not numbers, a frame that cannot be drawn.
-    for (const HotspotPlace place : {HotspotPlace{180, 0}, HotspotPlace{70, 30}, HotspotPlace{nan, 0},
-                                     HotspotPlace{0, nan}, HotspotPlace{0, 120}})
-        EXPECT_FALSE(PlaceInFrame(frame, place, &x, &y)) << place.pan << " " << place.tilt;
+    spots = HotspotsInView(frame, {{0, 0}});
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_NEAR(spots[0].y, 150 + 200 * std::tan(30 / degrees), 1e-6);
+    // Behind, off the frame, not numbers, past a pole.
+    EXPECT_TRUE(HotspotsInView(frame, {{180, 0}, {70, 30}, {nan, 0}, {0, nan}, {0, 120}}).empty());
+    // A frame that cannot be drawn shows nothing.
     frame.fov = 0;
-    EXPECT_FALSE(PlaceInFrame(frame, {0, 30}, &x, &y));
-    // Across the seam, left to right.
-    SphereFrame seam;
+    EXPECT_TRUE(HotspotsInView(frame, {{0, 30}}).empty());
+
+    // Across the seam, left to right, one column top to bottom.
+    SphereView seam;
     seam.pan = 355;
     seam.width = 400;
     seam.height = 300;
-    EXPECT_EQ(HotspotsInView(seam, {{10, 0}, {340, 0}, {180, 0}, {0, -5}, {0, 5}}).size(), 4u);
-    const std::vector<HotspotSpot> spots = HotspotsInView(seam, {{10, 0}, {340, 0}, {180, 0}, {0, -5}, {0, 5}});
     std::vector<int> order;
-    for (const HotspotSpot& spot : spots)
+    for (const HotspotSpot& spot : HotspotsInView(seam, {{10, 0}, {340, 0}, {180, 0}, {0, -5}, {0, 5}}))
         order.push_back(spot.index);
     EXPECT_EQ(order, (std::vector<int>{1, 4, 3, 0}));
 }
