@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +12,7 @@
 #include "render/RendererOutput.h"
 #include "render/SaturatingCast.h"
 #include "render/SphereAngles.h"
+#include "render/SphereMapping.h"
 #include "render/SphereRows.h"
 #include "platform/WorkerPool.h"
 
@@ -343,8 +345,52 @@ int CSphereRenderer::SetOutputSize(int width, int height)
     return kRenderOk;
 }
 
-int CSphereRenderer::ScreenToSource(int*, int*, int, int) { return kRenderOk; }
-int CSphereRenderer::SourceToAngles(double*, double*, int, int) { return kRenderOk; }
-int CSphereRenderer::AnglesToSource(int*, int*, double*, double*) { return kRenderOk; }
+// The conversions name cells of the attached picture (x along pan, y down
+// from the top row); without a picture, or before the first frame for a view
+// pixel, they write nothing.
+int CSphereRenderer::ScreenToSource(int* x, int* y, int column, int row)
+{
+    if (x == nullptr || y == nullptr) {
+        return kRenderBadArgument;
+    }
+    if (image == nullptr || !image->HasPixels() || !(fov > 0)) {
+        return kRenderOk;
+    }
+    if (column < 0 || column >= outWidth || row < 0 || row >= outHeight) {
+        return kRenderBadArgument;
+    }
+    const sphere::ViewGeometry view{pan, tilt, fov, outWidth, outHeight};
+    int64_t cellX = 0, cellY = 0;
+    if (sphere::ViewPixelToCell(CurrentCoverage(), image->width, image->height, view, column, row, &cellX, &cellY)) {
+        *x = static_cast<int>(cellX);
+        *y = static_cast<int>(cellY);
+    }
+    return kRenderOk;
+}
+
+int CSphereRenderer::SourceToAngles(double* panDegrees, double* tiltDegrees, int x, int y)
+{
+    if (panDegrees == nullptr || tiltDegrees == nullptr) {
+        return kRenderBadArgument;
+    }
+    if (image != nullptr && image->HasPixels()) {
+        sphere::CellToAngles(CurrentCoverage(), image->height, x, y, panDegrees, tiltDegrees);
+    }
+    return kRenderOk;
+}
+
+int CSphereRenderer::AnglesToSource(int* x, int* y, double* panDegrees, double* tiltDegrees)
+{
+    if (x == nullptr || y == nullptr || panDegrees == nullptr || tiltDegrees == nullptr) {
+        return kRenderBadArgument;
+    }
+    int64_t cellX = 0, cellY = 0;
+    if (image != nullptr && image->HasPixels() &&
+        sphere::AnglesToCell(CurrentCoverage(), image->height, *panDegrees, *tiltDegrees, &cellX, &cellY)) {
+        *x = static_cast<int>(std::clamp<int64_t>(cellX, INT32_MIN / 2, INT32_MAX / 2));
+        *y = static_cast<int>(std::clamp<int64_t>(cellY, INT32_MIN / 2, INT32_MAX / 2));
+    }
+    return kRenderOk;
+}
 
 } // namespace vorlinde

@@ -86,6 +86,23 @@ uint32_t WrapRow(int64_t row, int64_t rows)
     return uint32_t(row);
 }
 
+// Sprite cell (r, c) of a blit that starts at source point (panStart,
+// tiltStart) in a sphere's row-major picture: r runs along the columns (round
+// a full turn, clipped otherwise) and c up the rows, so the sprite's first
+// column is its bottom row; null off the picture.
+uint8_t* RowMajorCell(CMemoryImage& picture, int64_t panStart, int64_t tiltStart, int r, int c, bool wraps)
+{
+    const int64_t width = picture.width;
+    const int64_t height = picture.height;
+    int64_t column = panStart + r;
+    if (wraps)
+        column = WrapRow(column, width);
+    const int64_t row = tiltStart + (CHotspot::kSpriteSize - 1 - c);
+    if (column < 0 || column >= width || row < 0 || row >= height)
+        return nullptr;
+    return picture.Pixels() + size_t(row) * picture.stride + size_t(column) * size_t(Sheet().depth / 8);
+}
+
 // Frame `frame` of the strip at the sprite depth, or null when the strip lacks it.
 const uint8_t* FramePixels(int frame)
 {
@@ -96,6 +113,46 @@ const uint8_t* FramePixels(int frame)
     if (firstRow + CHotspot::kSpriteSize > strip.height)
         return nullptr;
     return strip.Pixels() + firstRow * strip.stride;
+}
+
+// Saves the picture pixels under the sprite's first `columns` columns when
+// needsSave asks for it, then blends frame `frame` against that copy, so
+// drawing again gives the same pixels. at(r, c) is the picture pixel of
+// sprite cell (r, c), null off the picture. False when no copy can be made.
+template <typename CellAt>
+bool SaveAndBlend(std::unique_ptr<uint32_t[]>& saved, bool& needsSave, int frame, int columns, CellAt at)
+{
+    const int depth = Sheet().depth;
+    const int bytes = depth / 8;
+    if (needsSave) {
+        if (!saved)
+            saved.reset(new (std::nothrow) uint32_t[CHotspot::kSpriteCells]);
+        if (!saved)
+            return false;
+        for (int r = 0; r < CHotspot::kSpriteSize; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const uint8_t* p = at(r, c);
+                saved[size_t(r * CHotspot::kSpriteSize + c)] = p ? ReadPixel(p, bytes) : 0;
+            }
+        }
+        needsSave = false;
+    }
+    if (const uint8_t* pixels = FramePixels(frame)) {
+        const uint8_t* mask = Sheet().mask.data();
+        const size_t stripStride = Sheet().strip.stride;
+        for (int r = 0; r < CHotspot::kSpriteSize; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const int cell = r * CHotspot::kSpriteSize + c;
+                const uint32_t alpha = mask[cell];
+                uint8_t* p = alpha != 0 ? at(r, c) : nullptr;
+                if (!p)
+                    continue;
+                const uint32_t sprite = ReadPixel(pixels + size_t(r) * stripStride + size_t(c) * bytes, bytes);
+                WritePixel(p, alpha == 255 ? sprite : Mix(sprite, saved[size_t(cell)], alpha, depth), bytes);
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -194,7 +251,8 @@ bool CHotspot::HitTest(int row, int column) const
     if (node->GetPanRange() != 360)
         return false;
     // Near the seam of a full circle the point is tried once more on the other side.
-    const int64_t rows = node->Image().height;
+    const CMemoryImage& picture = node->Image();
+    const int64_t rows = node->GetProjection() == kProjectionSphere ? picture.width : picture.height;
     const int64_t a = std::clamp(row, -kSourceLimit, kSourceLimit);
     if (a > rows - kSpriteSize)
         return InsideRect(int(a - rows), column);
@@ -210,7 +268,9 @@ int CHotspot::Draw()
     if (!node)
         return 0;
     CMemoryImage& picture = node->Image();
-    // Sprites are drawn only into the column-major picture of a cylinder.
+    if (picture.HasPixels() && node->GetProjection() == kProjectionSphere)
+        return DrawRowMajor(picture);
+    // Otherwise sprites are drawn only into the column-major picture of a cylinder.
     if (!picture.HasPixels() || node->GetProjection() != kProjectionCylinder)
         return 0;
     SetPosition(pan, tilt);
@@ -238,38 +298,13 @@ int CHotspot::Draw()
         return 1;
     }
 
-    const int depth = Sheet().depth;
-    const int bytes = depth / 8;
+    const int bytes = Sheet().depth / 8;
     const auto at = [&](int r, int c) {
         return picture.Pixels() + size_t(WrapRow(int64_t(row0) + r, height)) * picture.stride +
                size_t(col0 + c) * size_t(bytes);
     };
-    if (needsSave) {
-        if (!saved)
-            saved.reset(new (std::nothrow) uint32_t[kSpriteCells]);
-        if (!saved)
-            return 0;
-        for (int r = 0; r < kSpriteSize; ++r)
-            for (int c = 0; c < count; ++c)
-                saved[size_t(r * kSpriteSize + c)] = ReadPixel(at(r, c), bytes);
-        needsSave = false;
-    }
-
-    // Blended against the saved copy, so drawing again gives the same pixels.
-    if (const uint8_t* frame = FramePixels(currentFrame)) {
-        const uint8_t* mask = Sheet().mask.data();
-        const size_t stripStride = Sheet().strip.stride;
-        for (int r = 0; r < kSpriteSize; ++r) {
-            for (int c = 0; c < count; ++c) {
-                const int cell = r * kSpriteSize + c;
-                const uint32_t alpha = mask[cell];
-                if (alpha == 0)
-                    continue;
-                const uint32_t sprite = ReadPixel(frame + size_t(r) * stripStride + size_t(c) * bytes, bytes);
-                WritePixel(at(r, c), alpha == 255 ? sprite : Mix(sprite, saved[size_t(cell)], alpha, depth), bytes);
-            }
-        }
-    }
+    if (!SaveAndBlend(saved, needsSave, currentFrame, count, at))
+        return 0;
 
     blit.x0 = 0;
     blit.y0 = 0;
@@ -278,6 +313,28 @@ int CHotspot::Draw()
     blit.cellStride = kSpriteSize;
     blit.destColumn = col0;
     blit.destRow = row0;
+    return 1;
+}
+
+int CHotspot::DrawRowMajor(CMemoryImage& picture)
+{
+    SetPosition(pan, tilt);
+    if (picture.width == 0 || picture.height == 0)
+        return 0;
+    const int panStart = rowMin;
+    const int tiltStart = colMin;
+    if (!needsSave && !blit.Empty() && (!blit.rowMajor || blit.destRow != panStart || blit.destColumn != tiltStart))
+        Erase();
+    if (!CanBlit(picture)) {
+        DebugPrint("Unsupported format for blitting sprites");
+        return 1;
+    }
+    const bool wraps = node->GetPanRange() == 360;
+    const auto at = [&](int r, int c) { return RowMajorCell(picture, panStart, tiltStart, r, c, wraps); };
+    if (!SaveAndBlend(saved, needsSave, currentFrame, kSpriteSize, at))
+        return 0;
+    blit = BlitRecord{
+        .x1 = kSpriteSize, .y1 = kSpriteSize, .destColumn = tiltStart, .destRow = panStart, .rowMajor = true};
     return 1;
 }
 
@@ -295,7 +352,15 @@ bool CHotspot::Erase()
     const int64_t width = picture.width;
     const int64_t height = picture.height;
     const int bytes = Sheet().depth / 8;
-    if (width > 0 && height > 0 && saved) {
+    if (blit.rowMajor && width > 0 && height > 0 && saved) {
+        const bool wraps = node->GetPanRange() == 360;
+        for (int r = std::max(blit.y0, 0); r < std::min(blit.y1, kSpriteSize); ++r) {
+            for (int c = std::max(blit.x0, 0); c < std::min(blit.x1, kSpriteSize); ++c) {
+                if (uint8_t* p = RowMajorCell(picture, blit.destRow, blit.destColumn, r, c, wraps))
+                    WritePixel(p, saved[size_t(r * kSpriteSize + c)], bytes);
+            }
+        }
+    } else if (width > 0 && height > 0 && saved) {
         for (int i = 0; i < blit.y1 - blit.y0; ++i) {
             uint8_t* row = picture.Pixels() + size_t(WrapRow(int64_t(blit.destRow) + i, height)) * picture.stride;
             for (int j = blit.x0; j < blit.x1; ++j) {

@@ -14,12 +14,16 @@ class CSceneNode;
 class ISceneOwner;
 namespace platform { class IResourceModule; }
 
-// A 24 x 24 sprite button at a pan and tilt of a cylinder scene. The sprite is
-// blended straight into the scene's (column-major) picture, so the renderer
+// A 24 x 24 sprite button at a pan and tilt of a cylinder or sphere scene.
+// The sprite is blended straight into the scene's picture, so the renderer
 // warps it with the panorama; the pixels under it are saved at the first draw
 // and every later draw blends against that copy, so redraws never accumulate.
-// Source points are (row, column) of that picture: the row runs along pan and
-// wraps at the picture's row count, the column runs along tilt.
+// Source points are (along pan, along tilt): on a cylinder the (row, column)
+// of its column-major picture, the row wrapping at the picture's row count;
+// on a sphere the (column, row) of its equirectangular picture, the column
+// wrapping at the picture's width. Sprite row r lies r cells along pan from
+// the sprite's start and sprite column c lies c cells up, so the button shows
+// the same way up in both.
 //
 // All hotspots share one sprite strip: 24 pixels wide, frames of 24 rows;
 // frame 0 carries the alpha mask in its green channel, frame 1 is the button
@@ -37,11 +41,13 @@ public:
     static constexpr int kStateAtRest = 30;
 
     // The part of the sprite last drawn: columns x0 .. x1 - 1 of rows y0 .. y1 - 1,
-    // with sprite cell (0, 0) at picture (destRow, destColumn), destRow before wrapping.
+    // with sprite cell (0, 0) at source point (destRow, destColumn), destRow
+    // before wrapping; rowMajor when it went into a sphere's picture.
     struct BlitRecord {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         int destColumn = 0, destRow = 0;
         int cellStride = kSpriteSize;
+        bool rowMajor = false;
         bool Empty() const { return x1 <= x0 || y1 <= y0; }
     };
 
@@ -123,6 +129,8 @@ protected:
 
 private:
     bool InsideRect(int row, int column) const;
+    // Draw for a sphere's row-major picture.
+    int DrawRowMajor(CMemoryImage& picture);
 
     int state = kStateAtRest;
     CSceneNode* node = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/CylinderRenderer.h"
+#include "render/SphereRenderer.h"
 #include "scene/Hotspot.h"
 #include "scene/SceneNode.h"
 #include "scene/ViewLimits.h"
@@ -163,16 +164,111 @@ bool LastCylinderFrame(const CSceneNode& scene, CylinderFrame* frame)
     return UsableFrame(*frame);
 }
 
+// ---- Spheres ----
+
+namespace {
+
+bool UsableFrame(const SphereView& frame)
+{
+    return frame.width > 0 && frame.height > 0 && std::isfinite(frame.pan) && std::isfinite(frame.tilt) &&
+           frame.fov > 0 && frame.fov < 180 && frame.poleRows > 1 && std::isfinite(frame.poleRows);
+}
+
+// Where the place's direction meets the view plane, in view pixels from the
+// frame's centre pixel (right and down), and its distance along the view's
+// axis; false behind the viewer.
+bool OnViewPlane(const SphereView& frame, const HotspotPlace& place, double* right, double* down, double* depth)
+{
+    if (!std::isfinite(place.pan) || !std::isfinite(place.tilt) || std::fabs(place.tilt) > 90)
+        return false;
+    const double lambda = (place.pan - frame.pan) * kRadiansPerDegree;
+    const double phi = place.tilt * kRadiansPerDegree;
+    const double t = frame.tilt * kRadiansPerDegree;
+    // The ray (X, P, Q) the renderer follows, turned back by the view's tilt.
+    const double x = std::cos(phi) * std::sin(lambda);
+    const double p = std::sin(phi);
+    const double q = std::cos(phi) * std::cos(lambda);
+    const double up = p * std::cos(t) - q * std::sin(t);
+    const double forward = p * std::sin(t) + q * std::cos(t);
+    if (!(forward > 1e-9))
+        return false;
+    // One view pixel spans tan(fov / 2) / (width / 2) of the plane either way.
+    const double pixelsPerUnit = (frame.width >> 1) / std::tan(frame.fov / 2 * kRadiansPerDegree);
+    *right = x / forward * pixelsPerUnit;
+    *down = -up / forward * pixelsPerUnit;
+    *depth = forward;
+    return true;
+}
+
+// The view pixel a place is drawn at; false when it is not in the frame.
+bool PlaceInView(const SphereView& frame, const HotspotPlace& place, double* x, double* y)
+{
+    double right = 0, down = 0, depth = 0;
+    if (!UsableFrame(frame) || !OnViewPlane(frame, place, &right, &down, &depth))
+        return false;
+    const double column = (frame.width >> 1) + right;
+    const double row = frame.height / 2 + down;
+    if (!(column >= -0.5 && column <= frame.width - 0.5 && row >= -0.5 && row <= frame.height - 0.5))
+        return false;
+    *x = column;
+    *y = row;
+    return true;
+}
+
+} // namespace
+
+std::vector<HotspotSpot> HotspotsInView(const SphereView& frame, const std::vector<HotspotPlace>& places)
+{
+    std::vector<HotspotSpot> spots;
+    for (size_t i = 0; i < places.size(); ++i) {
+        HotspotSpot spot;
+        spot.index = int(i);
+        if (!PlaceInView(frame, places[i], &spot.x, &spot.y))
+            continue;
+        double right = 0, down = 0, depth = 1;
+        OnViewPlane(frame, places[i], &right, &down, &depth);
+        // Half the sprite's 24 rows as an angle, times the screen pixels per
+        // radian across the line of sight where it stands.
+        const double halfAngle = CHotspot::kSpriteSize / 2.0 * 3.14159265358979323846 / (frame.poleRows - 1);
+        spot.halfSize = halfAngle * (frame.width >> 1) / std::tan(frame.fov / 2 * kRadiansPerDegree) / depth;
+        spots.push_back(spot);
+    }
+    std::stable_sort(spots.begin(), spots.end(), [](const HotspotSpot& a, const HotspotSpot& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        return a.y < b.y;
+    });
+    return spots;
+}
+
+bool LastSphereView(const CSceneNode& scene, SphereView* frame)
+{
+    if (!scene.IsLoaded() || scene.GetProjection() != kProjectionSphere)
+        return false;
+    auto* renderer = dynamic_cast<CSphereRenderer*>(scene.ActiveRenderer());
+    if (!renderer || !(renderer->Fov() > 0))
+        return false;
+    frame->pan = renderer->Pan();
+    frame->tilt = renderer->Tilt();
+    frame->fov = renderer->Fov();
+    frame->width = renderer->OutputWidth();
+    frame->height = renderer->OutputHeight();
+    frame->poleRows = double(renderer->CurrentCoverage().sphereHeight);
+    return UsableFrame(*frame);
+}
+
 std::vector<HotspotSpot> HotspotsInView(const CSceneNode& scene)
 {
-    CylinderFrame frame;
-    if (!LastCylinderFrame(scene, &frame))
+    CylinderFrame cylinder;
+    SphereView sphere;
+    const bool onCylinder = LastCylinderFrame(scene, &cylinder);
+    if (!onCylinder && !LastSphereView(scene, &sphere))
         return {};
     std::vector<HotspotPlace> places;
     places.reserve(size_t(scene.HotspotCount()));
     for (int i = 0; i < scene.HotspotCount(); ++i)
         places.push_back({scene.Hotspot(i)->Pan(), scene.Hotspot(i)->Tilt()});
-    return HotspotsInView(frame, places);
+    return onCylinder ? HotspotsInView(cylinder, places) : HotspotsInView(sphere, places);
 }
 
 } // namespace vorlinde

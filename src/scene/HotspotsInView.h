@@ -47,10 +47,30 @@ bool PlaceInFrame(const CylinderFrame& frame, const HotspotPlace& place, double*
 std::vector<HotspotSpot> HotspotsInView(const CylinderFrame& frame, const std::vector<HotspotPlace>& places);
 
 // The frame a loaded cylinder scene last drew; false for any other scene
-// (only a cylinder draws its hotspots) or before its first frame.
+// or before its first frame.
 bool LastCylinderFrame(const CSceneNode& scene, CylinderFrame* frame);
 
-// The scene's hotspots in its last frame (none unless LastCylinderFrame).
+// A frame of a sphere scene as the sphere renderer drew it: the view's
+// centre, its horizontal field (degrees), its size in view pixels and the
+// sphere's rows from pole to pole in picture pixels (which sets how large a
+// sprite shows).
+struct SphereView {
+    double pan = 0, tilt = 0, fov = 90;
+    int width = 0, height = 0;
+    double poleRows = 180;
+};
+
+// The places whose centres lie in the frame, a plain perspective view, left
+// to right on screen; places of the same column go top to bottom, then by
+// index.
+std::vector<HotspotSpot> HotspotsInView(const SphereView& frame, const std::vector<HotspotPlace>& places);
+
+// The frame a loaded sphere scene last drew; false for any other scene or
+// before its first frame.
+bool LastSphereView(const CSceneNode& scene, SphereView* frame);
+
+// The scene's hotspots in its last frame (none unless LastCylinderFrame or
+// LastSphereView).
 std::vector<HotspotSpot> HotspotsInView(const CSceneNode& scene);
 
 } // namespace vorlinde

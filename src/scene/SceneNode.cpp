@@ -111,6 +111,9 @@ void CSceneNode::SetProjection(int type)
     // transposition below has just replaced.
     if (!KnownProjection(type))
         return;
+    // The sprites come off a sphere's picture before another renderer reads it.
+    if (projection == kProjectionSphere && type != kProjectionSphere)
+        EraseHotspots();
     if (projection == kProjectionCylinder && type != kProjectionCylinder) {
         EraseHotspots();
         image.Transpose(1);
@@ -144,8 +147,12 @@ void CSceneNode::SetProjection(int type)
         break;
     }
     activeRenderer->SetOutputSize(int(viewWidth), int(viewHeight));
+    // A switch to another projection leaves the picture free of sprites; a
+    // sphere draws its own after loading and when set up again as a sphere.
+    const bool redraw = type == kProjectionCylinder || projection == kProjectionSphere;
     projection = type;
-    DrawHotspots();
+    if (redraw)
+        DrawHotspots();
 }
 
 int CSceneNode::SetViewSize(uint32_t width, uint32_t height)
@@ -373,8 +380,9 @@ CHotspot* CSceneNode::HotspotAt(int x, int y)
 
 void CSceneNode::DrawHotspots()
 {
-    // Sprites live only in the column-major cylinder picture.
-    if (!owner || !loaded || !owner->ShowsHotspots() || projection != kProjectionCylinder)
+    // Sprites live only in the pictures of cylinders and spheres.
+    if (!owner || !loaded || !owner->ShowsHotspots() ||
+        (projection != kProjectionCylinder && projection != kProjectionSphere))
         return;
     for (const auto& hotspot : hotspots) {
         hotspot->SetPosition(hotspot->Pan(), hotspot->Tilt());

@@ -97,6 +97,31 @@ TEST_F(OpenFaults, ASphereWithoutANumberTurnsWhenDragged)
     EXPECT_GT(std::abs(rig.Tour().CurrentPan()), 5);
 }
 
+TEST_F(OpenFaults, AJumpOnASphereShowsItsHintAndJumpsWhenClicked)
+{
+    rig.Picture("stones_vts.jpg", 720, 360);
+    TourDescription tour;
+    tour.scenes = {SceneOf("Stones", "stones_vts.jpg"), SceneOf("Garden", "garden.jpg")};
+    tour.scenes[0].projection = kProjectionSphere;
+    tour.scenes[0].hotspots = {JumpTo("garden.jpg", 10, 5)};
+    ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("sphere.vtw", tour)));
+    ASSERT_EQ(rig.Tour().CurrentScene()->GetProjection(), kProjectionSphere);
+
+    const QPoint spot = rig.FindHotspot();
+    ASSERT_GE(spot.x(), 0) << "the hotspot is not in view";
+    // Right of the view's centre (pan 0) and above it.
+    EXPECT_GT(spot.x(), rig.View().width() / 2);
+    EXPECT_LT(spot.y(), rig.View().height() / 2);
+    QTest::mouseMove(&rig.View(), spot);
+    rig.Frames(2);
+    EXPECT_EQ(rig.Tour().HintText(), "Go to garden.jpg");
+    QTest::mouseClick(&rig.View(), Qt::LeftButton, Qt::NoModifier, spot);
+    for (int i = 0; i < 3000 && rig.Tour().CurrentScene()->Key() == Key("stones_vts.jpg"); ++i)
+        rig.Frames(1);
+    EXPECT_EQ(rig.Tour().CurrentScene()->Key(), Key("garden.jpg"));
+    QTest::mouseMove(&rig.View(), QPoint(1, 1));
+}
+
 TEST_F(OpenFaults, StoryTypedBeforeAnySwitchStaysWithItsScene)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("jump.vtw", TwoScenesWithAJump())));

@@ -143,4 +143,21 @@ struct CylinderScene {
     CSceneNode node;
 };
 
+// A sphere scene in a tour, on an equirectangular picture `width` x `height`
+// held in memory (a distinct byte everywhere).
+struct SphereScene {
+    SphereScene(uint32_t width, uint32_t height, int depth, bool showHotspots = true)
+    {
+        owner.showHotspots = showHotspots;
+        node.SetOwner(&owner);
+        node.Image().SetPath(kMemoryPicture);
+        MakePatternImage(node.Image(), width, height, uint32_t(depth));
+        node.SetProjection(kProjectionSphere);
+        node.Awaken(uint32_t(owner.viewWidth), uint32_t(owner.viewHeight));
+    }
+
+    FakeSceneOwner owner;
+    CSceneNode node;
+};
+
 } // namespace vorlinde::test
