@@ -118,6 +118,9 @@ void CVorlindeDoc::OnProjectionSphere()
     if (!scene)
         return;
     scene->SetProjection(kProjectionSphere);
+    // A switch from another projection leaves the picture without sprites;
+    // the sphere shows its hotspots at once, as it does when it loads.
+    scene->DrawHotspots();
     tour.BindController();
     RequestAnimation();
 }

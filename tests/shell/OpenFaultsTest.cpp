@@ -122,6 +122,23 @@ TEST_F(OpenFaults, AJumpOnASphereShowsItsHintAndJumpsWhenClicked)
     QTest::mouseMove(&rig.View(), QPoint(1, 1));
 }
 
+TEST_F(OpenFaults, ASceneTurnedIntoASphereShowsItsHotspots)
+{
+    ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("jump.vtw", TwoScenesWithAJump())));
+    rig.Doc().OnProjectionSphere();
+    rig.Frames(2);
+    CSceneNode* scene = rig.Tour().CurrentScene();
+    ASSERT_EQ(scene->GetProjection(), kProjectionSphere);
+    ASSERT_GT(scene->HotspotCount(), 0);
+    // Taking the sprites off changes the picture only if they were drawn.
+    const std::vector<uint8_t> shown(scene->Image().Pixels(),
+                                     scene->Image().Pixels() + size_t(scene->Image().stride) * scene->Image().height);
+    rig.Tour().SetShowHotspots(false);
+    const std::vector<uint8_t> hidden(scene->Image().Pixels(),
+                                      scene->Image().Pixels() + size_t(scene->Image().stride) * scene->Image().height);
+    EXPECT_NE(shown, hidden);
+}
+
 TEST_F(OpenFaults, StoryTypedBeforeAnySwitchStaysWithItsScene)
 {
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.World("jump.vtw", TwoScenesWithAJump())));
