@@ -1,13 +1,16 @@
 #include "render/SphereWide.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "platform/CpuFeatures.h"
+#include "render/SphereAngles.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORLINDE_SPHERE_WIDE 1
@@ -260,6 +263,12 @@ struct Walk {
     }
 };
 
+// The low halves of four 64-bit lanes.
+inline __m128i Narrow(__m256i lanes)
+{
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
 // Rows of eight samples, unclamped (Rows) and clamped to the sphere as Locate does.
 inline __m256i Rows(const FrameLanes& v, __m256i lat)
 {
@@ -498,6 +507,77 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
     });
 }
 
+// floor(n 2^28 / d) in four lanes, 0 <= n < d < 2^31: the double quotient is
+// within one of it, then put right in 64-bit integers.
+inline __m128i Ratios(__m128i n, __m128i d)
+{
+    const __m256d quotient = _mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_cvtepi32_pd(d));
+    const __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(quotient, _mm256_set1_pd(268435456.0)));
+    const __m256i d64 = _mm256_cvtepu32_epi64(d);
+    const __m256i rest = _mm256_sub_epi64(_mm256_slli_epi64(_mm256_cvtepu32_epi64(n), 28),
+                                          _mm256_mul_epu32(_mm256_cvtepu32_epi64(q), d64));
+    // -1 where the rest is negative, +1 where it reaches d.
+    const __m256i tooBig = _mm256_cmpgt_epi64(_mm256_setzero_si256(), rest);
+    const __m256i tooSmall = _mm256_xor_si256(_mm256_cmpgt_epi64(d64, rest), _mm256_set1_epi64x(-1));
+    return _mm_add_epi32(q, Narrow(_mm256_sub_epi64(tooBig, tooSmall)));
+}
+
+// floor(sqrt(x^2 + q^2)) in four lanes, |x| and |q| below 2^29: the double
+// root is within one of it, then put right in 64-bit integers.
+inline __m128i Roots(__m128i x, int32_t q)
+{
+    const __m256d xd = _mm256_cvtepi32_pd(x), qd = _mm256_set1_pd(q);
+    const __m128i r = _mm256_cvttpd_epi32(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(xd, xd), _mm256_mul_pd(qd, qd))));
+    const __m256i x64 = _mm256_cvtepi32_epi64(x);
+    const __m256i v = _mm256_add_epi64(_mm256_mul_epi32(x64, x64), _mm256_set1_epi64x(int64_t{q} * q));
+    __m256i r64 = _mm256_cvtepu32_epi64(r);
+    r64 = _mm256_add_epi64(r64, _mm256_cmpgt_epi64(_mm256_mul_epu32(r64, r64), v));
+    const __m256i up = _mm256_add_epi64(r64, _mm256_set1_epi64x(1));
+    r64 = _mm256_sub_epi64(r64, _mm256_xor_si256(_mm256_cmpgt_epi64(_mm256_mul_epu32(up, up), v),
+                                                 _mm256_set1_epi64x(-1)));
+    return Narrow(r64);
+}
+
+// FineKnots four knots at a time, for rows whose every X, P and Q lies below
+// 2^29 in size and whose Q is not 0: there each arc tangent's octant is
+// FineOctant(|a|, |a| + |b|) and every quotient and root fits 32-bit lanes.
+bool WideKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knots, int count)
+{
+    constexpr int64_t kLimit = int64_t{1} << 29;
+    const int padded = (count + 3) & ~3;
+    auto xAt = [&](int m) { return ((static_cast<int64_t>(m) << shift) * f.stepX24) >> 8; };
+    const int64_t xLast = xAt(padded - 1);
+    if (q == 0 || std::llabs(q) >= kLimit || std::llabs(p) >= kLimit || xLast >= kLimit || xLast <= -kLimit)
+        return false;
+    const __m128i qa = _mm_set1_epi32(std::abs(q)), pa = _mm_set1_epi32(std::abs(p));
+    // In blocks, one step at a time over the block: each step's chain is
+    // short, so the processor overlaps many groups of four.
+    constexpr int kBlock = 64;
+    alignas(16) int32_t xs[kBlock], lambdas[kBlock], roots[kBlock], mus[kBlock];
+    auto at = [](int32_t* a, int i) { return reinterpret_cast<__m128i*>(a + i); };
+    for (int first = 0; first < count; first += kBlock) {
+        const int n = std::min(kBlock, padded - first);
+        for (int i = 0; i < n; ++i)
+            xs[i] = static_cast<int32_t>(xAt(first + i));
+        for (int i = 0; i < n; i += 4) {
+            const __m128i xa = _mm_abs_epi32(_mm_load_si128(at(xs, i)));
+            _mm_store_si128(at(lambdas, i), Ratios(xa, _mm_add_epi32(xa, qa)));
+        }
+        for (int i = 0; i < n; i += 4)
+            _mm_store_si128(at(roots, i), _mm_add_epi32(pa, Roots(_mm_load_si128(at(xs, i)), q)));
+        for (int i = 0; i < n; i += 4)
+            _mm_store_si128(at(mus, i), Ratios(pa, _mm_load_si128(at(roots, i))));
+        for (int i = 0; i < n && first + i < count; ++i) {
+            const int64_t lambda = FineQuadrant(xs[i], q, detail::OctantAt(f.atan, lambdas[i]));
+            // The root is at least |Q|, so above 0.
+            const int64_t mu = FineQuadrant(p, 1, detail::OctantAt(f.atan, mus[i]));
+            knots[first + i].off = ((lambda >> 4) * f.kxFine) >> 26;
+            knots[first + i].lat = ((mu >> 4) * f.kyFine) >> 26;
+        }
+    }
+    return true;
+}
+
 void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers)
 {
     if (RowInside(f, knots, shift, 0)) {
@@ -525,6 +605,14 @@ void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, in
 
 } // namespace
 
+int WideRowKnots(const SphereFrame& f, int k, Knot* knots)
+{
+    const int shift = RowKnotShift(f, f.rowQ[k]);
+    if (!WideSpansAvailable() || !WideKnots(f, f.rowP[k], f.rowQ[k], shift, knots, KnotCount(f.pairs, shift)))
+        return RowKnots(f, k, knots);
+    return shift;
+}
+
 void DrawWideRows(const SphereFrame& f, int begin, int end)
 {
     const bool nearest = !f.bilinear;
@@ -536,18 +624,18 @@ void DrawWideRows(const SphereFrame& f, int begin, int end)
     auto out = [&](int k) { return f.buffer + static_cast<ptrdiff_t>(k) * f.stride; };
     if (!nearest) {
         for (int k = begin; k < end; ++k) {
-            BilinearRow(v, f, knots, RowKnots(f, k, knots), out(k));
+            BilinearRow(v, f, knots, WideRowKnots(f, k, knots), out(k));
             FillEdgeColumns(out(k), f.outWidth, 4);
         }
         return;
     }
     int32_t* numbers = scratch.numbers.get();
     int32_t* nextNumbers = numbers + 2 * static_cast<ptrdiff_t>(f.pairs);
-    RowNumbers(v, f, knots, RowKnots(f, begin, knots), numbers);
+    RowNumbers(v, f, knots, WideRowKnots(f, begin, knots), numbers);
     for (int k = begin; k < end; ++k) {
         const bool last = k + 1 == end;
         if (!last)
-            RowNumbers(v, f, knots, RowKnots(f, k + 1, knots), nextNumbers);
+            RowNumbers(v, f, knots, WideRowKnots(f, k + 1, knots), nextNumbers);
         if (f.cropped)
             CopyRow<true>(f, numbers, last ? nullptr : nextNumbers, out(k));
         else
@@ -566,6 +654,8 @@ void DrawWideRows(const SphereFrame& f, int begin, int end)
 #else
 
 bool WideSpansAvailable() { return false; }
+
+int WideRowKnots(const SphereFrame& f, int k, Knot* knots) { return RowKnots(f, k, knots); }
 
 void DrawWideRows(const SphereFrame& f, int begin, int end)
 {
