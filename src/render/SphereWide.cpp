@@ -507,19 +507,18 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
     });
 }
 
-// floor(n 2^28 / d) in four lanes, 0 <= n < d < 2^31: the double quotient is
-// within one of it, then put right in 64-bit integers.
+// floor(n 2^28 / d) in four lanes, 0 <= n < d < 2^31. n and d are exact
+// doubles and the quotient is rounded once, to nearest: it never drops below
+// a multiple of 2^-28 under the true one, so the estimate is the floor or one
+// more, which the rest in 64-bit integers tells.
 inline __m128i Ratios(__m128i n, __m128i d)
 {
     const __m256d quotient = _mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_cvtepi32_pd(d));
     const __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(quotient, _mm256_set1_pd(268435456.0)));
-    const __m256i d64 = _mm256_cvtepu32_epi64(d);
     const __m256i rest = _mm256_sub_epi64(_mm256_slli_epi64(_mm256_cvtepu32_epi64(n), 28),
-                                          _mm256_mul_epu32(_mm256_cvtepu32_epi64(q), d64));
-    // -1 where the rest is negative, +1 where it reaches d.
-    const __m256i tooBig = _mm256_cmpgt_epi64(_mm256_setzero_si256(), rest);
-    const __m256i tooSmall = _mm256_xor_si256(_mm256_cmpgt_epi64(d64, rest), _mm256_set1_epi64x(-1));
-    return _mm_add_epi32(q, Narrow(_mm256_sub_epi64(tooBig, tooSmall)));
+                                          _mm256_mul_epu32(_mm256_cvtepu32_epi64(q), _mm256_cvtepu32_epi64(d)));
+    // -1 where the rest is negative.
+    return _mm_add_epi32(q, Narrow(_mm256_cmpgt_epi64(_mm256_setzero_si256(), rest)));
 }
 
 // floor(sqrt(x^2 + q^2)) in four lanes, |x| and |q| below 2^29: the double
