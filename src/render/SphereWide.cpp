@@ -85,24 +85,45 @@ inline Window PlainWindow(const SphereFrame& f)
     return {f.width, 0, f.height - 1};
 }
 
+// Whole turns added to a stretch's right and left columns (0, W or -W).
+struct Turns {
+    int64_t right = 0, left = 0;
+};
+
+// The turn that brings columns lo .. hi into [0, limit) as the wrap does
+// (one turn added or taken away), or false.
+inline bool TurnInto(int64_t lo, int64_t hi, int64_t w, int64_t limit, int64_t* turn)
+{
+    for (const int64_t t : {int64_t{0}, -w, w}) {
+        if (lo + t >= 0 && hi + t < limit && (t == 0 || (t < 0 ? lo >= w : hi < 0))) {
+            *turn = t;
+            return true;
+        }
+    }
+    return false;
+}
+
 // True when every pair of the first `count` of s samples inside the window,
 // less `margin` columns and rows at its right and top edge (the bilinear
-// neighbours). Columns and rows are monotonic along a stretch, so its ends
-// tell.
-inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin)
+// neighbours), once each side's columns take the turn that wraps them.
+// Columns and rows are monotonic along a stretch, so its ends tell.
+inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
 {
     const Window win = PlainWindow(f);
     const int64_t middle = f.height / 2;
-    for (const int t : {0, count - 1}) {
+    int64_t right[2], left[2];
+    for (int e = 0; e < 2; ++e) {
+        const int t = e == 0 ? 0 : count - 1;
         const int64_t off = s.at.off + t * s.stepOff;
         const int64_t row = middle + ((s.at.lat + t * s.stepLat) >> 16);
-        const int64_t right = f.panColumn + (off >> 16);
-        const int64_t left = f.panColumn + ((-off) >> 16);
-        if (row < win.lowRow || row > win.highRow - margin || right < 0 || left < 0 ||
-            right >= win.columns - margin || left >= win.columns - margin)
+        right[e] = f.panColumn + (off >> 16);
+        left[e] = f.panColumn + ((-off) >> 16);
+        if (row < win.lowRow || row > win.highRow - margin)
             return false;
     }
-    return true;
+    const int64_t limit = win.columns - margin;
+    return TurnInto(std::min(right[0], right[1]), std::max(right[0], right[1]), f.width, limit, &turns->right) &&
+           TurnInto(std::min(left[0], left[1]), std::max(left[0], left[1]), f.width, limit, &turns->left);
 }
 
 // True when every pair of a row whose knots are `knots` samples inside the
@@ -285,6 +306,17 @@ inline __m256i Columns(const FrameLanes& v, __m256i off)
     return _mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16));
 }
 
+// The pan column with a turn added, in every lane.
+inline __m256i TurnedPan(const SphereFrame& f, int64_t turn)
+{
+    return _mm256_set1_epi32(static_cast<int32_t>(f.panColumn + turn));
+}
+
+inline __m256i ColumnsFrom(__m256i pan, __m256i off)
+{
+    return _mm256_add_epi32(pan, _mm256_srai_epi32(off, 16));
+}
+
 // The picture's line (in pixels) of sphere rows inside the window.
 inline __m256i LineOf(const FrameLanes& v, __m256i row)
 {
@@ -316,16 +348,18 @@ inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
 }
 
 template <bool InsideWindow, bool Cropped>
-void NumbersStretch(const FrameLanes& v, const Stretch& s, int count, int32_t* numbers)
+void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, int32_t* numbers,
+                    Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
-            StoreNumbers(numbers, j, _mm256_add_epi32(line, Columns(v, walk.off)),
-                         _mm256_add_epi32(line, Columns(v, _mm256_sub_epi32(zero, walk.off))));
+            StoreNumbers(numbers, j, _mm256_add_epi32(line, ColumnsFrom(panRight, walk.off)),
+                         _mm256_add_epi32(line, ColumnsFrom(panLeft, _mm256_sub_epi32(zero, walk.off))));
         } else {
             const __m256i row = ClampedRows(v, walk.lat);
             const __m256i line = LineOf(v, row);
@@ -414,10 +448,11 @@ inline __m256i Odds(__m256i p0145, __m256i p2367)
 // Bilinear samples of eight cells whose right and upper neighbours lie
 // inside the window: each pair of neighbours is one 64-bit load, the upper
 // pair one line before the lower one.
-inline __m256i BilinearInside(const FrameLanes& v, const SphereFrame& f, __m256i line, __m256i off, __m256i rowWeight)
+inline __attribute__((always_inline)) __m256i BilinearInside(const SphereFrame& f, __m256i line, __m256i pan,
+                                                              __m256i off, __m256i rowWeight)
 {
     alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, Columns(v, off)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, ColumnsFrom(pan, off)));
     const uint32_t* low = reinterpret_cast<const uint32_t*>(f.source);
     const uint32_t* high = low - f.sourceStride / 4;
     const __m256i ac0145 = Load4Pairs(low, at[0], at[1], at[4], at[5]);
@@ -461,17 +496,19 @@ inline void StorePairs(uint32_t* middle, int j, __m256i right, __m256i left)
 }
 
 template <bool InsideWindow>
-void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle)
+void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle,
+                     Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
         const __m256i rowWeight = Weight(walk.lat);
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
-            StorePairs(middle, j, BilinearInside(v, f, line, walk.off, rowWeight),
-                       BilinearInside(v, f, line, _mm256_sub_epi32(zero, walk.off), rowWeight));
+            StorePairs(middle, j, BilinearInside(f, line, panRight, walk.off, rowWeight),
+                       BilinearInside(f, line, panLeft, _mm256_sub_epi32(zero, walk.off), rowWeight));
         } else {
             const __m256i row = ClampedRows(v, walk.lat);
             // The row above, or this one at the window's top.
@@ -498,8 +535,9 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
         if (whole > 0) {
-            if (StretchInside(f, s, whole, 1))
-                BilinearStretch<true>(v, f, s, whole, middle);
+            Turns turns;
+            if (StretchInside(f, s, whole, 1, &turns))
+                BilinearStretch<true>(v, f, s, whole, middle, turns);
             else
                 BilinearStretch<false>(v, f, s, whole, middle);
         }
@@ -582,7 +620,7 @@ void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, in
     if (RowInside(f, knots, shift, 0)) {
         ForEachStretch(f, knots, shift, [&](const Stretch& s) {
             const int whole = s.count & ~7;
-            NumbersStretch<true, false>(v, s, whole, numbers);
+            NumbersStretch<true, false>(v, f, s, whole, numbers);
             if (whole < s.count)
                 NumbersOneByOne(f, Rest(s, whole), numbers);
         });
@@ -591,12 +629,13 @@ void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, in
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
         if (whole > 0) {
-            if (StretchInside(f, s, whole, 0))
-                NumbersStretch<true, false>(v, s, whole, numbers);
+            Turns turns;
+            if (StretchInside(f, s, whole, 0, &turns))
+                NumbersStretch<true, false>(v, f, s, whole, numbers, turns);
             else if (f.cropped)
-                NumbersStretch<false, true>(v, s, whole, numbers);
+                NumbersStretch<false, true>(v, f, s, whole, numbers);
             else
-                NumbersStretch<false, false>(v, s, whole, numbers);
+                NumbersStretch<false, false>(v, f, s, whole, numbers);
         }
         NumbersOneByOne(f, Rest(s, whole), numbers);
     });
