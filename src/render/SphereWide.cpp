@@ -91,16 +91,13 @@ struct Turns {
 };
 
 // The turn that brings columns lo .. hi into [0, limit) as the wrap does
-// (one turn added or taken away), or false.
+// (one turn added or taken away), or false. Only one turn can: the one that
+// lifts negative columns or lowers those past the last.
 inline bool TurnInto(int64_t lo, int64_t hi, int64_t w, int64_t limit, int64_t* turn)
 {
-    for (const int64_t t : {int64_t{0}, -w, w}) {
-        if (lo + t >= 0 && hi + t < limit && (t == 0 || (t < 0 ? lo >= w : hi < 0))) {
-            *turn = t;
-            return true;
-        }
-    }
-    return false;
+    const int64_t t = hi < 0 ? w : (lo >= w ? -w : 0);
+    *turn = t;
+    return lo + t >= 0 && hi + t < limit;
 }
 
 // True when every pair of the first `count` of s samples inside the window,
@@ -111,19 +108,16 @@ inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int
 {
     const Window win = PlainWindow(f);
     const int64_t middle = f.height / 2;
-    int64_t right[2], left[2];
-    for (int e = 0; e < 2; ++e) {
-        const int t = e == 0 ? 0 : count - 1;
-        const int64_t off = s.at.off + t * s.stepOff;
-        const int64_t row = middle + ((s.at.lat + t * s.stepLat) >> 16);
-        right[e] = f.panColumn + (off >> 16);
-        left[e] = f.panColumn + ((-off) >> 16);
-        if (row < win.lowRow || row > win.highRow - margin)
-            return false;
-    }
+    const int64_t offEnd = s.at.off + (count - 1) * s.stepOff;
+    const int64_t rowStart = middle + (s.at.lat >> 16);
+    const int64_t rowEnd = middle + ((s.at.lat + (count - 1) * s.stepLat) >> 16);
+    if (std::min(rowStart, rowEnd) < win.lowRow || std::max(rowStart, rowEnd) > win.highRow - margin)
+        return false;
+    const int64_t right0 = f.panColumn + (s.at.off >> 16), right1 = f.panColumn + (offEnd >> 16);
+    const int64_t left0 = f.panColumn + ((-s.at.off) >> 16), left1 = f.panColumn + ((-offEnd) >> 16);
     const int64_t limit = win.columns - margin;
-    return TurnInto(std::min(right[0], right[1]), std::max(right[0], right[1]), f.width, limit, &turns->right) &&
-           TurnInto(std::min(left[0], left[1]), std::max(left[0], left[1]), f.width, limit, &turns->left);
+    return TurnInto(std::min(right0, right1), std::max(right0, right1), f.width, limit, &turns->right) &&
+           TurnInto(std::min(left0, left1), std::max(left0, left1), f.width, limit, &turns->left);
 }
 
 // True when every pair of a row whose knots are `knots` samples inside the
