@@ -46,6 +46,15 @@ int32_t FixAtan2(const int32_t* atan, int64_t a, int64_t b);
 // Inline: every knot of a fine row takes two arc tangents and a root.
 namespace detail {
 
+// The table's entry of a ratio n / d with 28 fraction bits, interpolated.
+inline int64_t OctantAt(const int32_t* table, int64_t ratio)
+{
+    const int64_t entry = ratio >> 16;
+    const int64_t fraction = ratio & 0xFFFF;
+    const int64_t low = table[entry];
+    return (low << kFineShift) + (((table[entry + 1] - low) * fraction) >> (16 - kFineShift));
+}
+
 // atan(n / (d - n)) in fine units for 0 <= n < d: the table's ratio n / d
 // with 28 fraction bits, the top 12 as the entry and the low 16 as the way
 // to the next one.
@@ -56,19 +65,23 @@ inline int64_t FineOctant(const int32_t* table, int64_t n, int64_t d)
     const uint64_t num = static_cast<uint64_t>(n) << 28;
     const uint64_t den = static_cast<uint64_t>(d);
     uint64_t q = static_cast<uint64_t>(static_cast<double>(num) / static_cast<double>(den));
+    // Without branches: which way it is off follows the rounding, which no
+    // predictor guesses.
     const int64_t rest = static_cast<int64_t>(num - q * den);
-    if (rest < 0)
-        --q;
-    else if (rest >= static_cast<int64_t>(den))
-        ++q;
-    const int64_t ratio = static_cast<int64_t>(q);
-    const int64_t entry = ratio >> 16;
-    const int64_t fraction = ratio & 0xFFFF;
-    const int64_t low = table[entry];
-    return (low << kFineShift) + (((table[entry + 1] - low) * fraction) >> (16 - kFineShift));
+    q += static_cast<uint64_t>(rest >= static_cast<int64_t>(den)) - static_cast<uint64_t>(rest < 0);
+    return OctantAt(table, static_cast<int64_t>(q));
 }
 
 } // namespace detail
+
+// FineAtan2(a, b) for b != 0 from the octant's angle, FineOctant(|a|, |a| + |b|):
+// every quadrant asks for that one.
+inline int64_t FineQuadrant(int64_t a, int64_t b, int64_t octant)
+{
+    if (b > 0)
+        return a > 0 ? octant : -octant;
+    return a < 0 ? octant - kFinePi : kFinePi - octant;
+}
 
 // atan2(a, b) in 2^-30 radian, for |a| and |b| below 2^33.
 inline int64_t FineAtan2(const int32_t* table, int64_t a, int64_t b)
@@ -89,7 +102,12 @@ inline int64_t FineAtan2(const int32_t* table, int64_t a, int64_t b)
 inline uint64_t IntegerSqrt(uint64_t v)
 {
     uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
-    // The double's rounding can leave r one off either way.
+    // The double's rounding can leave r one off either way: put right without
+    // branches while (r + 1)^2 fits; the loops then stop at once.
+    if (r < UINT32_MAX) {
+        r -= static_cast<uint64_t>(r * r > v);
+        r += static_cast<uint64_t>((r + 1) * (r + 1) <= v);
+    }
     while (r > 0 && (r > UINT32_MAX || r * r > v))
         --r;
     while (r < UINT32_MAX && (r + 1) * (r + 1) <= v)

@@ -117,6 +117,8 @@ void FineKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knot
     }
 }
 
+} // namespace
+
 // The longitude atan(X / Q) bends by at most 0.65 / Q^2 per unit of X squared,
 // so a chord of length h strays from it by h^2 x 0.65 / (8 Q^2); the latitude
 // bends less. Knots close enough that this stays within a quarter pixel.
@@ -130,8 +132,6 @@ int RowKnotShift(const SphereFrame& f, int32_t q)
     }
     return shift;
 }
-
-} // namespace
 
 int KnotCount(int pairs, int knotShift)
 {

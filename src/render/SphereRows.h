@@ -157,6 +157,8 @@ inline void FillEdgeColumns(uint8_t* out, int outWidth, int bpp)
 // (KnotCount(pairs, shift) of them; the shift is the answer).
 int KnotCount(int pairs, int knotShift);
 int RowKnots(const SphereFrame& f, int k, Knot* knots);
+// The shift of a row whose rays run at distance q (16.16) in front.
+int RowKnotShift(const SphereFrame& f, int32_t q);
 
 // The bilinear sample of a 32-bit picture at c, as the fine rows take it
 // (a crop's too).

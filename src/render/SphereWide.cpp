@@ -1,13 +1,16 @@
 #include "render/SphereWide.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "platform/CpuFeatures.h"
+#include "render/SphereAngles.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORLINDE_SPHERE_WIDE 1
@@ -82,24 +85,39 @@ inline Window PlainWindow(const SphereFrame& f)
     return {f.width, 0, f.height - 1};
 }
 
+// Whole turns added to a stretch's right and left columns (0, W or -W).
+struct Turns {
+    int64_t right = 0, left = 0;
+};
+
+// The turn that brings columns lo .. hi into [0, limit) as the wrap does
+// (one turn added or taken away), or false. Only one turn can: the one that
+// lifts negative columns or lowers those past the last.
+inline bool TurnInto(int64_t lo, int64_t hi, int64_t w, int64_t limit, int64_t* turn)
+{
+    const int64_t t = hi < 0 ? w : (lo >= w ? -w : 0);
+    *turn = t;
+    return lo + t >= 0 && hi + t < limit;
+}
+
 // True when every pair of the first `count` of s samples inside the window,
 // less `margin` columns and rows at its right and top edge (the bilinear
-// neighbours). Columns and rows are monotonic along a stretch, so its ends
-// tell.
-inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin)
+// neighbours), once each side's columns take the turn that wraps them.
+// Columns and rows are monotonic along a stretch, so its ends tell.
+inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
 {
     const Window win = PlainWindow(f);
     const int64_t middle = f.height / 2;
-    for (const int t : {0, count - 1}) {
-        const int64_t off = s.at.off + t * s.stepOff;
-        const int64_t row = middle + ((s.at.lat + t * s.stepLat) >> 16);
-        const int64_t right = f.panColumn + (off >> 16);
-        const int64_t left = f.panColumn + ((-off) >> 16);
-        if (row < win.lowRow || row > win.highRow - margin || right < 0 || left < 0 ||
-            right >= win.columns - margin || left >= win.columns - margin)
-            return false;
-    }
-    return true;
+    const int64_t offEnd = s.at.off + (count - 1) * s.stepOff;
+    const int64_t rowStart = middle + (s.at.lat >> 16);
+    const int64_t rowEnd = middle + ((s.at.lat + (count - 1) * s.stepLat) >> 16);
+    if (std::min(rowStart, rowEnd) < win.lowRow || std::max(rowStart, rowEnd) > win.highRow - margin)
+        return false;
+    const int64_t right0 = f.panColumn + (s.at.off >> 16), right1 = f.panColumn + (offEnd >> 16);
+    const int64_t left0 = f.panColumn + ((-s.at.off) >> 16), left1 = f.panColumn + ((-offEnd) >> 16);
+    const int64_t limit = win.columns - margin;
+    return TurnInto(std::min(right0, right1), std::max(right0, right1), f.width, limit, &turns->right) &&
+           TurnInto(std::min(left0, left1), std::max(left0, left1), f.width, limit, &turns->left);
 }
 
 // True when every pair of a row whose knots are `knots` samples inside the
@@ -260,6 +278,12 @@ struct Walk {
     }
 };
 
+// The low halves of four 64-bit lanes.
+inline __m128i Narrow(__m256i lanes)
+{
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
 // Rows of eight samples, unclamped (Rows) and clamped to the sphere as Locate does.
 inline __m256i Rows(const FrameLanes& v, __m256i lat)
 {
@@ -274,6 +298,17 @@ inline __m256i ClampedRows(const FrameLanes& v, __m256i lat)
 inline __m256i Columns(const FrameLanes& v, __m256i off)
 {
     return _mm256_add_epi32(v.pan, _mm256_srai_epi32(off, 16));
+}
+
+// The pan column with a turn added, in every lane.
+inline __m256i TurnedPan(const SphereFrame& f, int64_t turn)
+{
+    return _mm256_set1_epi32(static_cast<int32_t>(f.panColumn + turn));
+}
+
+inline __m256i ColumnsFrom(__m256i pan, __m256i off)
+{
+    return _mm256_add_epi32(pan, _mm256_srai_epi32(off, 16));
 }
 
 // The picture's line (in pixels) of sphere rows inside the window.
@@ -307,16 +342,18 @@ inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
 }
 
 template <bool InsideWindow, bool Cropped>
-void NumbersStretch(const FrameLanes& v, const Stretch& s, int count, int32_t* numbers)
+void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, int32_t* numbers,
+                    Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
-            StoreNumbers(numbers, j, _mm256_add_epi32(line, Columns(v, walk.off)),
-                         _mm256_add_epi32(line, Columns(v, _mm256_sub_epi32(zero, walk.off))));
+            StoreNumbers(numbers, j, _mm256_add_epi32(line, ColumnsFrom(panRight, walk.off)),
+                         _mm256_add_epi32(line, ColumnsFrom(panLeft, _mm256_sub_epi32(zero, walk.off))));
         } else {
             const __m256i row = ClampedRows(v, walk.lat);
             const __m256i line = LineOf(v, row);
@@ -405,10 +442,11 @@ inline __m256i Odds(__m256i p0145, __m256i p2367)
 // Bilinear samples of eight cells whose right and upper neighbours lie
 // inside the window: each pair of neighbours is one 64-bit load, the upper
 // pair one line before the lower one.
-inline __m256i BilinearInside(const FrameLanes& v, const SphereFrame& f, __m256i line, __m256i off, __m256i rowWeight)
+inline __attribute__((always_inline)) __m256i BilinearInside(const SphereFrame& f, __m256i line, __m256i pan,
+                                                              __m256i off, __m256i rowWeight)
 {
     alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, Columns(v, off)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, ColumnsFrom(pan, off)));
     const uint32_t* low = reinterpret_cast<const uint32_t*>(f.source);
     const uint32_t* high = low - f.sourceStride / 4;
     const __m256i ac0145 = Load4Pairs(low, at[0], at[1], at[4], at[5]);
@@ -452,17 +490,19 @@ inline void StorePairs(uint32_t* middle, int j, __m256i right, __m256i left)
 }
 
 template <bool InsideWindow>
-void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle)
+void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle,
+                     Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
         const __m256i rowWeight = Weight(walk.lat);
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
-            StorePairs(middle, j, BilinearInside(v, f, line, walk.off, rowWeight),
-                       BilinearInside(v, f, line, _mm256_sub_epi32(zero, walk.off), rowWeight));
+            StorePairs(middle, j, BilinearInside(f, line, panRight, walk.off, rowWeight),
+                       BilinearInside(f, line, panLeft, _mm256_sub_epi32(zero, walk.off), rowWeight));
         } else {
             const __m256i row = ClampedRows(v, walk.lat);
             // The row above, or this one at the window's top.
@@ -489,8 +529,9 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
         if (whole > 0) {
-            if (StretchInside(f, s, whole, 1))
-                BilinearStretch<true>(v, f, s, whole, middle);
+            Turns turns;
+            if (StretchInside(f, s, whole, 1, &turns))
+                BilinearStretch<true>(v, f, s, whole, middle, turns);
             else
                 BilinearStretch<false>(v, f, s, whole, middle);
         }
@@ -498,12 +539,82 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
     });
 }
 
+// floor(n 2^28 / d) in four lanes, 0 <= n < d < 2^31. n and d are exact
+// doubles and the quotient is rounded once, to nearest: it never drops below
+// a multiple of 2^-28 under the true one, so the estimate is the floor or one
+// more, which the rest in 64-bit integers tells.
+inline __m128i Ratios(__m128i n, __m128i d)
+{
+    const __m256d quotient = _mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_cvtepi32_pd(d));
+    const __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(quotient, _mm256_set1_pd(268435456.0)));
+    const __m256i rest = _mm256_sub_epi64(_mm256_slli_epi64(_mm256_cvtepu32_epi64(n), 28),
+                                          _mm256_mul_epu32(_mm256_cvtepu32_epi64(q), _mm256_cvtepu32_epi64(d)));
+    // -1 where the rest is negative.
+    return _mm_add_epi32(q, Narrow(_mm256_cmpgt_epi64(_mm256_setzero_si256(), rest)));
+}
+
+// floor(sqrt(x^2 + q^2)) in four lanes, |x| and |q| below 2^29: the double
+// root is within one of it, then put right in 64-bit integers.
+inline __m128i Roots(__m128i x, int32_t q)
+{
+    const __m256d xd = _mm256_cvtepi32_pd(x), qd = _mm256_set1_pd(q);
+    const __m128i r = _mm256_cvttpd_epi32(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(xd, xd), _mm256_mul_pd(qd, qd))));
+    const __m256i x64 = _mm256_cvtepi32_epi64(x);
+    const __m256i v = _mm256_add_epi64(_mm256_mul_epi32(x64, x64), _mm256_set1_epi64x(int64_t{q} * q));
+    __m256i r64 = _mm256_cvtepu32_epi64(r);
+    r64 = _mm256_add_epi64(r64, _mm256_cmpgt_epi64(_mm256_mul_epu32(r64, r64), v));
+    const __m256i up = _mm256_add_epi64(r64, _mm256_set1_epi64x(1));
+    r64 = _mm256_sub_epi64(r64, _mm256_xor_si256(_mm256_cmpgt_epi64(_mm256_mul_epu32(up, up), v),
+                                                 _mm256_set1_epi64x(-1)));
+    return Narrow(r64);
+}
+
+// FineKnots four knots at a time, for rows whose every X, P and Q lies below
+// 2^29 in size and whose Q is not 0: there each arc tangent's octant is
+// FineOctant(|a|, |a| + |b|) and every quotient and root fits 32-bit lanes.
+bool WideKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knots, int count)
+{
+    constexpr int64_t kLimit = int64_t{1} << 29;
+    const int padded = (count + 3) & ~3;
+    auto xAt = [&](int m) { return ((static_cast<int64_t>(m) << shift) * f.stepX24) >> 8; };
+    const int64_t xLast = xAt(padded - 1);
+    if (q == 0 || std::llabs(q) >= kLimit || std::llabs(p) >= kLimit || xLast >= kLimit || xLast <= -kLimit)
+        return false;
+    const __m128i qa = _mm_set1_epi32(std::abs(q)), pa = _mm_set1_epi32(std::abs(p));
+    // In blocks, one step at a time over the block: each step's chain is
+    // short, so the processor overlaps many groups of four.
+    constexpr int kBlock = 64;
+    alignas(16) int32_t xs[kBlock], lambdas[kBlock], roots[kBlock], mus[kBlock];
+    auto at = [](int32_t* a, int i) { return reinterpret_cast<__m128i*>(a + i); };
+    for (int first = 0; first < count; first += kBlock) {
+        const int n = std::min(kBlock, padded - first);
+        for (int i = 0; i < n; ++i)
+            xs[i] = static_cast<int32_t>(xAt(first + i));
+        for (int i = 0; i < n; i += 4) {
+            const __m128i xa = _mm_abs_epi32(_mm_load_si128(at(xs, i)));
+            _mm_store_si128(at(lambdas, i), Ratios(xa, _mm_add_epi32(xa, qa)));
+        }
+        for (int i = 0; i < n; i += 4)
+            _mm_store_si128(at(roots, i), _mm_add_epi32(pa, Roots(_mm_load_si128(at(xs, i)), q)));
+        for (int i = 0; i < n; i += 4)
+            _mm_store_si128(at(mus, i), Ratios(pa, _mm_load_si128(at(roots, i))));
+        for (int i = 0; i < n && first + i < count; ++i) {
+            const int64_t lambda = FineQuadrant(xs[i], q, detail::OctantAt(f.atan, lambdas[i]));
+            // The root is at least |Q|, so above 0.
+            const int64_t mu = FineQuadrant(p, 1, detail::OctantAt(f.atan, mus[i]));
+            knots[first + i].off = ((lambda >> 4) * f.kxFine) >> 26;
+            knots[first + i].lat = ((mu >> 4) * f.kyFine) >> 26;
+        }
+    }
+    return true;
+}
+
 void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers)
 {
     if (RowInside(f, knots, shift, 0)) {
         ForEachStretch(f, knots, shift, [&](const Stretch& s) {
             const int whole = s.count & ~7;
-            NumbersStretch<true, false>(v, s, whole, numbers);
+            NumbersStretch<true, false>(v, f, s, whole, numbers);
             if (whole < s.count)
                 NumbersOneByOne(f, Rest(s, whole), numbers);
         });
@@ -512,18 +623,27 @@ void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, in
     ForEachStretch(f, knots, shift, [&](const Stretch& s) {
         const int whole = s.count & ~7;
         if (whole > 0) {
-            if (StretchInside(f, s, whole, 0))
-                NumbersStretch<true, false>(v, s, whole, numbers);
+            Turns turns;
+            if (StretchInside(f, s, whole, 0, &turns))
+                NumbersStretch<true, false>(v, f, s, whole, numbers, turns);
             else if (f.cropped)
-                NumbersStretch<false, true>(v, s, whole, numbers);
+                NumbersStretch<false, true>(v, f, s, whole, numbers);
             else
-                NumbersStretch<false, false>(v, s, whole, numbers);
+                NumbersStretch<false, false>(v, f, s, whole, numbers);
         }
         NumbersOneByOne(f, Rest(s, whole), numbers);
     });
 }
 
 } // namespace
+
+int WideRowKnots(const SphereFrame& f, int k, Knot* knots)
+{
+    const int shift = RowKnotShift(f, f.rowQ[k]);
+    if (!WideSpansAvailable() || !WideKnots(f, f.rowP[k], f.rowQ[k], shift, knots, KnotCount(f.pairs, shift)))
+        return RowKnots(f, k, knots);
+    return shift;
+}
 
 void DrawWideRows(const SphereFrame& f, int begin, int end)
 {
@@ -536,18 +656,18 @@ void DrawWideRows(const SphereFrame& f, int begin, int end)
     auto out = [&](int k) { return f.buffer + static_cast<ptrdiff_t>(k) * f.stride; };
     if (!nearest) {
         for (int k = begin; k < end; ++k) {
-            BilinearRow(v, f, knots, RowKnots(f, k, knots), out(k));
+            BilinearRow(v, f, knots, WideRowKnots(f, k, knots), out(k));
             FillEdgeColumns(out(k), f.outWidth, 4);
         }
         return;
     }
     int32_t* numbers = scratch.numbers.get();
     int32_t* nextNumbers = numbers + 2 * static_cast<ptrdiff_t>(f.pairs);
-    RowNumbers(v, f, knots, RowKnots(f, begin, knots), numbers);
+    RowNumbers(v, f, knots, WideRowKnots(f, begin, knots), numbers);
     for (int k = begin; k < end; ++k) {
         const bool last = k + 1 == end;
         if (!last)
-            RowNumbers(v, f, knots, RowKnots(f, k + 1, knots), nextNumbers);
+            RowNumbers(v, f, knots, WideRowKnots(f, k + 1, knots), nextNumbers);
         if (f.cropped)
             CopyRow<true>(f, numbers, last ? nullptr : nextNumbers, out(k));
         else
@@ -566,6 +686,8 @@ void DrawWideRows(const SphereFrame& f, int begin, int end)
 #else
 
 bool WideSpansAvailable() { return false; }
+
+int WideRowKnots(const SphereFrame& f, int k, Knot* knots) { return RowKnots(f, k, knots); }
 
 void DrawWideRows(const SphereFrame& f, int begin, int end)
 {

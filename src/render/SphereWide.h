@@ -13,6 +13,9 @@ namespace vorlinde::sphere {
 // True when the processor and the system run the wide kernels.
 bool WideSpansAvailable();
 
+// RowKnots, the same knots, four at a time where the row allows.
+int WideRowKnots(const SphereFrame& f, int k, Knot* knots);
+
 // Draws fine rows [begin, end) of 32-bit pixels, nearest or bilinear, whole
 // or cropped, eight pairs per vector. Stretches that stay inside the picture
 // skip the wrap, the clamp and the crop's mask. Nearest rows take every
