@@ -24,13 +24,6 @@ bool HasSize(const Coverage& c)
     return c.sphereWidth > 0 && c.sphereHeight > 0;
 }
 
-// Draw's pan column: a pan far outside a turn is clamped as there.
-int64_t PanColumn(const Coverage& c, double pan)
-{
-    return TruncClamped(static_cast<double>(c.sphereWidth) * pan * 0.002777777777777778, -kPanColumnLimit,
-                        kPanColumnLimit);
-}
-
 // The picture row of a sphere row counted up from the bottom.
 int64_t PictureRow(const Coverage& c, int64_t pictureHeight, int64_t fromBottom)
 {
@@ -61,8 +54,7 @@ bool ViewPixelToCell(const Coverage& c, int64_t pictureWidth, int64_t pictureHei
     const int halfWidth = view.outWidth >> 1;
     const int halfHeight = view.outHeight / 2;
     const double tanHalfFov = std::tan(DegreesToRadians(view.fov) / 2);
-    const double verticalFov =
-        RadiansToDegrees(2 * std::atan2(static_cast<double>(halfHeight), halfWidth / tanHalfFov));
+    const double verticalFov = FrameVerticalFov(halfWidth, halfHeight, tanHalfFov);
     const double top = std::tan(DegreesToRadians(verticalFov) / 2);
     const double yStep = halfHeight > 0 ? top / halfHeight : 0;
 
@@ -77,22 +69,17 @@ bool ViewPixelToCell(const Coverage& c, int64_t pictureWidth, int64_t pictureHei
 
     const int64_t w = c.sphereWidth;
     const int64_t h = c.sphereHeight;
-    const int64_t panColumn = PanColumn(c, view.pan);
+    const int64_t panColumn = PanColumn(c.sphereWidth, view.pan);
     int64_t off = 0, fromBottom = 0;
     if (w <= static_cast<int64_t>(kClassicMaxColumns)) {
         // The classic loops' own integer steps, so the answer is the drawn cell.
-        const int pairs = halfWidth > 0 ? halfWidth : 1;
-        const int32_t stepLimit = INT32_MAX / pairs;
-        const int32_t stepX =
-            halfWidth > 0
-                ? static_cast<int32_t>(TruncClamped(tanHalfFov / halfWidth * 65535 + 0.5, -stepLimit, stepLimit))
-                : 0;
+        const int32_t stepX = ClassicStepX(tanHalfFov, halfWidth, halfWidth > 0 ? halfWidth : 1);
         const int32_t rayP = TruncToInt32(p * 65536 + 0.5);
         const int32_t rayQ = TruncToInt32(q * 65536 + 0.5);
         const int32_t x = static_cast<int32_t>(int64_t{stepX} * j);
         const Tables& tables = SharedTables();
-        const int64_t kx = static_cast<int64_t>((w - 1) * kInverseTwoPi * 256 + 0.5);
-        const int64_t ky = static_cast<int64_t>((h - 1) * kInversePi * 256 + 0.5);
+        const int64_t kx = ColumnsPerRadian(w, 256);
+        const int64_t ky = RowsPerRadian(h, 256);
         off = static_cast<int64_t>(FixAtan2(tables.atan, x, rayQ) / 4096) * kx;
         const int64_t a = std::abs(x >> 8);
         const int64_t b = std::abs(rayQ >> 8);
@@ -121,7 +108,7 @@ bool AnglesToCell(const Coverage& c, int64_t pictureHeight, double pan, double t
     if (!HasSize(c) || !std::isfinite(pan) || !std::isfinite(tilt))
         return false;
     const int64_t w = c.sphereWidth;
-    int64_t column = PanColumn(c, pan) % w;
+    int64_t column = PanColumn(c.sphereWidth, pan) % w;
     if (column < 0)
         column += w;
     *x = column;

@@ -151,7 +151,7 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
     fov = fovDegrees;
     const int halfHeight = outHeight / 2;
     const double tanHalfFov = std::tan(DegreesToRadians(fov) / 2);
-    verticalFov = RadiansToDegrees(2 * std::atan2(static_cast<double>(halfHeight), halfWidth / tanHalfFov));
+    verticalFov = sphere::FrameVerticalFov(halfWidth, halfHeight, tanHalfFov);
 
     if (depth != 16 && depth != 24 && depth != 32) {
         return kRenderOk;
@@ -212,30 +212,21 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
     f.pictureWidth = image->width;
     f.pictureHeight = image->height;
     f.rowsBelow = coverage.rowsBelow;
-    // Pan as whole image columns; a pan far outside a turn lands on the
-    // clamped columns of the wrap rule instead of overflowing.
-    f.panColumn = TruncClamped(static_cast<double>(w) * pan * 0.002777777777777778, -(int64_t{1} << 40),
-                               int64_t{1} << 40);
+    f.panColumn = sphere::PanColumn(w, pan);
     f.panColumns = f.panColumn * 65536;
     const bool fine = static_cast<uint32_t>(w) > sphere::kClassicMaxColumns;
     if (!fine) {
-        // One output pixel step on the view plane at distance 1, in 16.16.
-        // Bounded so that x, which grows by it across a half row, stays
-        // within 32 bits (only a field within a hair of 180 degrees gets near).
-        const int32_t stepLimit = INT32_MAX / pairs;
-        f.stepX = halfWidth > 0
-            ? static_cast<int32_t>(TruncClamped(tanHalfFov / halfWidth * 65535 + 0.5, -stepLimit, stepLimit))
-            : 0;
-        f.kx = static_cast<int64_t>((w - 1) * 0.15915494309188485 * 256 + 0.5);
-        f.ky = static_cast<int64_t>((h - 1) * 0.318309886183769708 * 256 + 0.5);
+        f.stepX = sphere::ClassicStepX(tanHalfFov, halfWidth, pairs);
+        f.kx = sphere::ColumnsPerRadian(w, 256);
+        f.ky = sphere::RowsPerRadian(h, 256);
     } else {
         // The same pitch with 24 fraction bits; bounded so that X stays below
         // 2^31 up to the last knot.
         const int64_t stepLimit = (int64_t{1} << 39) / (pairs + sphere::kMaxKnotSpacing);
         f.stepX24 = halfWidth > 0 ? TruncClamped(tanHalfFov / halfWidth * 16777216.0 + 0.5, -stepLimit, stepLimit)
                                   : 0;
-        f.kxFine = static_cast<int64_t>((w - 1) * 0.15915494309188485 * 65536 + 0.5);
-        f.kyFine = static_cast<int64_t>((h - 1) * 0.318309886183769708 * 65536 + 0.5);
+        f.kxFine = sphere::ColumnsPerRadian(w, 65536);
+        f.kyFine = sphere::RowsPerRadian(h, 65536);
         f.pitch = std::fabs(static_cast<double>(f.stepX24)) / 16777216.0;
         f.pixelsPerRadian = std::max(f.kxFine, f.kyFine) / 65536.0;
         f.knotShift = sphere::kMaxKnotShift;

@@ -13,7 +13,8 @@ namespace vorlinde {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPi / 180;
 // Bisection steps: far below a pixel for any frame width.
 constexpr int kSolveSteps = 60;
 
@@ -200,11 +201,12 @@ bool OnViewPlane(const SphereView& frame, const HotspotPlace& place, double* rig
     return true;
 }
 
-// The view pixel a place is drawn at; false when it is not in the frame.
-bool PlaceInView(const SphereView& frame, const HotspotPlace& place, double* x, double* y)
+// The view pixel a place is drawn at and its distance along the view's axis;
+// false when it is not in the frame.
+bool PlaceInView(const SphereView& frame, const HotspotPlace& place, double* x, double* y, double* depth)
 {
-    double right = 0, down = 0, depth = 0;
-    if (!UsableFrame(frame) || !OnViewPlane(frame, place, &right, &down, &depth))
+    double right = 0, down = 0;
+    if (!UsableFrame(frame) || !OnViewPlane(frame, place, &right, &down, depth))
         return false;
     const double column = (frame.width >> 1) + right;
     const double row = frame.height / 2 + down;
@@ -223,13 +225,12 @@ std::vector<HotspotSpot> HotspotsInView(const SphereView& frame, const std::vect
     for (size_t i = 0; i < places.size(); ++i) {
         HotspotSpot spot;
         spot.index = int(i);
-        if (!PlaceInView(frame, places[i], &spot.x, &spot.y))
+        double depth = 1;
+        if (!PlaceInView(frame, places[i], &spot.x, &spot.y, &depth))
             continue;
-        double right = 0, down = 0, depth = 1;
-        OnViewPlane(frame, places[i], &right, &down, &depth);
         // Half the sprite's 24 rows as an angle, times the screen pixels per
         // radian across the line of sight where it stands.
-        const double halfAngle = CHotspot::kSpriteSize / 2.0 * 3.14159265358979323846 / (frame.poleRows - 1);
+        const double halfAngle = CHotspot::kSpriteSize / 2.0 * kPi / (frame.poleRows - 1);
         spot.halfSize = halfAngle * (frame.width >> 1) / std::tan(frame.fov / 2 * kRadiansPerDegree) / depth;
         spots.push_back(spot);
     }
