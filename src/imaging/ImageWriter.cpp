@@ -121,14 +121,6 @@ void DeflateStrip(const uint8_t* pixels, int width, int stride, int depth, int f
     strip.ok = ok;
 }
 
-void AppendBe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
 // One chunk: length, type, data, and the CRC of type and data.
 bool WriteChunk(platform::CAtomicFile& file, const char* type, const uint8_t* data, size_t size)
 {

@@ -45,4 +45,13 @@ void AppendLe32(Bytes& out, uint32_t value)
         out.push_back(static_cast<Byte>((value >> (8 * i)) & 0xFF));
 }
 
+// The one big-endian writer: PNG's chunk fields.
+template <class Bytes>
+void AppendBe32(Bytes& out, uint32_t value)
+{
+    using Byte = typename Bytes::value_type;
+    for (int i = 3; i >= 0; --i)
+        out.push_back(static_cast<Byte>((value >> (8 * i)) & 0xFF));
+}
+
 } // namespace vorlinde
