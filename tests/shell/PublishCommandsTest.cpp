@@ -21,6 +21,7 @@
 
 #include "imaging/PackageReader.h"
 #include "platform/Executable.h"
+#include "platform/LittleEndian.h"
 #include "resources/ResourceIds.h"
 #include "scene/SceneNode.h"
 #include "shell/CommandTable.h"
@@ -270,7 +271,16 @@ TEST_F(PublishCommands, ADamagedPackageEndsWithOneMessageAndStatusOne)
     ASSERT_TRUE(Run(res::kCmdExportPackage));
     std::string bytes = Slurp(chosen);
     ASSERT_GT(bytes.size(), 100u);
-    const std::size_t positions[] = {10, bytes.size() / 3, bytes.size() - 4};
+    // Damage what the viewer checks before it runs anything of the package: a
+    // stub check byte, the first entry's length and the trailer. A flipped byte
+    // in the stub's own code may stop the program before it can check anything,
+    // depending on where the build put its code.
+    const auto* trailer = reinterpret_cast<const uint8_t*>(bytes.data() + bytes.size() - kPackageTrailerSize);
+    const std::size_t checks = std::size_t(LoadLe32Signed(trailer));
+    const std::size_t entries = std::size_t(LoadLe32Signed(trailer + 4));
+    ASSERT_LT(checks, entries);
+    ASSERT_LT(entries, bytes.size() - kPackageTrailerSize);
+    const std::size_t positions[] = {checks + (entries - checks) / 2, entries + 8, bytes.size() - 4};
     for (std::size_t at : positions) {
         std::string damaged = bytes;
         damaged[at] = char(damaged[at] ^ 0x40);
