@@ -2,53 +2,74 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
+#include <sys/types.h>
 
 #include "imaging/ChunkChecksum.h"
+#include "platform/ByteSource.h"
 
 namespace vorlinde {
 
 namespace {
 
-// Length of a seekable stream, or -1.
-int64_t StreamLength(std::FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        return -1;
-    }
-    const long length = std::ftell(file);
-    return length < 0 ? -1 : length;
-}
+struct Trailer {
+    int32_t checkOffset = 0, entriesOffset = 0, count = 0, magic = 0;
+};
 
-bool SeekTo(std::FILE* file, int64_t position) {
-    return position >= 0 && position <= std::numeric_limits<long>::max() &&
-           std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
-}
+struct EntryHeader {
+    int32_t id = 0, headerSize = 0, length = 0, checkCount = 0;
+};
 
-bool ReadExact(std::FILE* file, uint8_t* bytes, size_t count) {
-    return std::fread(bytes, 1, count, file) == count;
-}
-
-// Reads `count` little-endian values ending `fromEnd` bytes before the end.
-bool ReadTail(std::FILE* file, int64_t length, int fromEnd, int32_t* values, int count) {
-    uint8_t bytes[kPackageTrailerSize];
-    if (!SeekTo(file, length - fromEnd) || !ReadExact(file, bytes, static_cast<size_t>(count) * 4)) {
+// Four little-endian fields at `offset`.
+bool ReadFields(const CByteSource& package, uint64_t offset, int32_t* fields) {
+    uint8_t bytes[16];
+    if (!package.Read(offset, bytes, sizeof bytes)) {
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        values[i] = LoadLe32Signed(bytes + 4 * i);
+    for (int i = 0; i < 4; ++i) {
+        fields[i] = LoadLe32Signed(bytes + 4 * i);
     }
     return true;
 }
 
-// Reads `length` bytes from the stream's position, one XOR byte per chunk,
-// and compares them with the check bytes stored right after them.
-bool ChecksMatch(std::FILE* file, int64_t length, size_t chunkSize, uint8_t* chunk) {
+// The trailer, once the file is long enough to hold more than it.
+bool ReadTrailer(const CByteSource& package, Trailer& trailer) {
+    int32_t fields[4];
+    if (package.Size() <= static_cast<uint64_t>(kPackageTrailerSize) ||
+        !ReadFields(package, package.Size() - kPackageTrailerSize, fields)) {
+        return false;
+    }
+    trailer = {fields[0], fields[1], fields[2], fields[3]};
+    return true;
+}
+
+// The header at `position`, which must end by `entriesEnd` (the trailer).
+bool ReadEntryHeader(const CByteSource& package, int64_t position, int64_t entriesEnd, EntryHeader& header) {
+    int32_t fields[4];
+    if (position < 0 || position + kPackageEntryHeaderSize > entriesEnd ||
+        !ReadFields(package, static_cast<uint64_t>(position), fields)) {
+        return false;
+    }
+    header = {fields[0], fields[1], fields[2], fields[3]};
+    return true;
+}
+
+// Where the entry at `position` ends; its length and check count are taken
+// as 32-bit values, so the sum cannot wrap in 64 bits.
+int64_t EntryEnd(int64_t position, const EntryHeader& header) {
+    return position + kPackageEntryHeaderSize + header.length + header.checkCount;
+}
+
+// Reads `length` bytes from `offset`, one XOR byte per chunk, and compares
+// them with the check bytes stored right after them.
+bool ChecksMatch(const CByteSource& package, int64_t offset, int64_t length, size_t chunkSize, uint8_t* chunk) {
+    CByteStream stream(package.Slice(static_cast<uint64_t>(offset), static_cast<uint64_t>(length) +
+                                         static_cast<uint64_t>(PackageCheckCount(length, static_cast<int>(chunkSize)))));
     CChunkChecksum computed;
     for (int64_t done = 0; done < length;) {
         const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), length - done));
-        if (!ReadExact(file, chunk, n) || !computed.Add(chunk, n)) {
+        if (!stream.Read(chunk, n) || !computed.Add(chunk, n)) {
             return false;
         }
         done += static_cast<int64_t>(n);
@@ -56,7 +77,7 @@ bool ChecksMatch(std::FILE* file, int64_t length, size_t chunkSize, uint8_t* chu
     const uint8_t* expected = computed.Data();
     for (size_t done = 0; done < computed.Length();) {
         const size_t n = std::min(chunkSize, computed.Length() - done);
-        if (!ReadExact(file, chunk, n) || std::memcmp(chunk, expected + done, n) != 0) {
+        if (!stream.Read(chunk, n) || std::memcmp(chunk, expected + done, n) != 0) {
             return false;
         }
         done += n;
@@ -64,82 +85,72 @@ bool ChecksMatch(std::FILE* file, int64_t length, size_t chunkSize, uint8_t* chu
     return true;
 }
 
+std::unique_ptr<uint8_t[]> ChunkBuffer(int chunkSize) {
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(chunkSize)]);
+}
+
+// The trailer of a package whose stub's check bytes match, read into `trailer`.
+bool VerifyStub(const CByteSource& package, int chunkSize, Trailer& trailer) {
+    if (chunkSize <= 0 || !ReadTrailer(package, trailer)) {
+        return false;
+    }
+    if (trailer.checkOffset <= 0 || trailer.magic != kPackageMagic || trailer.count <= 0 || trailer.entriesOffset <= 0) {
+        return false;
+    }
+    // The stub and its check bytes must both be inside the file; reading them
+    // would hit the end anyway, this only says so before any work is done.
+    const int64_t storedCount = PackageCheckCount(trailer.checkOffset, chunkSize);
+    if (static_cast<uint64_t>(trailer.checkOffset) + static_cast<uint64_t>(storedCount) > package.Size()) {
+        return false;
+    }
+    const std::unique_ptr<uint8_t[]> chunk = ChunkBuffer(chunkSize);
+    // The stored check bytes follow the stub directly.
+    return chunk && ChecksMatch(package, 0, trailer.checkOffset, static_cast<size_t>(chunkSize), chunk.get());
+}
+
 } // namespace
 
 CPackageReader::CPackageReader(int chunkSize) : chunkSize_(chunkSize) {}
 
 int CPackageReader::Verify(std::FILE* file) const {
-    if (file == nullptr || chunkSize_ <= 0) {
-        return 0;
-    }
-    const int64_t length = StreamLength(file);
-    if (length <= kPackageTrailerSize) {
-        return 0;
-    }
-    int32_t trailer[4];
-    if (!ReadTail(file, length, kPackageTrailerSize, trailer, 4)) {
-        return 0;
-    }
-    const int32_t checkOffset = trailer[0];
-    const int32_t entriesOffset = trailer[1];
-    const int32_t count = trailer[2];
-    if (checkOffset <= 0 || trailer[3] != kPackageMagic || count <= 0 || entriesOffset <= 0) {
-        return 0;
-    }
-    // The stub and its check bytes must both be inside the file; reading them
-    // would hit the end anyway, this only says so before any work is done.
-    const int64_t storedCount = PackageCheckCount(checkOffset, chunkSize_);
-    if (static_cast<int64_t>(checkOffset) + storedCount > length) {
-        return 0;
-    }
-
-    const size_t chunkSize = static_cast<size_t>(chunkSize_);
-    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[chunkSize]);
-    if (!chunk || !SeekTo(file, 0)) {
-        return 0;
-    }
-    // The stored check bytes follow the stub directly.
-    return ChecksMatch(file, checkOffset, chunkSize, chunk.get()) ? 1 : 0;
+    Trailer trailer;
+    return file != nullptr && VerifyStub(CByteSource::FromFile(file), chunkSize_, trailer) ? 1 : 0;
 }
 
 int CPackageReader::VerifyEntries(std::FILE* file) const {
-    if (Verify(file) != 1) {
+    if (file == nullptr) {
         return 0;
     }
-    const int64_t fileLength = StreamLength(file);
-    int32_t trailer[4];
-    if (!ReadTail(file, fileLength, kPackageTrailerSize, trailer, 4)) {
+    const CByteSource package = CByteSource::FromFile(file);
+    Trailer trailer;
+    if (!VerifyStub(package, chunkSize_, trailer)) {
         return 0;
     }
-    const int64_t stubChecksEnd = static_cast<int64_t>(trailer[0]) + PackageCheckCount(trailer[0], chunkSize_);
-    const int64_t entriesEnd = fileLength - kPackageTrailerSize;
-    if (trailer[1] != stubChecksEnd) {
+    const int64_t stubChecksEnd = static_cast<int64_t>(trailer.checkOffset) + PackageCheckCount(trailer.checkOffset, chunkSize_);
+    const int64_t entriesEnd = static_cast<int64_t>(package.Size()) - kPackageTrailerSize;
+    if (trailer.entriesOffset != stubChecksEnd) {
         return 0;
     }
-    const size_t chunkSize = static_cast<size_t>(chunkSize_);
-    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[chunkSize]);
+    const std::unique_ptr<uint8_t[]> chunk = ChunkBuffer(chunkSize_);
     if (!chunk) {
         return 0;
     }
-    int64_t position = trailer[1];
-    for (int32_t i = 0; i < trailer[2]; ++i) {
-        uint8_t header[kPackageEntryHeaderSize];
-        if (position + kPackageEntryHeaderSize > entriesEnd || !SeekTo(file, position) ||
-            !ReadExact(file, header, sizeof header)) {
+    int64_t position = trailer.entriesOffset;
+    for (int32_t i = 0; i < trailer.count; ++i) {
+        EntryHeader header;
+        if (!ReadEntryHeader(package, position, entriesEnd, header)) {
             return 0;
         }
-        const int32_t headerSize = LoadLe32Signed(header + 4);
-        const int32_t dataLength = LoadLe32Signed(header + 8);
-        const int32_t checkCount = LoadLe32Signed(header + 12);
-        if (headerSize != kPackageEntryHeaderSize || dataLength <= 0 ||
-            (checkCount != 0 && checkCount != PackageCheckCount(dataLength, chunkSize_))) {
+        if (header.headerSize != kPackageEntryHeaderSize || header.length <= 0 ||
+            (header.checkCount != 0 && header.checkCount != PackageCheckCount(header.length, chunkSize_))) {
             return 0;
         }
-        const int64_t next = position + kPackageEntryHeaderSize + dataLength + checkCount;
+        const int64_t next = EntryEnd(position, header);
         if (next > entriesEnd) {
             return 0;
         }
-        if (checkCount > 0 && !ChecksMatch(file, dataLength, chunkSize, chunk.get())) {
+        if (header.checkCount > 0 &&
+            !ChecksMatch(package, position + kPackageEntryHeaderSize, header.length, static_cast<size_t>(chunkSize_), chunk.get())) {
             return 0;
         }
         position = next;
@@ -151,47 +162,38 @@ int CPackageReader::LocateEntry(std::FILE* file, int index, int32_t* length, int
     if (file == nullptr || index < 0) {
         return 0;
     }
-    const int64_t fileLength = StreamLength(file);
-    if (fileLength <= 12) {
-        return 0;
-    }
-    int32_t tail[3];
-    if (!ReadTail(file, fileLength, 12, tail, 3)) {
-        return 0;
-    }
-    const int32_t entriesOffset = tail[0];
-    const int32_t count = tail[1];
-    if (tail[2] != kPackageMagic || count <= 0 || entriesOffset <= 0 || index >= count) {
+    const CByteSource package = CByteSource::FromFile(file);
+    Trailer trailer;
+    if (!ReadTrailer(package, trailer) || trailer.magic != kPackageMagic || trailer.count <= 0 ||
+        trailer.entriesOffset <= 0 || index >= trailer.count) {
         return 0;
     }
     // Entries lie between entriesOffset and the trailer. Each one walked must
     // have a positive length and fit there, so the walk only moves forward and
     // ends within the file whatever the headers claim.
-    const int64_t entriesEnd = fileLength - kPackageTrailerSize;
-    int64_t position = entriesOffset;
+    const int64_t entriesEnd = static_cast<int64_t>(package.Size()) - kPackageTrailerSize;
+    int64_t position = trailer.entriesOffset;
     for (int i = 0;; ++i) {
-        uint8_t header[kPackageEntryHeaderSize];
-        if (position + kPackageEntryHeaderSize > entriesEnd || !SeekTo(file, position) ||
-            !ReadExact(file, header, sizeof header)) {
+        EntryHeader header;
+        if (!ReadEntryHeader(package, position, entriesEnd, header) || header.length <= 0 || header.checkCount < 0) {
             return 0;
         }
-        const int32_t dataLength = LoadLe32Signed(header + 8);
-        const int32_t checkCount = LoadLe32Signed(header + 12);
-        if (dataLength <= 0 || checkCount < 0) {
-            return 0;
-        }
-        const int64_t next = position + kPackageEntryHeaderSize + dataLength + checkCount;
+        const int64_t next = EntryEnd(position, header);
         if (next > entriesEnd) {
             return 0;
         }
         if (i == index) {
+            // The stream stands at the entry's first data byte.
+            if (fseeko(file, static_cast<off_t>(position + kPackageEntryHeaderSize), SEEK_SET) != 0) {
+                return 0;
+            }
             if (length != nullptr) {
-                *length = dataLength;
+                *length = header.length;
             }
             if (id != nullptr) {
-                *id = LoadLe32Signed(header);
+                *id = header.id;
             }
-            return 1;  // the stream stands right after the header
+            return 1;
         }
         position = next;
     }

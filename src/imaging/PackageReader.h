@@ -9,6 +9,7 @@ namespace vorlinde {
 
 // Checks a package and finds its entries by position, on a stream opened for
 // binary reading (the caller opens and closes it; the position is changed).
+// The stream must be able to seek: a pipe is refused.
 //
 // Every value taken from the file is checked against the file's own length
 // before it is used: a damaged or hostile file gives 0, and nothing here

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ByteSource.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileHandle.h"
 
@@ -31,11 +31,8 @@ bool Why(std::string* why, const char* text)
     return false;
 }
 
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-// Gathers the packet from APP1 segments. `next(buffer, count)` reads bytes.
-template <class Reader>
-std::string GatherXmp(Reader& reader, std::string* why)
+// Gathers the packet from the APP1 segments the stream holds.
+std::string GatherXmp(CByteStream& reader, std::string* why)
 {
     uint8_t head[2];
     if (!reader.Read(head, 2) || head[0] != 0xFF || head[1] != 0xD8) {
@@ -66,7 +63,7 @@ std::string GatherXmp(Reader& reader, std::string* why)
         uint8_t lengthBytes[2];
         if (!reader.Read(lengthBytes, 2))
             break;
-        const std::size_t length = std::size_t(lengthBytes[0]) << 8 | lengthBytes[1];
+        const std::size_t length = LoadBe16(lengthBytes);
         if (length < 2)
             break;
         if (code != 0xE1) {
@@ -85,7 +82,7 @@ std::string GatherXmp(Reader& reader, std::string* why)
                    std::memcmp(segment.data(), kExtendedName, extendedName) == 0) {
             const uint8_t* p = segment.data() + extendedName;
             const std::string guid(reinterpret_cast<const char*>(p), kGuidBytes);
-            const uint32_t fullLength = Be32(p + kGuidBytes), offset = Be32(p + kGuidBytes + 4);
+            const uint32_t fullLength = LoadBe32(p + kGuidBytes), offset = LoadBe32(p + kGuidBytes + 4);
             const std::size_t dataLength = segment.size() - extendedName - kGuidBytes - 8;
             if (extendedGuid.empty()) {
                 extendedGuid = guid;
@@ -111,34 +108,6 @@ std::string GatherXmp(Reader& reader, std::string* why)
         xmp += bytes;
     return xmp;
 }
-
-struct FileReader {
-    std::FILE* file;
-    bool Read(uint8_t* out, std::size_t n) { return n == 0 || std::fread(out, 1, n, file) == n; }
-    bool Skip(std::size_t n) { return std::fseek(file, long(n), SEEK_CUR) == 0; }
-};
-
-struct MemoryReader {
-    const uint8_t* bytes;
-    std::size_t size, at = 0;
-    bool Read(uint8_t* out, std::size_t n)
-    {
-        if (n > size - at)
-            return false;
-        if (n == 0)
-            return true;  // an empty segment: nothing to copy, and no buffer to copy into
-        std::memcpy(out, bytes + at, n);
-        at += n;
-        return true;
-    }
-    bool Skip(std::size_t n)
-    {
-        if (n > size - at)
-            return false;
-        at += n;
-        return true;
-    }
-};
 
 // The value of property `name` ("GPano:ProjectionType"), as an attribute or
 // an element; false when absent.
@@ -241,14 +210,14 @@ std::string ReadJpegXmp(const std::string& path, std::string* why)
         Why(why, "cannot open the file");
         return {};
     }
-    FileReader reader{file.get()};
-    return GatherXmp(reader, why);
+    CByteStream stream = CByteStream::FromFile(file.get());
+    return GatherXmp(stream, why);
 }
 
 std::string ReadJpegXmp(const uint8_t* bytes, std::size_t size, std::string* why)
 {
-    MemoryReader reader{bytes, bytes ? size : 0};
-    return GatherXmp(reader, why);
+    CByteStream stream = CByteStream::FromMemory(bytes, bytes ? size : 0);
+    return GatherXmp(stream, why);
 }
 
 PanoramaMetadata ParsePanoramaXmp(std::string_view xmp, std::string* why)

@@ -6,7 +6,7 @@ namespace vorlinde {
 
 // Little-endian field access on raw bytes, whatever the host order: the one
 // place file formats (bitmaps, packages, world files, resources) read and
-// write their integers.
+// write their integers. JPEG's and PNG's big-endian fields are at the end.
 inline uint16_t LoadLe16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -45,7 +45,17 @@ void AppendLe32(Bytes& out, uint32_t value)
         out.push_back(static_cast<Byte>((value >> (8 * i)) & 0xFF));
 }
 
-// The one big-endian writer: PNG's chunk fields.
+// The big-endian fields: JPEG's segments read them, PNG's chunks write them.
+inline uint16_t LoadBe16(const uint8_t* p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+inline uint32_t LoadBe32(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
 template <class Bytes>
 void AppendBe32(Bytes& out, uint32_t value)
 {
