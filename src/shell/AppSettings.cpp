@@ -2,16 +2,22 @@
 
 namespace vorlinde::shell {
 
+DesktopPreferences::DesktopPreferences()
+{
+    for (const DesktopSetting& setting : kDesktopSettings)
+        this->*setting.field = setting.stored.defaultValue;
+}
+
 void ReadDesktopPreferences(const platform::ISettings& store, DesktopPreferences& prefs)
 {
-    prefs.wheelZoom = platform::ReadSetting(store, settings::kWheelZoom) != 0 ? 1 : 0;
-    prefs.showAbout = platform::ReadSetting(store, settings::kShowAbout) != 0 ? 1 : 0;
+    for (const DesktopSetting& setting : kDesktopSettings)
+        prefs.*setting.field = platform::ReadSetting(store, setting.stored) != 0 ? 1 : 0;
 }
 
 void WriteDesktopPreferences(platform::ISettings& store, const DesktopPreferences& prefs)
 {
-    platform::WriteSetting(store, settings::kWheelZoom, prefs.wheelZoom);
-    platform::WriteSetting(store, settings::kShowAbout, prefs.showAbout);
+    for (const DesktopSetting& setting : kDesktopSettings)
+        platform::WriteSetting(store, setting.stored, prefs.*setting.field);
 }
 
 } // namespace vorlinde::shell

@@ -8,10 +8,8 @@ namespace vorlinde::shell {
 namespace settings {
 
 // The viewer's preferences (CPreferences) have their own table,
-// kPreferenceSettings in tour/PreferenceSettings.h.
-// The desktop's own habits, beside the viewer's preferences.
-inline constexpr platform::IntSetting kWheelZoom{"Settings", "WheelZoom", 1};
-inline constexpr platform::IntSetting kShowAbout{"Settings", "ShowAbout", 1};
+// kPreferenceSettings in tour/PreferenceSettings.h; the desktop's own habits
+// theirs, kDesktopSettings below.
 // Where the file dialogs start; may name a file, which the dialog then selects.
 inline constexpr platform::StringSetting kOpenDir{"FileOpenDialog", "OpenDir", "."};
 // The maker's upgrade page, opened by the Help menu's upgrade entry; the
@@ -32,8 +30,23 @@ inline constexpr const char* kRecentFileGroup = "Recent File List";
 // Preferences of the viewer as a desktop program, kept beside CPreferences:
 // the wheel zooms the view, the about box shows at start.
 struct DesktopPreferences {
-    int wheelZoom = 1;
-    int showAbout = 1;
+    // Every field at its setting's default.
+    DesktopPreferences();
+
+    int wheelZoom;
+    int showAbout;
+};
+
+// One desktop preference: its key and default, and its field. Each is a check
+// box, stored as 0 or 1; reading takes any other value as 1.
+struct DesktopSetting {
+    platform::IntSetting stored;
+    int DesktopPreferences::*field;
+};
+
+inline constexpr DesktopSetting kDesktopSettings[] = {
+    {{"Settings", "WheelZoom", 1}, &DesktopPreferences::wheelZoom},
+    {{"Settings", "ShowAbout", 1}, &DesktopPreferences::showAbout},
 };
 
 void ReadDesktopPreferences(const platform::ISettings& store, DesktopPreferences& prefs);

@@ -90,14 +90,12 @@ void CdlgPreferences::CopyTo(CPreferences& prefs) const
 
 void CdlgPreferences::FillFrom(const DesktopPreferences& prefs)
 {
-    wheelZoom = prefs.wheelZoom;
-    showAbout = prefs.showAbout;
+    desktop = prefs;
 }
 
 void CdlgPreferences::CopyTo(DesktopPreferences& prefs) const
 {
-    prefs.wheelZoom = wheelZoom;
-    prefs.showAbout = showAbout;
+    prefs = desktop;
 }
 
 bool CdlgPreferences::OnInitDialog()
@@ -138,16 +136,15 @@ void CdlgPreferences::DoDataExchange(CDataExchange& dx)
             break;
         }
     }
-    dx.Check(res::kCtlPrefsWheelZoom, wheelZoom);
-    dx.Check(res::kCtlPrefsShowAbout, showAbout);
+    dx.Check(res::kCtlPrefsWheelZoom, desktop.wheelZoom);
+    dx.Check(res::kCtlPrefsShowAbout, desktop.showAbout);
 }
 
 void CdlgPreferences::OnDefaults()
 {
     for (const Binding& binding : kBindings)
         this->*binding.member = binding.FromStored(binding.Setting().stored.defaultValue);
-    const DesktopPreferences defaults;
-    FillFrom(defaults);
+    desktop = DesktopPreferences();
     UpdateData(false);
 }
 

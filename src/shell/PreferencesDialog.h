@@ -38,8 +38,8 @@ public:
     int spinSpeed = 0;
     int zoomSpeed = 0;
     int wideView = 0;
-    int wheelZoom = 1;
-    int showAbout = 1;
+    // The wheel and the about box; their defaults until FillFrom.
+    DesktopPreferences desktop;
 
 protected:
     bool OnInitDialog() override;
