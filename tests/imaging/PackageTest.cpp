@@ -13,6 +13,7 @@
 #include "imaging/PackageBuilder.h"
 #include "imaging/PackageBytes.h"
 #include "imaging/PackageReader.h"
+#include "support/PipeHolding.h"
 
 namespace vorlinde {
 namespace {
@@ -473,6 +474,23 @@ TEST(PackageReader, EveryCutOfThePackageIsRefused) {
         }
         EXPECT_EQ(size, -1);
     }
+}
+
+// A pipe has no end to find the trailer by: even a sound package through one
+// is refused, before anything is read from it.
+TEST(PackageReader, APipeIsRefused) {
+    const Bytes good = ExamplePackage();
+    const test::FilePtr pipe(test::PipeHolding(std::string(good.begin(), good.end())));
+    ASSERT_TRUE(pipe);
+    CPackageReader reader;
+    int32_t value = -1;
+    EXPECT_EQ(reader.Verify(pipe.get()), 0);
+    EXPECT_EQ(reader.VerifyEntries(pipe.get()), 0);
+    EXPECT_EQ(reader.SeekEntry(pipe.get(), 0), 0);
+    EXPECT_EQ(reader.EntrySize(pipe.get(), 0, &value), 0);
+    EXPECT_EQ(reader.EntryId(pipe.get(), 0, &value), 0);
+    EXPECT_EQ(value, -1);
+    EXPECT_EQ(ReadAt(pipe.get(), good.size()), good);
 }
 
 TEST(PackageReader, RefusesMissingArguments) {

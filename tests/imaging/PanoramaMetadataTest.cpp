@@ -2,6 +2,7 @@
 // 360-degree cameras write, placed into real JPEG files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,34 @@ TEST(PanoramaMetadata, ReadFromAFile)
     const std::string path = folder.Write("pano.jpg", JpegWith({Segment(kStandard, Packet("GPano:ProjectionType=\"equirectangular\""))}));
     EXPECT_EQ(ReadPanoramaMetadata(path).projection, PanoramaMetadata::kSphere);
     EXPECT_EQ(ReadPanoramaMetadata((folder / "missing.jpg").string()).projection, PanoramaMetadata::kUnknown);
+
+    // A file is read in pieces: an extended packet whose parts straddle them,
+    // behind a segment that is skipped past a whole piece, reads as from memory,
+    // and so does the same file cut short inside a part.
+    const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
+    const std::string whole = Packet("GPano:ProjectionType=\"cylindrical\"" + std::string(200000, ' '));
+    Bytes skipped = {0xFF, 0xE2, 0xFF, 0xFF};
+    skipped.resize(0xFFFF + 2, 0x5A);
+    std::vector<Bytes> segments = {skipped, Segment(kStandard, Packet("xmpNote:HasExtendedXMP=\"" + guid + "\""))};
+    for (std::size_t at = 0; at < whole.size(); at += 60000)
+        segments.push_back(ExtendedPart(guid, whole, at, std::min<std::size_t>(60000, whole.size() - at)));
+    const Bytes longFile = JpegWith(segments);
+    const std::string longPath = folder.Write("long.jpg", longFile);
+    EXPECT_EQ(ReadPanoramaMetadata(longPath).projection, PanoramaMetadata::kCylinder);
+    const std::size_t standardAt = 2 + skipped.size();
+    const struct {
+        std::size_t length;
+        bool found;
+    } cuts[] = {{longFile.size(), true}, {standardAt + 10, false}, {140000, true}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.length);
+        const Bytes bytes(longFile.begin(), longFile.begin() + std::ptrdiff_t(cut.length));
+        std::string fromFile, fromMemory;
+        const std::string xmp = ReadJpegXmp(folder.Write("cut.jpg", bytes), &fromFile);
+        EXPECT_EQ(xmp, ReadJpegXmp(bytes.data(), bytes.size(), &fromMemory));
+        EXPECT_EQ(fromFile, fromMemory);
+        EXPECT_EQ(!xmp.empty(), cut.found);
+    }
 }
 
 } // namespace

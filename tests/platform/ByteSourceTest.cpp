@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 #include <fstream>
 #include <numeric>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/PipeHolding.h"
 #include "support/TempFolder.h"
 
 namespace vorlinde::test {
@@ -25,28 +24,6 @@ std::vector<uint8_t> Counting(size_t n)
     std::vector<uint8_t> bytes(n);
     std::iota(bytes.begin(), bytes.end(), uint8_t{0});
     return bytes;
-}
-
-// A stream that cannot seek and does not know its size: a pipe already
-// holding bytes, with its writing end closed.
-std::FILE* PipeHolding(const std::string& bytes)
-{
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return nullptr;
-    // Room for all of them, so that writing does not wait for a reader.
-    if (bytes.size() > 65536 && ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(bytes.size())) < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return nullptr;
-    }
-    bool written = ::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ::close(ends[1]);
-    if (!written) {
-        ::close(ends[0]);
-        return nullptr;
-    }
-    return ::fdopen(ends[0], "rb");
 }
 
 // The `count` bytes at `offset` continue the counting run from `first`.
@@ -64,6 +41,13 @@ TEST(LittleEndianTest, FieldsAreReadLowByteFirst)
     EXPECT_EQ(LoadLe16(bytes), 0x0201);
     EXPECT_EQ(LoadLe32(bytes), 0xF4030201u);
     EXPECT_EQ(LoadLe32Signed(bytes), static_cast<int32_t>(0xF4030201u));
+}
+
+TEST(LittleEndianTest, BigEndianFieldsAreReadHighByteFirst)
+{
+    const uint8_t bytes[] = {0x01, 0x02, 0x03, 0xF4};
+    EXPECT_EQ(LoadBe16(bytes), 0x0102);
+    EXPECT_EQ(LoadBe32(bytes), 0x010203F4u);
 }
 
 // ---- Reads by offset ----
