@@ -61,11 +61,12 @@ int64_t EntryEnd(int64_t position, const EntryHeader& header) {
     return position + kPackageEntryHeaderSize + header.length + header.checkCount;
 }
 
-// Reads `length` bytes from `offset`, one XOR byte per chunk, and compares
-// them with the check bytes stored right after them.
-bool ChecksMatch(const CByteSource& package, int64_t offset, int64_t length, size_t chunkSize, uint8_t* chunk) {
-    CByteStream stream(package.Slice(static_cast<uint64_t>(offset), static_cast<uint64_t>(length) +
-                                         static_cast<uint64_t>(PackageCheckCount(length, static_cast<int>(chunkSize)))));
+// Reads `length` bytes from `offset`, one XOR byte per chunk of `chunkBytes`,
+// and compares them with the check bytes stored right after them.
+bool ChecksMatch(const CByteSource& package, int64_t offset, int64_t length, int chunkBytes, uint8_t* chunk) {
+    const uint64_t checked = static_cast<uint64_t>(length + PackageCheckCount(length, chunkBytes));
+    CByteStream stream(package.Slice(static_cast<uint64_t>(offset), checked));
+    const size_t chunkSize = static_cast<size_t>(chunkBytes);
     CChunkChecksum computed;
     for (int64_t done = 0; done < length;) {
         const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunkSize), length - done));
@@ -105,7 +106,7 @@ bool VerifyStub(const CByteSource& package, int chunkSize, Trailer& trailer) {
     }
     const std::unique_ptr<uint8_t[]> chunk = ChunkBuffer(chunkSize);
     // The stored check bytes follow the stub directly.
-    return chunk && ChecksMatch(package, 0, trailer.checkOffset, static_cast<size_t>(chunkSize), chunk.get());
+    return chunk && ChecksMatch(package, 0, trailer.checkOffset, chunkSize, chunk.get());
 }
 
 } // namespace
@@ -150,7 +151,7 @@ int CPackageReader::VerifyEntries(std::FILE* file) const {
             return 0;
         }
         if (header.checkCount > 0 &&
-            !ChecksMatch(package, position + kPackageEntryHeaderSize, header.length, static_cast<size_t>(chunkSize_), chunk.get())) {
+            !ChecksMatch(package, position + kPackageEntryHeaderSize, header.length, chunkSize_, chunk.get())) {
             return 0;
         }
         position = next;
