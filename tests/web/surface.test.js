@@ -15,6 +15,9 @@ test('the backing store follows CSS size times the pixel ratio, within its caps'
     // The exact device pixels win over the rounded product while no cap applies.
     [640.5, 480.25, 1.5, 8192, { width: 960, height: 721 }, 960, 721, 1.5],
     [640, 480, 3, 8192, { width: 1920, height: 1440 }, 1280, 960, 2],
+    // A report that does not fit the CSS size is from before it changed.
+    [640, 480, 2, 8192, { width: 640, height: 480 }, 1280, 960, 2],
+    [640, 480, 1, 8192, { width: NaN, height: 480 }, 640, 480, 1],
     [400, 300, 0, 8192, null, 400, 300, 1],
     [400, 300, NaN, 8192, null, 400, 300, 1],
     [400, 300, 0.5, 8192, null, 200, 150, 0.5],

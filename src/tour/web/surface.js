@@ -17,16 +17,18 @@
   // dpr: never more than MAX_SCALE device pixels per CSS pixel, MAX_PIXELS in
   // all, or limit on either side (what the context can draw and the fade's
   // texture can hold). devicePixels, when the browser reports the exact device
-  // pixels of the box, is taken as it is while no cap applies. Answers the
+  // pixels of the box, is taken as it is while no cap applies and it agrees
+  // with the CSS size (a report from before a resize does not). Answers the
   // size and the device pixels per CSS pixel it stands for.
   function backingSize(cssWidth, cssHeight, dpr, limit, devicePixels) {
     var cw = whole(cssWidth, 0), ch = whole(cssHeight, 0);
     if (!(cw > 0) || !(ch > 0)) return { width: 1, height: 1, scale: 1 };
     var ratio = whole(dpr, 1), max = Math.max(1, whole(limit, 4096));
     var scale = Math.min(ratio, MAX_SCALE, max / cw, max / ch, Math.sqrt(MAX_PIXELS / (cw * ch)));
-    if (devicePixels && scale === ratio && devicePixels.width > 0 && devicePixels.height > 0 &&
-        devicePixels.width <= max && devicePixels.height <= max && devicePixels.width * devicePixels.height <= MAX_PIXELS)
-      return { width: Math.round(devicePixels.width), height: Math.round(devicePixels.height), scale: scale };
+    var dw = devicePixels && Math.round(devicePixels.width), dh = devicePixels && Math.round(devicePixels.height);
+    if (devicePixels && scale === ratio && Math.abs(dw - cw * ratio) < 1.5 && Math.abs(dh - ch * ratio) < 1.5 &&
+        dw >= 1 && dh >= 1 && dw <= max && dh <= max && dw * dh <= MAX_PIXELS)
+      return { width: dw, height: dh, scale: scale };
     return {
       width: Math.max(1, Math.min(max, Math.round(cw * scale))),
       height: Math.max(1, Math.min(max, Math.round(ch * scale))),
