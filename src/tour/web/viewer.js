@@ -268,11 +268,7 @@
     return new Promise(function (resolve, reject) {
       function take(data) {
         var image = new Image();
-        image.onload = function () {
-          if (image.naturalWidth < tile.width || image.naturalHeight < tile.height) return reject();
-          self.upload(image, tile, picture);
-          resolve();
-        };
+        image.onload = function () { self.upload(image, tile, picture); resolve(); };
         image.onerror = reject;
         image.src = 'data:image/jpeg;base64,' + data;
       }
