@@ -213,6 +213,33 @@ test('a lost WebGL context is restored, even when lost again while it reloads, a
   });
 });
 
+test('a context that is lost from the start draws the first view once it is restored', { skip }, async (t) => {
+  const { folder, url } = sampleCopy('lost-first');
+  // The page's first context comes back lost; its pictures load meanwhile.
+  const init = `(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (...args) {
+      const gl = get.apply(this, args);
+      if (gl && !window.vlLose) { window.vlLose = gl.getExtension('WEBGL_lose_context'); vlLose.loseContext(); }
+      return gl;
+    };
+  })()`;
+  await withPage(url + '#pan=90&tilt=-3&fov=60&spin=0&markers=0', async (page) => {
+    const lost = await page.waitFor('window.vorlindeViewer ? vorlindeViewer.status() : null', (s) => s && s.lost);
+    assert.match(lost.message, /graphics/);
+    // Long enough for the pictures to have loaded into the lost context.
+    await new Promise((r) => setTimeout(r, 500));
+    await page.evaluate('vlLose.restoreContext()');
+    const status = await page.restingStatus();
+    assert.deepStrictEqual([status.lost, status.message], [false, '']);
+    const quality = psnr(await page.screenshot(status.width, status.height),
+      desktopView(path.join(samples, 'tour.vtw'), status, folder));
+    t.diagnostic(`PSNR ${quality.toFixed(2)} dB`);
+    assert.ok(quality >= 30, `PSNR ${quality.toFixed(2)} dB`);
+    assert.deepStrictEqual(page.exceptions(), []);
+  }, { init });
+});
+
 test('a browser without WebGL, or whose WebGL cannot run the viewer, says so', { skip }, async () => {
   const { url } = sampleCopy('nowebgl');
   const cases = [
