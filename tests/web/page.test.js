@@ -197,10 +197,12 @@ test('a lost WebGL context is restored, even when lost again while it reloads, a
     assert.ok(quality >= 30 && stale < 20, `PSNR ${quality.toFixed(2)} dB, ${stale.toFixed(2)} dB`);
 
     // Lost again the moment it is back, while the pictures load again.
+    // A restore is allowed only once the loss event has been dealt with.
     await page.evaluate(`new Promise((done) => {
-      document.getElementById('vl-canvas').addEventListener('webglcontextrestored', () => { vlLose.loseContext(); done(); }, { once: true });
+      const canvas = document.getElementById('vl-canvas');
+      canvas.addEventListener('webglcontextrestored', () => { vlLose.loseContext(); done(); }, { once: true });
+      canvas.addEventListener('webglcontextlost', () => setTimeout(() => vlLose.restoreContext(), 0), { once: true });
       vlLose.loseContext();
-      setTimeout(() => vlLose.restoreContext(), 50);
     })`);
     await page.waitFor('vorlindeViewer.status().lost', (l) => l === true);
     await page.evaluate('vlLose.restoreContext()');
@@ -332,7 +334,7 @@ test('a drag that leaves the view keeps turning it and ends where it is released
   await withPage(url + '#pan=90&tilt=0&fov=60&spin=0&markers=0', async (page) => {
     const start = await page.restingStatus();
     const stage = await page.evaluate(`(() => { const r = document.getElementById('vl-stage').getBoundingClientRect();
-      return { bottom: r.bottom, right: r.right }; })()`);
+      return { bottom: r.bottom }; })()`);
     // A point on the canvas, not on a hotspot, and one on the control bar below it.
     const [x, y] = [320, 150];
     const hit = (px, py) => page.evaluate(`document.elementFromPoint(${px}, ${py}).id`);
@@ -343,21 +345,22 @@ test('a drag that leaves the view keeps turning it and ends where it is released
 
     await page.mouse('mousePressed', x, y);
     await page.mouse('mouseMoved', x + 40, y, 1);
-    assert.deepStrictEqual(await page.evaluate('[vorlindeViewer.status().pointers, vorlindeViewer.nav.state]'), [1, 10]);
+    await page.waitFor('[vorlindeViewer.status().pointers, vorlindeViewer.nav.state]', (d) => d[0] === 1 && d[1] === 10);
     await page.mouse('mouseMoved', outside[0], outside[1], 1);
-    const dragged = await page.evaluate('[vorlindeViewer.status().pointers, vorlindeViewer.nav.dragX, vorlindeViewer.nav.dragY]');
-    assert.deepStrictEqual(dragged, [1, 100, y - outside[1]]);
+    // Moves reach the page with the next frame.
+    const want = [1, 100, y - outside[1]];
+    await page.waitFor('[vorlindeViewer.status().pointers, vorlindeViewer.nav.dragX, vorlindeViewer.nav.dragY]',
+      (d) => JSON.stringify(d) === JSON.stringify(want));
     await page.waitFor('vorlindeViewer.status().pan', (pan) => pan !== start.pan);
     await page.mouse('mouseReleased', outside[0], outside[1]);
-    const released = await page.evaluate('[vorlindeViewer.status().pointers, vorlindeViewer.nav.state]');
-    assert.strictEqual(released[0], 0);
-    assert.notStrictEqual(released[1], 10);
+    await page.waitFor('[vorlindeViewer.status().pointers, vorlindeViewer.nav.state]', (d) => d[0] === 0 && d[1] !== 10);
     await page.restingStatus();
 
     // The browser takes the capture away mid-drag: the drag ends there
     // rather than waiting for a release that would go to the control bar.
     await page.mouse('mousePressed', x, y);
     await page.mouse('mouseMoved', x + 20, y, 1);
+    await page.waitFor('vorlindeViewer.status().pointers', (n) => n === 1);
     await page.evaluate(`document.getElementById('vl-stage').releasePointerCapture(+Object.keys(vorlindeViewer.pointers)[0])`);
     await page.mouse('mouseMoved', outside[0], outside[1], 1);
     await page.mouse('mouseReleased', outside[0], outside[1]);
