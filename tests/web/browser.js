@@ -65,14 +65,17 @@ class Browser {
     });
   }
 
-  // A page of width x height CSS pixels at url.
-  async open(url, width, height) {
+  // A page of width x height CSS pixels at url; options.scale is its device
+  // pixel ratio, options.init a script that runs before any of the page's.
+  async open(url, width, height, options) {
+    const o = options || {};
     const { targetId } = await this.call('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.call('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId);
     await page.call('Page.enable');
     await page.call('Runtime.enable');
-    await page.call('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    await page.emulate(width, height, o.scale || 1);
+    if (o.init) await page.call('Page.addScriptToEvaluateOnNewDocument', { source: o.init });
     await page.call('Page.navigate', { url });
     return page;
   }
@@ -114,6 +117,23 @@ class Page {
   restingStatus(timeoutMs) {
     return this.waitFor('window.vorlindeViewer ? vorlindeViewer.status() : null',
       (s) => s && s.rendered && !s.busy, timeoutMs);
+  }
+
+  emulate(width, height, scale) {
+    return this.call('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: false });
+  }
+
+  // Mouse input at CSS pixel x, y: type is mousePressed, mouseMoved or
+  // mouseReleased; a move with the left button held passes buttons 1.
+  mouse(type, x, y, buttons) {
+    return this.call('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left',
+      buttons: buttons === undefined ? (type === 'mousePressed' ? 1 : 0) : buttons, clickCount: type === 'mouseMoved' ? 0 : 1 });
+  }
+
+  // Exceptions the page's scripts have thrown so far.
+  exceptions() {
+    return this.browser.events.filter((e) => e.sessionId === this.sessionId && e.method === 'Runtime.exceptionThrown')
+      .map((e) => e.params.exceptionDetails.exception ? e.params.exceptionDetails.exception.description : e.params.exceptionDetails.text);
   }
 
   async key(key, code, keyCode, text) {

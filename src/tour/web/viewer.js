@@ -6,8 +6,17 @@
 (function () {
   'use strict';
 
-  var G = window.VorlindeGeometry, N = window.VorlindeNavigation, T = window.VorlindeTour;
+  var G = window.VorlindeGeometry, N = window.VorlindeNavigation, T = window.VorlindeTour, S = window.VorlindeSurface;
   var KEY_SPEED = 100;  // a held arrow key drags this many pixels
+  var TEXT = {
+    noWebgl: 'This browser cannot show the panorama: WebGL is not available.',
+    brokenWebgl: 'This browser cannot show the panorama: its WebGL does not work.',
+    lost: 'The browser has taken away the graphics of this view. The view returns as soon as it gives them back.',
+    noPicture: 'This scene has no picture.',
+    brokenPicture: 'The picture of this scene could not be loaded: its files are missing or damaged.',
+    noScenes: 'This tour has no scenes to show.',
+    damaged: 'The tour data of this page is damaged.'
+  };
 
   var VERTEX = 'attribute vec2 a_pos; void main() { gl_Position = vec4(a_pos, 0.0, 1.0); }';
   var HEADER = '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n' +
@@ -85,23 +94,31 @@
     this.pointers = {};
     this.markers = [];
     this.waiting = {};
-    this.size = { width: 0, height: 0 };
+    this.size = { width: 0, height: 0, scale: 1 };
+    this.devicePixels = null;  // the canvas's exact device pixels, where the browser tells them
+    this.generation = 0;       // counts contexts: objects of a lost one are not deleted
+    this.fatal = '';
     var self = this;
-    window.vorlindeTile = function (id, data) { var w = self.waiting[id]; if (w) { delete self.waiting[id]; w(data); } };
+    this.keeper = new S.ContextKeeper(this.canvas, {
+      lost: function () { self.contextLost(); },
+      restored: function () { self.contextRestored(); }
+    });
+    // Every load of a tile waits here until its script hands over the data;
+    // one script serves every load of the same tile under way.
+    window.vorlindeTile = function (id, data) {
+      var list = self.waiting[id];
+      if (!list) return;
+      delete self.waiting[id];
+      list.forEach(function (w) { w(String(data)); });
+    };
   }
 
   Viewer.prototype.start = function () {
-    var gl = this.canvas.getContext('webgl', { alpha: false, antialias: false, depth: false }) ||
-      this.canvas.getContext('experimental-webgl', { alpha: false, antialias: false, depth: false });
-    if (!gl) return this.message('This browser cannot show the panorama: WebGL is not available.');
+    var gl = this.keeper.create();
+    if (!gl) return this.fail(TEXT.noWebgl);
     this.gl = gl;
-    this.maxTexture = gl.getParameter(gl.MAX_TEXTURE_SIZE);
-    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
-    this.programs = {};
-    for (var name in FRAGMENT) this.programs[name] = this.program(FRAGMENT[name]);
-    this.quad = gl.createBuffer();
-    gl.bindBuffer(gl.ARRAY_BUFFER, this.quad);
-    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    if (this.keeper.lost) this.message(TEXT.lost);
+    else if (!this.setupGl()) return;
     this.bindInput();
     var o = this.options, first = this.tour.start;
     if (o.scene !== undefined) {
@@ -116,6 +133,58 @@
     this.nav.clamp();
     if (this.tour.preferences.autoSpin && o.spin !== '0') this.nav.setAutoSpin(5 * this.tour.preferences.autoSpinSpeed);
     this.updateBar();
+    this.kick();
+  };
+
+  // What a context needs before it draws; again after a restore, since the
+  // browser keeps none of it. False, with the page saying so, when this
+  // WebGL cannot run the viewer's shaders.
+  Viewer.prototype.setupGl = function () {
+    var gl = this.gl;
+    try {
+      this.maxTexture = Math.max(64, gl.getParameter(gl.MAX_TEXTURE_SIZE) || 0);
+      var viewport = gl.getParameter(gl.MAX_VIEWPORT_DIMS) || [4096, 4096];
+      // The fade draws the view into a texture, so the view never outgrows one.
+      this.maxSurface = Math.min(this.maxTexture, viewport[0], viewport[1],
+        gl.getParameter(gl.MAX_RENDERBUFFER_SIZE) || 4096);
+      gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+      var programs = {};
+      for (var name in FRAGMENT) programs[name] = this.program(FRAGMENT[name]);
+      this.quad = gl.createBuffer();
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.quad);
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+      this.programs = programs;
+      return true;
+    } catch (e) {
+      this.programs = null;
+      // Lost while setting up: the restore comes back here.
+      if (!gl.isContextLost()) this.fail(TEXT.brokenWebgl);
+      return false;
+    }
+  };
+
+  Viewer.prototype.contextLost = function () {
+    this.programs = null;
+    this.rendered = false;
+    this.showState();
+  };
+
+  // Everything on the GPU went with the old context: programs and buffer are
+  // made again and the pictures still needed load again from their files.
+  Viewer.prototype.contextRestored = function () {
+    ++this.generation;
+    if (!this.setupGl()) return;
+    var old = this.pictures;
+    this.pictures = [];
+    if (this.fade) this.fade.buffer = null;
+    this.size = { width: 0, height: 0, scale: 1 };
+    for (var i = 0, keep = [this.current, this.pending]; i < keep.length; ++i) {
+      var index = keep[i];
+      if (index < 0 || this.pictures[index]) continue;
+      this.load(index);
+      if (old[index]) this.pictures[index].frame = old[index].frame;
+    }
+    this.showState();
     this.kick();
   };
 
@@ -145,6 +214,22 @@
     m.hidden = !text;
   };
 
+  // Nothing can be drawn on this page; the message stays.
+  Viewer.prototype.fail = function (text) {
+    this.fatal = text;
+    this.message(text);
+  };
+
+  // The message the current state calls for, or none: instead of a black
+  // view, a lost context or a scene whose picture is missing says so.
+  Viewer.prototype.showState = function () {
+    if (this.fatal) return this.message(this.fatal);
+    if (this.keeper.lost) return this.message(TEXT.lost);
+    var picture = this.pictures[this.current];
+    if (picture && picture.state === 'failed') return this.message(picture.empty ? TEXT.noPicture : TEXT.brokenPicture);
+    this.message('');
+  };
+
   // ---- Pictures ----
 
   // Loads a scene's tiles: each script hands its base64 JPEG to
@@ -158,38 +243,57 @@
     picture.promise = Promise.all(scene.tiles.map(function (tile) { return self.loadTile(tile, picture); }))
       .then(function () {
         if (self.pictures[index] !== picture) return self.release(picture);
-        picture.state = scene.tiles.length ? 'ready' : 'failed';
-        if (!scene.tiles.length && index === self.current) self.message('This scene has no picture.');
-        self.kick();
+        picture.state = scene.tiles.length && scene.width > 1 && scene.height > 1 ? 'ready' : 'failed';
+        picture.empty = !scene.tiles.length;
+        self.loaded(index);
       }, function () {
+        self.release(picture);
+        if (self.pictures[index] !== picture) return;
         picture.state = 'failed';
-        if (index === self.current) self.message('The picture of this scene could not be loaded.');
-        self.kick();
+        self.loaded(index);
       });
     return picture.promise;
+  };
+
+  Viewer.prototype.loaded = function (index) {
+    if (index === this.current) this.showState();
+    // A jump's fade whose target came back after a restore mixes it in again.
+    var fade = this.fade;
+    if (fade && fade.target === index && !fade.buffer && this.programs) fade.buffer = this.renderToTexture(index, fade.view);
+    this.kick();
   };
 
   Viewer.prototype.loadTile = function (tile, picture) {
     var self = this;
     return new Promise(function (resolve, reject) {
-      var script = document.createElement('script');
-      self.waiting[tile.id] = function (data) {
+      function take(data) {
         var image = new Image();
         image.onload = function () { self.upload(image, tile, picture); resolve(); };
         image.onerror = reject;
         image.src = 'data:image/jpeg;base64,' + data;
-      };
-      script.onerror = function () { delete self.waiting[tile.id]; script.remove(); reject(); };
-      script.onload = function () {
+      }
+      take.reject = reject;
+      var list = self.waiting[tile.id];
+      if (list) return list.push(take);
+      list = self.waiting[tile.id] = [take];
+      var script = document.createElement('script');
+      // A script that ran without handing over its tile, or none at all.
+      function missing() {
         script.remove();
-        if (self.waiting[tile.id]) { delete self.waiting[tile.id]; reject(); }
-      };
+        if (self.waiting[tile.id] !== list) return;
+        delete self.waiting[tile.id];
+        list.forEach(function (w) { w.reject(); });
+      }
+      script.onerror = missing;
+      script.onload = missing;
       script.src = tile.file;
       document.head.appendChild(script);
     });
   };
 
   Viewer.prototype.upload = function (image, tile, picture) {
+    // A lost context takes no textures; its restore loads the picture again.
+    if (!this.keeper.usable()) return;
     var gl = this.gl, limit = this.maxTexture;
     for (var y = 0; y < tile.height; y += limit) {
       for (var x = 0; x < tile.width; x += limit) {
@@ -207,14 +311,15 @@
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
         gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, gl.RGB, gl.UNSIGNED_BYTE, source);
-        picture.pieces.push({ x: tile.x + x, y: tile.y + y, width: w, height: h, texture: texture, filter: gl.NEAREST });
+        picture.pieces.push({ x: tile.x + x, y: tile.y + y, width: w, height: h, texture: texture, filter: gl.NEAREST,
+          generation: this.generation });
       }
     }
   };
 
   Viewer.prototype.release = function (picture) {
-    var gl = this.gl;
-    picture.pieces.forEach(function (p) { gl.deleteTexture(p.texture); });
+    var gl = this.gl, generation = this.generation;
+    picture.pieces.forEach(function (p) { if (p.generation === generation) gl.deleteTexture(p.texture); });
     picture.pieces = [];
   };
 
@@ -257,8 +362,9 @@
     if (previous >= 0 && remember) this.history.push(previous);
     this.current = index;
     if (previous >= 0) this.hibernate(previous);
-    this.message('');
     this.load(index);
+    // A target loaded (or failed) during the jump to it says so at once.
+    this.showState();
     var last = this.lastView[index] || { pan: 0, tilt: 0 };
     this.nav.bind(this.adapter(index), last.pan, last.tilt, this.tour.preferences.defaultFov);
     this.showScene();
@@ -314,11 +420,17 @@
     this.kick();
   };
 
-  Viewer.prototype.endFade = function () {
-    if (this.fade && this.fade.buffer) {
-      this.gl.deleteFramebuffer(this.fade.buffer.framebuffer);
-      this.gl.deleteTexture(this.fade.buffer.texture);
+  Viewer.prototype.endFadeBuffer = function () {
+    var buffer = this.fade && this.fade.buffer;
+    if (buffer && buffer.generation === this.generation) {
+      this.gl.deleteFramebuffer(buffer.framebuffer);
+      this.gl.deleteTexture(buffer.texture);
     }
+    if (buffer) this.fade.buffer = null;
+  };
+
+  Viewer.prototype.endFade = function () {
+    this.endFadeBuffer();
     this.fade = null;
     this.pending = -1;
   };
@@ -326,12 +438,18 @@
   // ---- Drawing ----
 
   Viewer.prototype.resize = function () {
-    var dpr = window.devicePixelRatio || 1;
-    var w = Math.max(1, Math.round(this.stage.clientWidth * dpr)), h = Math.max(1, Math.round(this.stage.clientHeight * dpr));
-    if (w === this.size.width && h === this.size.height) return false;
-    this.canvas.width = w; this.canvas.height = h;
-    this.size = { width: w, height: h };
+    var r = this.stage.getBoundingClientRect();
+    var s = S.backingSize(r.width, r.height, window.devicePixelRatio || 1, this.maxSurface, this.devicePixels);
+    this.size.scale = s.scale;
+    if (s.width === this.size.width && s.height === this.size.height) return false;
+    this.canvas.width = s.width; this.canvas.height = s.height;
+    this.size = s;
     if (this.current >= 0) { this.nav.setScene(this.adapter(this.current)); this.nav.clamp(); }
+    // A fade under way mixes in its target drawn at the new size.
+    if (this.fade && this.fade.buffer) {
+      this.endFadeBuffer();
+      this.fade.buffer = this.renderToTexture(this.fade.target, this.fade.view);
+    }
     return true;
   };
 
@@ -415,7 +533,7 @@
     gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
     this.drawScene(index, view, this.tour.preferences.smoothing === 2);
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    return { texture: texture, framebuffer: framebuffer };
+    return { texture: texture, framebuffer: framebuffer, generation: this.generation };
   };
 
   Viewer.prototype.render = function () {
@@ -441,10 +559,12 @@
   };
 
   Viewer.prototype.kick = function () {
-    if (this.running || !this.gl) return;
+    if (this.running || !this.programs || !this.keeper.usable()) return;
     this.running = true;
     var self = this, last = performance.now();
     function frame(now) {
+      // The view rests while its context is gone; the restore kicks again.
+      if (!self.programs || !self.keeper.usable()) { self.running = false; return; }
       var dt = Math.min(0.1, Math.max(0, (now - last) / 1000)) || 0.03;
       last = now;
       self.resize();
@@ -516,7 +636,7 @@
   Viewer.prototype.placeMarkers = function (view) {
     var scene = this.tour.scenes[this.current];
     if (!this.markers.length || !(scene.width > 1)) return;
-    var w = this.size.width, h = this.size.height, dpr = w / Math.max(1, this.stage.clientWidth);
+    var w = this.size.width, h = this.size.height, dpr = this.size.scale;
     var c = G.cylinder(scene.width, scene.height, scene.panRange);
     var v = G.cylinderVerticalFov(c, w, h, view.fov);
     var hidden = this.nav.state === N.STATE.MOVING || this.nav.state === N.STATE.MOVING_TO_JUMP || !!this.fade;
@@ -558,8 +678,10 @@
     }
     stage.addEventListener('pointerdown', function (e) {
       if (e.target.closest && e.target.closest('.vl-hotspot')) return;
-      stage.focus();
-      stage.setPointerCapture(e.pointerId);
+      if (e.pointerType === 'mouse' && e.button !== 0 && e.button !== 2) return;
+      stage.focus({ preventScroll: true });
+      // Moves and the release reach the stage wherever the pointer goes.
+      try { stage.setPointerCapture(e.pointerId); } catch (err) { /* not an active pointer */ }
       self.pointers[e.pointerId] = local(e);
       var count = Object.keys(self.pointers).length;
       if (count === 1) { var p = local(e); nav.down(p.x, p.y, e.shiftKey || e.button === 2); }
@@ -569,6 +691,8 @@
     });
     stage.addEventListener('pointermove', function (e) {
       if (!self.pointers[e.pointerId]) return;
+      // The button came up where no release reached the page.
+      if (e.pointerType === 'mouse' && e.buttons === 0) return release(e);
       self.pointers[e.pointerId] = local(e);
       if (self.pinch) {
         var d = pinchDistance();
@@ -589,6 +713,8 @@
     }
     stage.addEventListener('pointerup', release);
     stage.addEventListener('pointercancel', release);
+    // Capture taken away mid-drag: no release would follow.
+    stage.addEventListener('lostpointercapture', release);
     stage.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     stage.addEventListener('wheel', function (e) {
       nav.zoomBy(Math.exp(Math.max(-300, Math.min(300, e.deltaY)) * 0.002));
@@ -606,6 +732,13 @@
       else if (e.key === 'Home' && e.target === stage) { self.home(); e.preventDefault(); }
     });
     root.addEventListener('keyup', function (e) { if (keys[e.key]) { nav.up(); self.kick(); } });
+    // Leaving the window drops drags and held keys whose release goes elsewhere.
+    window.addEventListener('blur', function () {
+      self.pointers = {};
+      self.pinch = 0;
+      nav.up();
+      self.kick();
+    });
     $('vl-back').addEventListener('click', function () { self.back(); });
     $('vl-home').addEventListener('click', function () { self.home(); });
     $('vl-zoom-in').addEventListener('click', function () { nav.zoomBy(0.8); self.kick(); });
@@ -621,7 +754,28 @@
       else if (el.requestFullscreen) el.requestFullscreen();
       else if (el.webkitRequestFullscreen) el.webkitRequestFullscreen();
     });
+    this.watchSize();
+  };
+
+  // Size changes of the stage (the window, full screen, the story panel) and
+  // of the device pixel ratio (zoom, another screen) redraw the view.
+  Viewer.prototype.watchSize = function () {
+    var self = this;
     window.addEventListener('resize', function () { self.kick(); });
+    if (typeof ResizeObserver === 'function') {
+      var observer = new ResizeObserver(function (entries) {
+        var box = entries[entries.length - 1].devicePixelContentBoxSize;
+        self.devicePixels = box && box[0] ? { width: box[0].inlineSize, height: box[0].blockSize } : null;
+        self.kick();
+      });
+      try { observer.observe(this.canvas, { box: 'device-pixel-content-box' }); } catch (e) { observer.observe(this.canvas); }
+    }
+    (function watchRatio() {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      if (!query.addEventListener) return;
+      query.addEventListener('change', function () { self.kick(); watchRatio(); }, { once: true });
+    })();
   };
 
   // What tests and scripts may read of the viewer.
@@ -631,7 +785,9 @@
     return {
       rendered: this.rendered, busy: this.running, scene: this.current, name: scene.name,
       pan: v.pan, tilt: v.tilt, fov: v.fov, width: this.size.width, height: this.size.height,
-      maxTexture: this.maxTexture, history: this.history.entries.slice()
+      maxTexture: this.maxTexture, history: this.history.entries.slice(), scale: this.size.scale,
+      lost: this.keeper.lost, state: this.nav.state, pointers: Object.keys(this.pointers).length,
+      message: $('vl-message').hidden ? '' : $('vl-message').textContent
     };
   };
 
@@ -640,11 +796,13 @@
     try {
       tour = T.parseTour($('vl-tour').textContent);
     } catch (e) {
-      $('vl-message').textContent = 'The tour data of this page is damaged.';
+      tour = null;
+    }
+    if (!tour || !tour.scenes.length) {
+      $('vl-message').textContent = tour ? TEXT.noScenes : TEXT.damaged;
       $('vl-message').hidden = false;
       return;
     }
-    if (!tour.scenes.length) return;
     document.title = tour.title || document.title;
     var viewer = new Viewer(tour);
     window.vorlindeViewer = viewer;
