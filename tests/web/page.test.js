@@ -251,8 +251,9 @@ test('a browser without WebGL, or whose WebGL cannot run the viewer, says so', {
   ];
   for (const [init, want] of cases) {
     await withPage(url + '#spin=0', async (page) => {
+      // The message element may not be parsed yet when the first poll runs.
       const message = await page.waitFor(`(() => { const m = document.getElementById('vl-message');
-        return m.hidden ? '' : m.textContent; })()`, (m) => m !== '');
+        return !m || m.hidden ? '' : m.textContent; })()`, (m) => m !== '');
       assert.match(message, want, init);
       assert.deepStrictEqual(page.exceptions(), [], init);
     }, { init });
