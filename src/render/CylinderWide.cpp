@@ -504,30 +504,23 @@ inline __m256i Broadcast(const int32_t* p)
 }
 
 // Form C of eight pixels, one per 32-bit lane, weights f4 = 4f and g4 = 4g
-// (below 65536). The unpacked halves hold pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+// (below 65536). Bytes 0 and 2 of each pixel are mixed in one set of 16-bit
+// lanes and bytes 1 and 3 in another, split by mask and shift rather than by
+// unpacking: no shuffles, which compete with the picks' permutes. No result
+// exceeds 254, so the two sets join without carries.
 inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f4, __m256i g4)
 {
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i even = _mm256_set1_epi16(0x00FF);
     const __m256i full = _mm256_set1_epi16(static_cast<int16_t>(0xFFFC));
-    const __m256i spreadLo =
-        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
-                                              9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    const __m256i fl = _mm256_shuffle_epi8(f4, spreadLo), fh = _mm256_shuffle_epi8(f4, spreadHi);
-    const __m256i gl = _mm256_shuffle_epi8(g4, spreadLo), gh = _mm256_shuffle_epi8(g4, spreadHi);
-    const __m256i nl = _mm256_sub_epi16(full, fl), nh = _mm256_sub_epi16(full, fh);
-    const __m256i hl = _mm256_sub_epi16(full, gl), hh = _mm256_sub_epi16(full, gh);
-    const __m256i row0l = _mm256_add_epi16(MulHigh(_mm256_unpacklo_epi8(c, zero), fl),
-                                           MulHigh(_mm256_unpacklo_epi8(a, zero), nl));
-    const __m256i row0h = _mm256_add_epi16(MulHigh(_mm256_unpackhi_epi8(c, zero), fh),
-                                           MulHigh(_mm256_unpackhi_epi8(a, zero), nh));
-    const __m256i row1l = _mm256_add_epi16(MulHigh(_mm256_unpacklo_epi8(d, zero), fl),
-                                           MulHigh(_mm256_unpacklo_epi8(b, zero), nl));
-    const __m256i row1h = _mm256_add_epi16(MulHigh(_mm256_unpackhi_epi8(d, zero), fh),
-                                           MulHigh(_mm256_unpackhi_epi8(b, zero), nh));
-    const __m256i resl = _mm256_add_epi16(MulHigh(row1l, gl), MulHigh(row0l, hl));
-    const __m256i resh = _mm256_add_epi16(MulHigh(row1h, gh), MulHigh(row0h, hh));
-    return _mm256_packus_epi16(resl, resh);
+    const __m256i f = _mm256_or_si256(f4, _mm256_slli_epi32(f4, 16)), g = _mm256_or_si256(g4, _mm256_slli_epi32(g4, 16));
+    const __m256i n = _mm256_sub_epi16(full, f), h = _mm256_sub_epi16(full, g);
+    const __m256i row0e = _mm256_add_epi16(MulHigh(_mm256_and_si256(c, even), f), MulHigh(_mm256_and_si256(a, even), n));
+    const __m256i row0o = _mm256_add_epi16(MulHigh(_mm256_srli_epi16(c, 8), f), MulHigh(_mm256_srli_epi16(a, 8), n));
+    const __m256i row1e = _mm256_add_epi16(MulHigh(_mm256_and_si256(d, even), f), MulHigh(_mm256_and_si256(b, even), n));
+    const __m256i row1o = _mm256_add_epi16(MulHigh(_mm256_srli_epi16(d, 8), f), MulHigh(_mm256_srli_epi16(b, 8), n));
+    const __m256i rese = _mm256_add_epi16(MulHigh(row1e, g), MulHigh(row0e, h));
+    const __m256i reso = _mm256_add_epi16(MulHigh(row1o, g), MulHigh(row0o, h));
+    return _mm256_or_si256(rese, _mm256_slli_epi16(reso, 8));
 }
 
 // What the tiles of eight columns share over a chunk of up to 64 rows.
