@@ -778,9 +778,14 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
         Store(out, res[r]);
 }
 
-void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& place, uint8_t* out,
                ptrdiff_t stride)
 {
+    // Held in a register: the compiler would otherwise form the address of
+    // the tile's place from its index anew in every column.
+    const TilePlace* held = &place;
+    asm("" : "+r"(held));
+    const TilePlace& t = *held;
     // Whether any pixel of the tile lies at or beyond the last-but-one column.
     const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
     const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
