@@ -504,12 +504,11 @@ inline __m256i Broadcast(const int32_t* p)
 }
 
 // Form C of eight pixels, one per 32-bit lane, with weights 4f and 4g
-// (below 65536) in both 16-bit halves of each lane. Bytes 0 and 2 of each
-// pixel are mixed in one set of 16-bit lanes and bytes 1 and 3 in another,
-// split by mask and shift rather than by unpacking: no shuffles, and none of
-// the permute unit the picks need. No result exceeds 254, so the two sets
-// join without carries.
-// even holds 0x00FF and full 0xFFFC in every 16-bit lane.
+// (below 65536) in both 16-bit halves of each lane; even holds 0x00FF and
+// full 0xFFFC in every 16-bit lane. Bytes 0 and 2 of each pixel are mixed in
+// one set of 16-bit lanes and bytes 1 and 3 in another, split by mask and
+// shift: fewer instructions than unpacking and spreading the weights, and no
+// shuffles. No result exceeds 254, so the two sets join without carries.
 inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f, __m256i g, __m256i even, __m256i full)
 {
     const __m256i n = _mm256_sub_epi16(full, f), h = _mm256_sub_epi16(full, g);
@@ -677,8 +676,8 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         Store(out, a[r]);
 }
 
-// A broadcast read from memory: the compiler would otherwise take a value
-// just stored from its vector with shuffles, which compete with the picks.
+// A broadcast read from memory, which is a load alone: the compiler would
+// otherwise take a value just stored from its vector with two shuffles.
 inline __m256i BroadcastLoad(const int32_t* p)
 {
     __m256i v;
