@@ -503,31 +503,22 @@ inline __m256i Broadcast(const int32_t* p)
     return _mm256_set1_epi32(*p);
 }
 
-// Form C of eight pixels, one per 32-bit lane, weights f4 = 4f and g4 = 4g
-// (below 65536). The unpacked halves hold pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
-inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f4, __m256i g4)
+// Form C of eight pixels, one per 32-bit lane, with weights 4f and 4g
+// (below 65536) in both 16-bit halves of each lane; even holds 0x00FF and
+// full 0xFFFC in every 16-bit lane. Bytes 0 and 2 of each pixel are mixed in
+// one set of 16-bit lanes and bytes 1 and 3 in another, split by mask and
+// shift: fewer instructions than unpacking and spreading the weights, and no
+// shuffles. No result exceeds 254, so the two sets join without carries.
+inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f, __m256i g, __m256i even, __m256i full)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(static_cast<int16_t>(0xFFFC));
-    const __m256i spreadLo =
-        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
-                                              9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    const __m256i fl = _mm256_shuffle_epi8(f4, spreadLo), fh = _mm256_shuffle_epi8(f4, spreadHi);
-    const __m256i gl = _mm256_shuffle_epi8(g4, spreadLo), gh = _mm256_shuffle_epi8(g4, spreadHi);
-    const __m256i nl = _mm256_sub_epi16(full, fl), nh = _mm256_sub_epi16(full, fh);
-    const __m256i hl = _mm256_sub_epi16(full, gl), hh = _mm256_sub_epi16(full, gh);
-    const __m256i row0l = _mm256_add_epi16(MulHigh(_mm256_unpacklo_epi8(c, zero), fl),
-                                           MulHigh(_mm256_unpacklo_epi8(a, zero), nl));
-    const __m256i row0h = _mm256_add_epi16(MulHigh(_mm256_unpackhi_epi8(c, zero), fh),
-                                           MulHigh(_mm256_unpackhi_epi8(a, zero), nh));
-    const __m256i row1l = _mm256_add_epi16(MulHigh(_mm256_unpacklo_epi8(d, zero), fl),
-                                           MulHigh(_mm256_unpacklo_epi8(b, zero), nl));
-    const __m256i row1h = _mm256_add_epi16(MulHigh(_mm256_unpackhi_epi8(d, zero), fh),
-                                           MulHigh(_mm256_unpackhi_epi8(b, zero), nh));
-    const __m256i resl = _mm256_add_epi16(MulHigh(row1l, gl), MulHigh(row0l, hl));
-    const __m256i resh = _mm256_add_epi16(MulHigh(row1h, gh), MulHigh(row0h, hh));
-    return _mm256_packus_epi16(resl, resh);
+    const __m256i n = _mm256_sub_epi16(full, f), h = _mm256_sub_epi16(full, g);
+    const __m256i row0e = _mm256_add_epi16(MulHigh(_mm256_and_si256(c, even), f), MulHigh(_mm256_and_si256(a, even), n));
+    const __m256i row0o = _mm256_add_epi16(MulHigh(_mm256_srli_epi16(c, 8), f), MulHigh(_mm256_srli_epi16(a, 8), n));
+    const __m256i row1e = _mm256_add_epi16(MulHigh(_mm256_and_si256(d, even), f), MulHigh(_mm256_and_si256(b, even), n));
+    const __m256i row1o = _mm256_add_epi16(MulHigh(_mm256_srli_epi16(d, 8), f), MulHigh(_mm256_srli_epi16(b, 8), n));
+    const __m256i rese = _mm256_add_epi16(MulHigh(row1e, g), MulHigh(row0e, h));
+    const __m256i reso = _mm256_add_epi16(MulHigh(row1o, g), MulHigh(row0o, h));
+    return _mm256_or_si256(rese, _mm256_slli_epi16(reso, 8));
 }
 
 // What the tiles of eight columns share over a chunk of up to 64 rows.
@@ -538,7 +529,15 @@ struct SpanChunk {
     alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
     __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
+    __m256i rampX2[8], rampY2[8];  // bilinear: the low 16 bits of rampX and rampY in both halves
 };
+
+// The low 16 bits of each lane in both halves: 16-bit sums of such values
+// keep a position's fraction in both.
+inline __m256i Twice(__m256i v)
+{
+    return _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(v, 16));
+}
 
 template <bool Bilinear>
 void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
@@ -559,8 +558,11 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
     for (int j = 0; j < 8; ++j)
         k.rampX[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepX)), rows);
     if constexpr (Bilinear) {
-        for (int j = 0; j < 8; ++j)
+        for (int j = 0; j < 8; ++j) {
             k.rampY[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepY)), rows);
+            k.rampX2[j] = Twice(k.rampX[j]);
+            k.rampY2[j] = Twice(k.rampY[j]);
+        }
         // Nearest while x >= edge, that is u > edge - (column << 16) - 1.
         for (int j = 0; j < 8; ++j)
             k.above[j] = static_cast<int32_t>(
@@ -674,19 +676,59 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         Store(out, a[r]);
 }
 
-void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
-               ptrdiff_t stride)
+// A broadcast read from memory, which is a load alone: the compiler would
+// otherwise take a value just stored from its vector with two shuffles.
+inline __m256i BroadcastLoad(const int32_t* p)
 {
-    const __m256i one = _mm256_set1_epi32(1), fracMask = _mm256_set1_epi32(0xFFFC);
+    __m256i v;
+    asm("vpbroadcastd %1, %0" : "=x"(v) : "m"(*p));
+    return v;
+}
+
+// lo where the lane's sign is set, else hi. Written out because the compiler
+// turns the intrinsic into a comparison and a blend.
+inline __m256i BlendBySign(__m256i hi, __m256i lo, __m256i sign)
+{
+    __m256i v;
+    asm("vblendvps %3, %2, %1, %0" : "=x"(v) : "x"(hi), "x"(lo), "x"(sign));
+    return v;
+}
+
+// Pick for bilinear tiles: the pixel of the sixteen at p.
+inline __m256i PickOf16(const uint8_t* p, __m256i i8)
+{
+    return BlendBySign(_mm256_permutevar8x32_epi32(Load(p + 32), i8), _mm256_permutevar8x32_epi32(Load(p), i8), i8);
+}
+
+// The kinds of form C tile: every column within eight pixels of its lowest
+// row (one vector per pick), within sixteen, passing into the next panorama
+// column, or reaching the last-but-one column.
+enum class FormCKind { kNarrow, kWide, kSplit, kEdge };
+
+// A constant the compiler may not rebuild: short of registers it then reads
+// it from the stack as an operand instead of forming it anew in every column.
+inline __m256i Opaque(__m256i v)
+{
+    asm("" : "+x"(v));
+    return v;
+}
+
+template <FormCKind Kind>
+void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+                  ptrdiff_t stride)
+{
+    const __m256i one = Opaque(_mm256_set1_epi32(1)), frac = Opaque(_mm256_set1_epi16(static_cast<int16_t>(0xFFFC)));
+    const __m256i even = Opaque(_mm256_set1_epi16(0x00FF));
     // Each column's positions are formed where it is drawn, from the first
     // row's: fewer vectors live at once than with all columns' made ahead.
-    alignas(32) int32_t firstX[8], firstY[8];
+    // Rows relative to the window come as (y - (low8 << 16)) >> 16; the
+    // fractions from 16-bit sums in both halves of each lane.
+    alignas(32) int32_t firstX[8], firstX2[8], firstY8[8], firstY2[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY), v);
-    // Whether any pixel of the tile lies at or beyond the last-but-one column.
-    const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
-    const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
-    const bool edge = !_mm256_testz_si256(beyond, beyond);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstX2), Twice(u));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY2), Twice(v));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY8),
+                       _mm256_sub_epi32(v, _mm256_slli_epi32(LoadAligned(t.low8), 16)));
     const int64_t rowBytes = s.rowLength * 4;
     __m256i res[8];
 #pragma GCC unroll 8
@@ -694,29 +736,70 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
         const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
         PrefetchAhead(p, k.ahead[j]);
         PrefetchAhead(p + rowBytes, k.ahead[j]);
-        const __m256i x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
-        const __m256i y = _mm256_add_epi32(Broadcast(&firstY[j]), k.rampY[j]);
-        const __m256i i8 = _mm256_sub_epi32(_mm256_srai_epi32(y, 16), Broadcast(&t.low8[j]));
+        const __m256i i8 = _mm256_srai_epi32(_mm256_add_epi32(BroadcastLoad(&firstY8[j]), k.rampY[j]), 16);
         const __m256i next8 = _mm256_add_epi32(i8, one);
+        const __m256i f = _mm256_and_si256(_mm256_add_epi16(BroadcastLoad(&firstX2[j]), k.rampX2[j]), frac);
+        const __m256i g = _mm256_and_si256(_mm256_add_epi16(BroadcastLoad(&firstY2[j]), k.rampY2[j]), frac);
         // A and B from the column, C and D from the next one.
-        __m256i a = Pick(p, i8), b = Pick(p, next8);
-        __m256i c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
-        if (t.split && t.changes[j]) {
-            // Rows in the next panorama column: its A and B are the C and D above.
-            const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
-            a = _mm256_blendv_epi8(a, c, upper);
-            b = _mm256_blendv_epi8(b, d, upper);
-            c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8), upper);
-            d = _mm256_blendv_epi8(d, Pick(p + 2 * rowBytes, next8), upper);
+        __m256i a, b, c, d;
+        if constexpr (Kind == FormCKind::kNarrow) {
+            // i8 and next8 are the rows less eight: their low three bits pick.
+            const __m256i w = Load(p), w1 = Load(p + rowBytes);
+            a = _mm256_permutevar8x32_epi32(w, i8);
+            b = _mm256_permutevar8x32_epi32(w, next8);
+            c = _mm256_permutevar8x32_epi32(w1, i8);
+            d = _mm256_permutevar8x32_epi32(w1, next8);
+        } else {
+            a = PickOf16(p, i8), b = PickOf16(p, next8);
+            c = PickOf16(p + rowBytes, i8), d = PickOf16(p + rowBytes, next8);
         }
-        const __m256i mixed = FormC8(a, b, c, d, _mm256_and_si256(x, fracMask), _mm256_and_si256(y, fracMask));
+        __m256i x = _mm256_setzero_si256();
+        if constexpr (Kind == FormCKind::kSplit || Kind == FormCKind::kEdge)
+            x = _mm256_add_epi32(BroadcastLoad(&firstX[j]), k.rampX[j]);
+        if (Kind == FormCKind::kSplit || (Kind == FormCKind::kEdge && t.split)) {
+            if (t.changes[j]) {
+                // Rows in the next panorama column: its A and B are the C and D above.
+                const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
+                a = _mm256_blendv_epi8(a, c, upper);
+                b = _mm256_blendv_epi8(b, d, upper);
+                c = _mm256_blendv_epi8(c, PickOf16(p + 2 * rowBytes, i8), upper);
+                d = _mm256_blendv_epi8(d, PickOf16(p + 2 * rowBytes, next8), upper);
+            }
+        }
+        res[j] = FormC8(a, b, c, d, f, g, even, frac);
         // Columns at or beyond the last-but-one panorama column copy A.
-        res[j] = edge ? _mm256_blendv_epi8(mixed, a, _mm256_cmpgt_epi32(x, Broadcast(&k.above[j]))) : mixed;
+        if constexpr (Kind == FormCKind::kEdge)
+            res[j] = _mm256_blendv_epi8(res[j], a, _mm256_cmpgt_epi32(x, Broadcast(&k.above[j])));
     }
     Transpose8(res);
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r, out += stride)
         Store(out, res[r]);
+}
+
+void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& place, uint8_t* out,
+               ptrdiff_t stride)
+{
+    // Held in a register: the compiler would otherwise form the address of
+    // the tile's place from its index anew in every column.
+    const TilePlace* held = &place;
+    asm("" : "+r"(held));
+    const TilePlace& t = *held;
+    // Whether any pixel of the tile lies at or beyond the last-but-one column.
+    const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
+    const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
+    if (!_mm256_testz_si256(beyond, beyond))
+        return FormCColumns<FormCKind::kEdge>(s, k, u, v, t, out, stride);
+    if (t.split)
+        return FormCColumns<FormCKind::kSplit>(s, k, u, v, t, out, stride);
+    // Narrow where every column's highest row, plus one for B, is at most
+    // seven above its lowest (low8 - 8).
+    const __m256i highRow =
+        _mm256_max_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
+    const __m256i wide = _mm256_cmpgt_epi32(_mm256_add_epi32(highRow, _mm256_set1_epi32(2)), LoadAligned(t.low8));
+    if (_mm256_testz_si256(wide, wide))
+        return FormCColumns<FormCKind::kNarrow>(s, k, u, v, t, out, stride);
+    FormCColumns<FormCKind::kWide>(s, k, u, v, t, out, stride);
 }
 
 // kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
