@@ -375,18 +375,19 @@ void DrawGroupRows(const Source& s, const WideGroupPlan& g, int rowBegin, int ro
 }
 
 // Strips of 64 columns in groups of sixteen, each group's rows stored whole.
-// Bilinear groups are drawn in bands of 64 rows: a band touches few pages of
-// the frame and of the source, so address translation stays cached. Nearest
-// groups are drawn down the whole frame at once: their kernels are short
-// enough per row that starting one for every band of every group costs more
-// (8 to 11 % of a 1920 x 1080 frame) than the band saves.
+// Groups are drawn down the whole frame at once: starting a gathering kernel
+// for every 64-row band of every group cost 8 to 11 % of a 1920 x 1080
+// nearest frame and 3 % of a 16 or 24-bit bilinear one. Form C groups keep
+// bands of 64 rows, which touch few pages of the frame and of the source, so
+// address translation stays cached; there the taller bands gained nothing.
 template <class Sampler, bool Tiled>
 void DrawWide(const CylinderLoopFrame& f, int begin, int end)
 {
     using cylinder::kWideColumns;
     constexpr int kBytes = Sampler::kBytes;
     constexpr int kGroups = kTile / kWideColumns;
-    const int bandRows = Sampler::kBilinear ? kTile : f.outHeight;
+    constexpr bool kBanded = WideKernels<Sampler>::kSpan == cylinder::WideKernel::kSpanFormC;
+    const int bandRows = kBanded ? kTile : f.outHeight;
     const Source s = MakeSource(f);
     const int64_t sourceBytes = (s.lastPixel + 1) * kBytes;
     WideGroupPlan groups[kGroups];
