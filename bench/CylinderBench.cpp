@@ -1,6 +1,7 @@
 // Cylinder renderer against a plain copy of one output frame, so results of one
 // run compare as ratios. Source: a synthetic 8000 x 2000 panorama with fine
-// detail, column-major at the benchmark's depth; view pan 100, tilt 5, fov 90.
+// detail, column-major at the benchmark's depth (8-bit pixels hold its green);
+// view pan 100, tilt 5, fov 90.
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,9 @@ const std::vector<uint8_t>& Source(int depth)
             uint8_t bgr[3];
             PatternColour(c, kPixelsPerColumn - 1 - p, bgr);
             uint8_t* out = &pixels[(static_cast<size_t>(c) * kPixelsPerColumn + p) * bytes];
-            if (bytes == 2) {
+            if (bytes == 1) {
+                out[0] = bgr[1];
+            } else if (bytes == 2) {
                 const uint16_t v = static_cast<uint16_t>((bgr[0] >> 3) | (bgr[1] >> 3) << 5 | (bgr[2] >> 3) << 10);
                 std::memcpy(out, &v, 2);
             } else {
@@ -121,7 +124,7 @@ int RegisterAll()
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
         const std::string dims = std::to_string(w) + "x" + std::to_string(h);
-        for (int depth : {16, 24, 32}) {
+        for (int depth : {8, 16, 24, 32}) {
             const std::string bpp = "/bpp" + std::to_string(depth);
             benchmark::RegisterBenchmark(("FrameCopy/" + dims + bpp).c_str(),
                                          [=](benchmark::State& s) { FrameCopy(s, w, h, depth); })

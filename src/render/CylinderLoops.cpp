@@ -374,15 +374,20 @@ void DrawGroupRows(const Source& s, const WideGroupPlan& g, int rowBegin, int ro
     }
 }
 
-// Strips of 64 columns in groups of sixteen, drawn in bands of 64 rows: a band
-// touches few pages of the frame and of the source, so address translation
-// stays cached, and each group's rows are stored whole.
+// Strips of 64 columns in groups of sixteen, each group's rows stored whole.
+// Groups are drawn down the whole frame at once: starting a gathering kernel
+// for every 64-row band of every group cost 8 to 11 % of a 1920 x 1080
+// nearest frame and 3 % of a 16 or 24-bit bilinear one. Form C groups keep
+// bands of 64 rows, which touch few pages of the frame and of the source, so
+// address translation stays cached; there the taller bands gained nothing.
 template <class Sampler, bool Tiled>
 void DrawWide(const CylinderLoopFrame& f, int begin, int end)
 {
     using cylinder::kWideColumns;
     constexpr int kBytes = Sampler::kBytes;
     constexpr int kGroups = kTile / kWideColumns;
+    constexpr bool kBanded = WideKernels<Sampler>::kSpan == cylinder::WideKernel::kSpanFormC;
+    const int bandRows = kBanded ? kTile : f.outHeight;
     const Source s = MakeSource(f);
     const int64_t sourceBytes = (s.lastPixel + 1) * kBytes;
     WideGroupPlan groups[kGroups];
@@ -410,8 +415,8 @@ void DrawWide(const CylinderLoopFrame& f, int begin, int end)
         for (int j = 0; j < restCount; ++j)
             PlanColumn<Sampler, Tiled>(f, s, restBegin + j, rest[j]);
 
-        for (int band = 0; band < f.outHeight; band += kTile) {
-            const int bandEnd = std::min(band + kTile, f.outHeight);
+        for (int band = 0; band < f.outHeight; band += bandRows) {
+            const int bandEnd = std::min(band + bandRows, f.outHeight);
             for (int g = 0; g < groupCount; ++g)
                 DrawGroupRows<Sampler>(s, groups[g], band, bandEnd,
                                        f.buffer + static_cast<ptrdiff_t>(strip + g * kWideColumns) * kBytes,
