@@ -113,6 +113,9 @@ public:
     int NudgeView(double panSteps, double tiltSteps, double zoomSteps);
     static constexpr double kZoomStep = 0.85;
     static constexpr double kNudgeSpeed = 240;
+    // Ends a jump that glides or fades: the view stays in the current scene
+    // where it is and the target goes back to sleep. False when none does.
+    bool EndJump();
     int StartAutoSpin();
     // Whether the current scene turns by itself; stopping lets it settle.
     bool AutoSpinning() const;
