@@ -77,7 +77,7 @@ public:
     int Reset();
     // Device pixels per logical pixel of the view; mouse positions come in
     // device pixels, drags are measured in logical ones.
-    void SetPixelRatio(double ratio) { controller->SetPointerScale(ratio); }
+    void SetPixelRatio(double ratio);
     // The view's size changed: a new surface at the screen's depth. → 1, or 0
     // for a negative size (nothing changes).
     int SetViewSize(const void* window, int width, int height);
@@ -258,6 +258,8 @@ private:
     std::string hintText;
     int lastMouseX = 0;
     int lastMouseY = 0;
+    // Device pixels per logical pixel, at most 8 (a larger one is not taken).
+    double pixelRatio = 1;
     bool packageMode = false;
     IPicturePreview* picturePreview = nullptr;
     CProgressRelay progressRelay{*this};
