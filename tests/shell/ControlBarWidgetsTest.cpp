@@ -226,7 +226,12 @@ TEST_F(ControlBarWidgetsTest, HelpButtonShowsTheHelpBoxFromTheLibrary)
     QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(85, kViewHeight - 10));
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].caption, test::Library().StringUtf8(res::kStrHelpBoxCaption));
-    EXPECT_NE(messages.calls[0].text.find(CControlBarHost::kProductDescription), std::string::npos);
+    const std::string& text = messages.calls[0].text;
+    EXPECT_EQ(text.find(CControlBarHost::kProductDescription), 0u);
+    // The box opens with a sentence of its own, as its other paragraphs are.
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
+    EXPECT_EQ(text.substr(0, text.find('\n')).back(), '.') << text;
 }
 
 TEST_F(ControlBarWidgetsTest, DestroyingTheHostRemovesTheWidgetsAndTheRegistration)
