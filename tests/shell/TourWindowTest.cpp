@@ -301,6 +301,8 @@ TEST_P(EscapeDuringAJump, EndsItInTheCurrentSceneWhereTheViewIs)
     ASSERT_TRUE(rig.App().OpenDocumentFile(rig.JumpWorld()));
     const QPoint spot = rig.FindHotspot();
     ASSERT_GE(spot.x(), 0) << "the hotspot is not in view";
+    // From beside the spot: Qt drops a move to where its last pointer place is.
+    QTest::mouseMove(&rig.View(), spot + QPoint(1, 0));
     QTest::mouseMove(&rig.View(), spot);
     rig.Frames(2);
     QTest::mouseClick(&rig.View(), Qt::LeftButton, Qt::NoModifier, spot);
