@@ -323,6 +323,27 @@ int CNavigator::MoveThenTransit(double targetPan, double targetTilt, double targ
     return 1;
 }
 
+bool CNavigator::EndJump()
+{
+    if (state != kMovingBeforeJump && state != kFadeBegins && state != kFading) {
+        return false;
+    }
+    dragX = dragY = 0.0;
+    state = kSettling;
+    transitionTarget = nullptr;
+    // The clicked hotspot is left behind: the pointer's next move over it
+    // enters it afresh, so that it can be clicked again.
+    if (lastHoverHotspot) {
+        lastHoverHotspot->OnEvent(kHotspotLeave);
+    }
+    hoverHotspot = lastHoverHotspot = nullptr;
+    // The glide had taken the hotspots out of the picture.
+    if (node && !IsObjectMovie()) {
+        node->DrawHotspots();
+    }
+    return true;
+}
+
 // ---- Step ----------------------------------------------------------------------
 
 int CNavigator::Step(double dt)

@@ -102,6 +102,10 @@ public:
     // MoveTo, then the cross-fade through target. Answers 1.
     int MoveThenTransit(double targetPan, double targetTilt, double targetFov, double speed,
                         ITransitionTarget* target);
+    // Stops a jump during its approach or its fade where the view is; the
+    // target is forgotten, not called. False when no such jump runs (a
+    // switch already under way finishes).
+    bool EndJump();
 
     // The view. The tour manager renders with it and sets pan and tilt directly.
     double pan = 0.0;

@@ -223,14 +223,18 @@ void CViewControlBar::OnButtonMouseMove(int id, int x, int y)
     if (!button)
         return;
     const int ownSource = kToolTextSource + id;
-    if (messageSource != ownSource) {
+    if (x < 0 || x >= kButtonSize || y < 0 || y >= kButtonSize) {
+        // Off the button: the mouse goes free whether or not its tool text
+        // showed (a click holds the mouse too, and the tour may have put up
+        // its caption meanwhile); only its own text is taken down.
+        windows.ReleaseMouse();
+        if (messageSource == ownSource)
+            SetMessage(savedMessage, kCaptionSource);
+    } else if (messageSource != ownSource) {
         // The pointer has just come onto this button.
         savedMessage = messageText;
         SetMessage(button->toolText, ownSource);
         windows.CaptureMouse(id);
-    } else if (x < 0 || x >= kButtonSize || y < 0 || y >= kButtonSize) {
-        windows.ReleaseMouse();
-        SetMessage(savedMessage, kCaptionSource);
     }
 }
 

@@ -23,7 +23,8 @@ class CResourceLibrary;
 class CControlBarHost {
 public:
     // The product description the help box text (string 63009) is formatted with.
-    static constexpr const char* kProductDescription = "a viewer for 360-degree panoramas and virtual tours";
+    static constexpr const char* kProductDescription =
+        "Vorlinde is a viewer for 360-degree panoramas and virtual tours.";
 
     // view and tour (which may be null) must outlive the host.
     CControlBarHost(QWidget* view, CTourManager* tour, unsigned bitmapId = CViewControlBar::kButtonBitmap);

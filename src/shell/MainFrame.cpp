@@ -104,10 +104,6 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::Create()
 {
-    QScreen* screen = this->screen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    setGeometry((area.width() - kInitialWidth) / 2, (area.height() - kInitialHeight) / 2, kInitialWidth,
-                kInitialHeight);
     setWindowIcon(ApplicationIcon());
 
     splitter = new CViewSplitter(resources, this);
@@ -129,12 +125,29 @@ bool CMainFrame::Create()
     if (!CreateToolBar())
         return false;
     CreateStatusBar();
+    PlaceInitially();
     SetMinimumFrameSize();
     commands->InstallAccelerators(*this);
     RestoreBarState();
     RestorePlacement();
     SetDocumentTitle("");
     return true;
+}
+
+void CMainFrame::PlaceInitially()
+{
+    QScreen* screen = this->screen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    // Wide enough for the whole tool bar where the screen allows: at the
+    // nominal width the style's buttons would push the last ones into the
+    // bar's overflow menu.
+    const QMargins margins = contentsMargins();
+    const int needed = toolBar->sizeHint().width() + margins.left() + margins.right();
+    const int step = kClientWidthStep;
+    int width = kInitialWidth;
+    if (needed > kInitialWidth)
+        width = std::max(kInitialWidth, std::min((needed + step - 1) / step * step, area.width() / step * step));
+    setGeometry((area.width() - width) / 2, (area.height() - kInitialHeight) / 2, width, kInitialHeight);
 }
 
 void CMainFrame::LayOutHidden()

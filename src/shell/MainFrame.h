@@ -67,7 +67,8 @@ class CMainFrame : public QMainWindow, public IProgress {
     Q_OBJECT
 
 public:
-    // Frame size at creation; the client width is kept a multiple of this.
+    // Frame size at creation (wider when the tool bar needs it); the client
+    // width is kept a multiple of kClientWidthStep.
     static constexpr int kInitialWidth = 550;
     static constexpr int kInitialHeight = 360;
     static constexpr int kClientWidthStep = 4;
@@ -143,6 +144,8 @@ protected:
 
 private:
     bool CreateToolBar();
+    // Centred on the screen at the initial height and the tool bar's width.
+    void PlaceInitially();
     void CreateStatusBar();
     void RestoreBarState();
     // Keeps the status panes from overlapping.

@@ -174,6 +174,10 @@ bool CVorlindeApp::OnIdle(int count)
     // A slide show steps on past a picture that failed to open.
     if (!document || (!document->HasScene() && !document->PassingFailedPicture()))
         return false;
+    // An Escape that stopped the read of a jump's target ends the jump too:
+    // the switch would only read the picture again.
+    if (mainWindow && mainWindow->LoadCancelled())
+        document->ViewEndJump();
     animating = document->Step(frameTime, true) ? 1 : 0;
     ++framesStepped;
     // A picture stopped during this step (a jump's target) is done with:

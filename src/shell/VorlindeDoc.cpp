@@ -259,6 +259,14 @@ bool CVorlindeDoc::ViewWheel(double notches)
     return app.Desktop().wheelZoom && ViewNudge(0, 0, notches);
 }
 
+bool CVorlindeDoc::ViewEndJump()
+{
+    if (!tour.HasScene() || !tour.EndJump())
+        return false;
+    RequestAnimation();
+    return true;
+}
+
 void CVorlindeDoc::ViewResized(QWidget* view, int width, int height)
 {
     tour.SetViewSize(view, width, height);

@@ -83,6 +83,9 @@ public:
     // preference lets it; false when it did nothing.
     bool ViewNudge(double panSteps, double tiltSteps, double zoomSteps);
     bool ViewWheel(double notches);
+    // Escape during a jump: the view stays in the current scene. False when
+    // no jump glides or fades.
+    bool ViewEndJump();
     void ViewResized(QWidget* view, int width, int height);
 
     // The story panel (the second view) shows text; nothing without one.

@@ -176,6 +176,9 @@ void CVorlindeView::mouseMoveEvent(QMouseEvent* event)
 
 void CVorlindeView::keyPressEvent(QKeyEvent* event)
 {
+    // Escape ends a jump before it drops the ring or leaves the full screen.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && doc.ViewEndJump())
+        return;
     if (hotspotKeys->KeyPress(*event))
         return;
     // Arrows pan and tilt, + and - zoom; held keys repeat.

@@ -24,9 +24,12 @@ namespace {
 // The quality 'H' returns to before any toggle has remembered one.
 constexpr int kQualityBeforeAnyToggle = 1;
 
-// Offset of the hint label from the pointer.
+// Offset of the hint label from the pointer, in logical pixels: on a scaled
+// display the pointer is drawn larger, and the label keeps clear of it.
 constexpr int kHintOffsetX = 10;
 constexpr int kHintOffsetY = 15;
+// Largest device pixel ratio the hint offset follows.
+constexpr double kLargestPixelRatio = 8;
 
 int SaturatingAdd(int value, int offset)
 {
@@ -339,6 +342,14 @@ void CTourManager::RequestRedraw()
         animationHost->RequestAnimation();
 }
 
+void CTourManager::SetPixelRatio(double ratio)
+{
+    controller->SetPointerScale(ratio);
+    // Bounded, so that a hint offset stays a small number of pixels.
+    if (std::isfinite(ratio) && ratio > 0 && ratio <= kLargestPixelRatio)
+        pixelRatio = ratio;
+}
+
 void CTourManager::RestartFrameTiming()
 {
     if (animationHost)
@@ -374,8 +385,8 @@ int CTourManager::Paint(platform::IDeviceContext& deviceContext)
     if (!surface.HasBitmap())
         return 1;
     if (!hintText.empty())
-        surface.DrawLabel(deviceContext, SaturatingAdd(lastMouseX, kHintOffsetX),
-                          SaturatingAdd(lastMouseY, kHintOffsetY), hintText.c_str());
+        surface.DrawLabel(deviceContext, SaturatingAdd(lastMouseX, int(std::lround(kHintOffsetX * pixelRatio))),
+                          SaturatingAdd(lastMouseY, int(std::lround(kHintOffsetY * pixelRatio))), hintText.c_str());
     surface.Blit(deviceContext);
     return 1;
 }

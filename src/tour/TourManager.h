@@ -77,7 +77,7 @@ public:
     int Reset();
     // Device pixels per logical pixel of the view; mouse positions come in
     // device pixels, drags are measured in logical ones.
-    void SetPixelRatio(double ratio) { controller->SetPointerScale(ratio); }
+    void SetPixelRatio(double ratio);
     // The view's size changed: a new surface at the screen's depth. → 1, or 0
     // for a negative size (nothing changes).
     int SetViewSize(const void* window, int width, int height);
@@ -113,6 +113,9 @@ public:
     int NudgeView(double panSteps, double tiltSteps, double zoomSteps);
     static constexpr double kZoomStep = 0.85;
     static constexpr double kNudgeSpeed = 240;
+    // Ends a jump that glides or fades: the view stays in the current scene
+    // where it is and the target goes back to sleep. False when none does.
+    bool EndJump();
     int StartAutoSpin();
     // Whether the current scene turns by itself; stopping lets it settle.
     bool AutoSpinning() const;
@@ -255,6 +258,8 @@ private:
     std::string hintText;
     int lastMouseX = 0;
     int lastMouseY = 0;
+    // Device pixels per logical pixel, at most 8 (a larger one is not taken).
+    double pixelRatio = 1;
     bool packageMode = false;
     IPicturePreview* picturePreview = nullptr;
     CProgressRelay progressRelay{*this};

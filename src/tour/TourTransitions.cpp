@@ -55,6 +55,15 @@ int CTourManager::JumpTo(const std::string& key, double approachPan, double appr
     return 1;
 }
 
+bool CTourManager::EndJump()
+{
+    if (!controller->EndJump())
+        return false;
+    AbandonJump();
+    RequestRedraw();
+    return true;
+}
+
 void CTourManager::BeginTransition()
 {
     if (!pendingTarget)

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
@@ -47,7 +49,7 @@ struct HomePageSettings {
 };
 
 class ControlBarWidgetsTest : public ::testing::Test {
-protected:
+public:
     HomePageSettings homePage;
     ControlBarWidgetsTest()
     {
@@ -149,6 +151,52 @@ TEST_F(ControlBarWidgetsTest, MovingAcrossTwoButtonsReturnsToTheFirstCaption)
     EXPECT_EQ(Bar().MessageText(), "Hall");
 }
 
+// Ways a button can hold the mouse without its own tool text showing: the
+// pointer's leaving must still free the mouse and leave the strip alone.
+struct HeldButtonCase {
+    const char* name;
+    void (*hold)(ControlBarWidgetsTest& test, QWindow* window);
+};
+
+class ControlBarHeldButton : public ControlBarWidgetsTest, public ::testing::WithParamInterface<HeldButtonCase> {};
+
+TEST_P(ControlBarHeldButton, LeavingItFreesTheMouseAndTheNextClickReachesTheView)
+{
+    Bar().SetMessage("Hall", 0);
+    GetParam().hold(*this, Window());
+    ASSERT_EQ(QWidget::mouseGrabber(), Widgets().Button(3));
+    MoveTo(200, 60);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_NE(QString::fromStdString(Bar().MessageText()), ToolText(3));
+    QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 60));
+    EXPECT_EQ(view.presses, 1);
+}
+
+const HeldButtonCase kHeldButtonCases[] = {
+    // The pointer jumped onto it from another button, which held the mouse
+    // and so had that move, and clicked with no move over it.
+    {"clicked without a move onto it",
+     [](ControlBarWidgetsTest& test, QWindow* window) {
+         test.MoveTo(30, kViewHeight - 10);
+         test.MoveTo(65, kViewHeight - 10);
+         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(65, kViewHeight - 10));
+     }},
+    // The tour put up its caption while the button showed its text.
+    {"caption changed while over it",
+     [](ControlBarWidgetsTest& test, QWindow*) {
+         test.MoveTo(65, kViewHeight - 10);
+         test.Bar().SetMessage("Garden", 0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ControlBarHeldButton, ::testing::ValuesIn(kHeldButtonCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
 TEST_F(ControlBarWidgetsTest, EmptyCaptionLeavesNothingVisibleInTheStrip)
 {
     Bar().SetMessage("", 0);
@@ -178,7 +226,12 @@ TEST_F(ControlBarWidgetsTest, HelpButtonShowsTheHelpBoxFromTheLibrary)
     QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(85, kViewHeight - 10));
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].caption, test::Library().StringUtf8(res::kStrHelpBoxCaption));
-    EXPECT_NE(messages.calls[0].text.find(CControlBarHost::kProductDescription), std::string::npos);
+    const std::string& text = messages.calls[0].text;
+    EXPECT_EQ(text.find(CControlBarHost::kProductDescription), 0u);
+    // The box opens with a sentence of its own, as its other paragraphs are.
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
+    EXPECT_EQ(text.substr(0, text.find('\n')).back(), '.') << text;
 }
 
 TEST_F(ControlBarWidgetsTest, DestroyingTheHostRemovesTheWidgetsAndTheRegistration)

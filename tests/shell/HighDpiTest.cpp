@@ -96,11 +96,12 @@ TEST(HighDpi, HotspotsAreHitAndDragsMeasuredWhereThePointerIs)
     EXPECT_EQ(rig.Tour().HintText(), "Go to garden.jpg");
     // The hint label reads as large as on an unscaled display.
     const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int top = -1, bottom = -1;
+    int top = -1, bottom = -1, left = -1;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
             if (shown.pixel(x, y) == qRgb(255, 255, 0)) {
                 top = top < 0 ? y : top;
+                left = left < 0 ? x : left;
                 bottom = y;
                 break;
             }
@@ -108,6 +109,11 @@ TEST(HighDpi, HotspotsAreHitAndDragsMeasuredWhereThePointerIs)
     // Yellow rows: the text's height at the ratio, plus the box's 6 pixels, less its frame.
     const double text = QFontMetrics(shell::CQtDeviceContext::GuiFont()).height() * ratio;
     EXPECT_NEAR(bottom - top + 1, text + 6 - 2, 2 * ratio);
+    // The label stands as far below and right of the pointer as on an unscaled
+    // display (10 and 15 logical pixels to its frame), clear of the larger pointer.
+    const QPoint pointer(int(spot.x() * ratio), int(spot.y() * ratio));
+    EXPECT_NEAR(left, pointer.x() + 10 * ratio + 1, 1);
+    EXPECT_NEAR(top, pointer.y() + 15 * ratio + 1, 1);
     // Off the hotspot, the view rests again.
     HoverTo(view, QPoint(view.width() - 4, 4));
     rig.FramesUntilRest();

@@ -212,8 +212,9 @@ TEST_F(HotspotKeys, EscapeClearsTheRingFirstAndThenLeavesTheFullScreen)
 TEST_F(HotspotKeys, WithNoHotspotInViewTabSetsNoRing)
 {
     TabTo(kJump);
-    // A whole field of view to the right: every hotspot is out of view.
-    rig.Tour().NudgeView(8, 0, 0);
+    // Seven eighths of a field of view to the right (to pan 105 or so, between
+    // the hotspots ahead and the one behind): every hotspot is out of view.
+    rig.Tour().NudgeView(7, 0, 0);
     ASSERT_GE(rig.FramesUntilRest(), 0);
     EXPECT_EQ(Focused(), -1);
     for (int index : {kJump, kBehind, kLabel, kMail})

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -103,7 +104,8 @@ TEST_P(LoadingCancel, StopsTheLoadAndLeavesTheDocumentEmpty)
 INSTANTIATE_TEST_SUITE_P(Cases, LoadingCancel, ::testing::ValuesIn(kCancelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Presses Escape once, the moment a load's progress bar is first painted.
+// Presses Escape once, the moment a load's progress bar is first painted: the
+// key waits in the queue, as a user's does, until the load next lets events in.
 class EscapeWhileLoading : public QObject {
 public:
     explicit EscapeWhileLoading(ViewerRig& rig) : rig(rig) { qApp->installEventFilter(this); }
@@ -115,7 +117,9 @@ protected:
     {
         if (!pressed && event->type() == QEvent::Paint && watched == rig.Frame().ProgressBar()) {
             pressed = true;
-            QTest::keyClick(&rig.View(), Qt::Key_Escape);
+            QCoreApplication::postEvent(&rig.View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(&rig.View(),
+                                        new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
         }
         return false;
     }
@@ -124,7 +128,26 @@ private:
     ViewerRig& rig;
 };
 
-TEST(Loading, AnEscapeDuringAJumpDoesNotStopTheLoadsThatFollow)
+// Counts the progress bars that show, one or more per picture read.
+class ProgressBarsShown : public QObject {
+public:
+    explicit ProgressBarsShown(ViewerRig& rig) : rig(rig) { qApp->installEventFilter(this); }
+    ~ProgressBarsShown() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == rig.Frame().ProgressBar())
+            ++count;
+        return false;
+    }
+
+private:
+    ViewerRig& rig;
+};
+
+TEST(Loading, AnEscapeDuringAJumpEndsTheJumpAndDoesNotStopTheLoadsThatFollow)
 {
     ViewerRig rig;
     rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
@@ -142,16 +165,27 @@ TEST(Loading, AnEscapeDuringAJumpDoesNotStopTheLoadsThatFollow)
     const auto Key = [&](const std::string& name) { return (rig.folder / name).string(); };
     CSceneNode* garden = rig.Tour().FindScene(Key("garden.jpg"));
     ASSERT_NE(garden, nullptr);
-    rig.FramesUntilRest();
     ASSERT_TRUE(escape.pressed);
-    // The stopped read is not the last: the switch reads the picture anew.
+    // The stopped read ends the jump: the view stays in the hall and the
+    // garden's picture is not read again for a switch.
+    ProgressBarsShown reads(rig);
+    EXPECT_GE(rig.FramesUntilRest(), 0);
+    EXPECT_EQ(reads.count, 0);
+    ASSERT_EQ(rig.Tour().CurrentScene()->Key(), Key("hall.jpg"));
+    EXPECT_FALSE(garden->IsLoaded());
+    EXPECT_EQ(rig.Tour().PendingTarget(), nullptr);
+    EXPECT_FALSE(rig.Tour().IsBlending());
+    // The next jump reads the garden, not stopped by the old Escape.
+    const QPoint again = rig.FindHotspot();
+    ASSERT_GE(again.x(), 0);
+    QTest::mouseMove(&rig.View(), again + QPoint(1, 0));
+    QTest::mouseMove(&rig.View(), again);
+    rig.Frames(2);
+    QTest::mouseClick(&rig.View(), Qt::LeftButton, Qt::NoModifier, again);
+    rig.FramesUntilRest();
     ASSERT_EQ(rig.Tour().CurrentScene(), garden);
     EXPECT_TRUE(garden->IsLoaded());
-    // Back in the hall, its picture loads again, not stopped by the old Escape.
-    rig.Doc().OnBack();
-    rig.FramesUntilRest();
-    ASSERT_EQ(rig.Tour().CurrentScene()->Key(), Key("hall.jpg"));
-    EXPECT_TRUE(rig.Tour().CurrentScene()->IsLoaded());
+    EXPECT_GT(reads.count, 0);
     // Qt keeps the last pointer place per process: leave the spot, or a later
     // test's move onto it would be dropped as no move.
     QTest::mouseMove(&rig.View(), QPoint(1, 1));

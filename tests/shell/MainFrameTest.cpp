@@ -14,9 +14,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include "resources/ResourceIds.h"
@@ -62,11 +64,26 @@ protected:
     ViewerRig rig;
 };
 
-TEST_F(MainFrame, StartsCentredAtItsSizeWithTheClientWidthAMultipleOfFour)
+TEST_F(MainFrame, StartsCentredWideEnoughForTheWholeToolBarWithTheClientWidthAMultipleOfFour)
 {
-    EXPECT_EQ(rig.Frame().width(), 548);
-    EXPECT_EQ(rig.Frame().height(), shell::CMainFrame::kInitialHeight);
-    EXPECT_EQ(rig.View().width(), 548);
+    shell::CMainFrame& frame = rig.Frame();
+    EXPECT_GE(frame.width(), 548);
+    EXPECT_EQ(frame.width() % 4, 0);
+    EXPECT_EQ(frame.height(), shell::CMainFrame::kInitialHeight);
+    EXPECT_EQ(rig.View().width(), frame.width());
+    const QRect screen = frame.screen()->geometry();
+    EXPECT_EQ(frame.geometry().x(), (screen.width() - frame.width()) / 2);
+    // No button waits behind the bar's overflow arrow.
+    QToolBar* bar = frame.ToolBar();
+    auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(more->isVisible());
+    for (QAction* action : bar->actions()) {
+        const QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+        EXPECT_LE(button->geometry().right(), bar->width()) << action->text().toStdString();
+    }
 }
 
 TEST_F(MainFrame, CarriesTheApplicationIconAtTheThemeSizes)

@@ -2,6 +2,8 @@
 // story panel, scene jumps and going back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -285,6 +287,55 @@ TEST_F(TourWindow, ClickingAJumpHotspotGlidesFadesAndSwitchesAndBackReturns)
     rig.Frames(2);
     EXPECT_EQ(rig.Tour().CurrentScene()->Key(), Key("hall.jpg"));
 }
+
+// Escape at a moment of a jump: during the glide, or once the fade has begun.
+struct EscapeCase {
+    const char* name;
+    std::function<bool(CTourManager&)> now;
+};
+
+class EscapeDuringAJump : public TourWindow, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeDuringAJump, EndsItInTheCurrentSceneWhereTheViewIs)
+{
+    ASSERT_TRUE(rig.App().OpenDocumentFile(rig.JumpWorld()));
+    const QPoint spot = rig.FindHotspot();
+    ASSERT_GE(spot.x(), 0) << "the hotspot is not in view";
+    // From beside the spot: Qt drops a move to where its last pointer place is.
+    QTest::mouseMove(&rig.View(), spot + QPoint(1, 0));
+    QTest::mouseMove(&rig.View(), spot);
+    rig.Frames(2);
+    QTest::mouseClick(&rig.View(), Qt::LeftButton, Qt::NoModifier, spot);
+    CSceneNode* garden = rig.Tour().FindScene(Key("garden.jpg"));
+    ASSERT_NE(garden, nullptr);
+    int frames = 0;
+    for (; frames < 3000 && !GetParam().now(rig.Tour()); ++frames)
+        rig.Frames(1);
+    ASSERT_LT(frames, 3000);
+    ASSERT_EQ(rig.Tour().CurrentScene()->Key(), Key("hall.jpg"));
+
+    const double pan = rig.Tour().Controller()->pan;
+    const double fov = rig.Tour().Controller()->fov;
+    QTest::keyClick(&rig.View(), Qt::Key_Escape);
+    EXPECT_GE(rig.FramesUntilRest(), 0);
+    EXPECT_EQ(rig.Tour().CurrentScene()->Key(), Key("hall.jpg"));
+    EXPECT_EQ(rig.Tour().PendingTarget(), nullptr);
+    EXPECT_FALSE(rig.Tour().IsBlending());
+    EXPECT_FALSE(garden->IsLoaded());
+    EXPECT_NEAR(rig.Tour().Controller()->pan, pan, 0.5);
+    EXPECT_NEAR(rig.Tour().Controller()->fov, fov, 0.5);
+    EXPECT_EQ(SceneList().currentIndex(), 0);
+    QTest::mouseMove(&rig.View(), QPoint(1, 1));
+}
+
+const EscapeCase kEscapeCases[] = {
+    {"glide", [](CTourManager& tour) { return tour.Controller()->GetState() == CNavigator::kMovingBeforeJump &&
+                                              tour.Controller()->fov < 100; }},
+    {"fade", [](CTourManager& tour) { return tour.IsBlending() && tour.FadeFactor() < 0.5; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EscapeDuringAJump, ::testing::ValuesIn(kEscapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vorlinde::test
