@@ -26,8 +26,10 @@ inline void CpuRelax()
 #endif
 }
 
-// Workers keep spinning this long after a job before they sleep, so that the
-// next frame of an animation finds them awake.
+// Workers that took part in a job keep spinning this long before they sleep,
+// so that the next job of the same frame (a frame runs several in a row)
+// finds them awake. Frames of an animation are milliseconds apart: spinning
+// across them would only burn the cores.
 constexpr auto kSpinTime = std::chrono::microseconds(300);
 
 thread_local bool tInsidePool = false;
@@ -43,6 +45,7 @@ struct CWorkerPool::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     std::atomic<uint64_t> generation{0};
+    std::atomic<uint64_t> settled{0};  // bumped by Settle
     bool stop = false;
 
     std::mutex runMutex;  // held by the one Run in progress
@@ -74,14 +77,20 @@ struct CWorkerPool::Impl {
     {
         tInsidePool = true;
         uint64_t seen = 0;
+        bool worked = false;
+        uint64_t settledWhenSeated = 0;  // a Settle after this ends the spin
         for (;;) {
+            // Only a worker that had a seat spins: one woken for a job that
+            // was already full goes straight back to sleep.
             const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
-            while (generation.load(std::memory_order_acquire) == seen) {
+            while (worked && generation.load(std::memory_order_acquire) == seen &&
+                   settled.load(std::memory_order_relaxed) == settledWhenSeated) {
                 if (std::chrono::steady_clock::now() >= spinUntil)
                     break;
                 for (int i = 0; i < 64; ++i)
                     CpuRelax();
             }
+            worked = false;
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] { return stop || generation.load(std::memory_order_relaxed) != seen; });
             if (stop)
@@ -89,6 +98,8 @@ struct CWorkerPool::Impl {
             seen = generation.load(std::memory_order_relaxed);
             if (!open || seats == 0)
                 continue;
+            worked = true;
+            settledWhenSeated = settled.load(std::memory_order_relaxed);
             --seats;
             seated.fetch_add(1, std::memory_order_relaxed);
             const std::function<void(int, int)>& job = *fn;
@@ -127,6 +138,11 @@ CWorkerPool::~CWorkerPool()
 int CWorkerPool::ThreadCount() const
 {
     return static_cast<int>(impl->threads.size()) + 1;
+}
+
+void CWorkerPool::Settle()
+{
+    impl->settled.fetch_add(1, std::memory_order_relaxed);
 }
 
 int CWorkerPool::ThreadsWorthIt(int count, long long pixelsPerItem, int threads)
@@ -169,7 +185,14 @@ void CWorkerPool::Run(int count, int grain, int maxThreads, const std::function<
         impl->open = true;
         impl->generation.fetch_add(1, std::memory_order_release);
     }
-    impl->wake.notify_all();
+    // Wake only as many sleepers as there are seats; a small job on a large
+    // machine would otherwise stir every core for each frame.
+    if (threads - 1 >= static_cast<int>(impl->threads.size())) {
+        impl->wake.notify_all();
+    } else {
+        for (int i = 0; i < threads - 1; ++i)
+            impl->wake.notify_one();
+    }
 
     tInsidePool = true;
     impl->Work(fn, count, chunk);

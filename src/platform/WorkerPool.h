@@ -30,6 +30,10 @@ public:
     // The threads a job of count items of pixelsPerItem each is worth, at most `threads`.
     static int ThreadsWorthIt(int count, long long pixelsPerItem, int threads);
 
+    // Says no further job is coming soon (a frame is on the screen): workers
+    // still spinning after the last job go to sleep now.
+    void Settle();
+
     CWorkerPool(const CWorkerPool&) = delete;
     CWorkerPool& operator=(const CWorkerPool&) = delete;
     ~CWorkerPool();

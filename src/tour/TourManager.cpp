@@ -10,6 +10,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
+#include "platform/WorkerPool.h"
 #include "scene/LinkHotspot.h"
 #include "scene/SceneNode.h"
 #include "scene/ShellUtils.h"
@@ -377,6 +378,9 @@ int CTourManager::RenderFrame()
         CrossFade(surface.Pixels(), surface.Width(), surface.Height(), surface.Stride(), transitionSurface->Pixels(),
                   transitionSurface->Stride(), 1 - fadeFactor, surface.Depth());
     }
+    // The next frame is at least a display refresh away: the render's workers
+    // would only spin until then.
+    CWorkerPool::Shared().Settle();
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -121,6 +122,49 @@ TEST(WorkerPool, NestedAndConcurrentRunsRunInline)
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(total.load(), 4L * 50 * 1000);
+}
+
+// Share of one core the process used while `round` ran `rounds` times with
+// a pause after each, as a frame loop does.
+template <class Round>
+double CpuShareOf(Round round, int rounds)
+{
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = cpuNow();
+    for (int i = 0; i < rounds; ++i) {
+        round();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return (cpuNow() - cpuStart) / wall;
+}
+
+// Between frames the workers sleep: a job with one seat stirs one worker, not
+// every core, and a settled pool stops spinning at once.
+TEST(WorkerPool, IdleWorkersDoNotSpinBetweenFrames)
+{
+    CWorkerPool& pool = CWorkerPool::Shared();
+    if (pool.ThreadCount() < 4)
+        GTEST_SKIP() << "too few cores to tell spinning from work";
+    auto nothing = [](int, int) {};
+    pool.Run(pool.ThreadCount() * 64, 64, 0, nothing);  // the threads are up
+    // Spinning 300 us after each 2 ms round costs every idle worker about a
+    // seventh of a core; waking one costs a small fraction of that.
+    const double limit = 0.05 * (pool.ThreadCount() - 1);
+    const double small = CpuShareOf([&] { pool.Run(128, 64, 2, nothing); }, 100);
+    EXPECT_LT(small, limit) << "a job for two threads kept every worker spinning";
+    const double settled = CpuShareOf(
+        [&] {
+            pool.Run(pool.ThreadCount() * 64, 64, 0, nothing);
+            pool.Settle();
+        },
+        100);
+    EXPECT_LT(settled, limit) << "workers spun on after Settle";
 }
 
 } // namespace
