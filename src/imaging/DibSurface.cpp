@@ -83,21 +83,22 @@ int CDibSurface::Blit(platform::IDeviceContext& deviceContext) const {
     return 1;
 }
 
-void CDibSurface::DrawLabel(platform::IDeviceContext& deviceContext, int x, int y, const char* text) {
+void CDibSurface::DrawLabel(platform::IDeviceContext& deviceContext, int x, int y, const char* text, int padding) {
     if (!pixels_) {
         return;
     }
+    padding = std::clamp(padding, 0, 64);
     std::unique_ptr<platform::IDeviceContext> memory = deviceContext.CreateMemoryContext(Block());
     if (!memory) {
         return;
     }
     const std::string_view label = text != nullptr ? std::string_view(text) : std::string_view();
     const platform::TextExtent extent = memory->MeasureText(label);
-    const platform::Rect box{x, y, Offset(x, static_cast<int64_t>(extent.cx) + 6),
-                             Offset(y, static_cast<int64_t>(extent.cy) + 6)};
+    const platform::Rect box{x, y, Offset(x, static_cast<int64_t>(extent.cx) + 2 * padding),
+                             Offset(y, static_cast<int64_t>(extent.cy) + 2 * padding)};
     memory->FillRect(box, platform::kYellow);
     memory->FrameRect(box, platform::kBlack);
-    memory->DrawText(Offset(x, 3), Offset(y, 3), label, platform::kBlack, platform::kYellow);
+    memory->DrawText(Offset(x, padding), Offset(y, padding), label, platform::kBlack, platform::kYellow);
 }
 
 void CDibSurface::Fill(uint8_t byteValue) {

@@ -52,9 +52,10 @@ public:
     int Blit(platform::IDeviceContext& deviceContext) const;
 
     // Draws a hint label into the pixels: a yellow box with a black frame
-    // 6 pixels larger than the text, its top-left corner at (x, y), the text
-    // 3 pixels in. A null text counts as empty.
-    void DrawLabel(platform::IDeviceContext& deviceContext, int x, int y, const char* text);
+    // 2 * padding pixels larger than the text, its top-left corner at (x, y),
+    // the text padding pixels in (3 at one device pixel per logical pixel). A
+    // null text counts as empty.
+    void DrawLabel(platform::IDeviceContext& deviceContext, int x, int y, const char* text, int padding = 3);
 
     // Sets every byte of the pixel memory (stride x height bytes).
     void Fill(uint8_t byteValue);

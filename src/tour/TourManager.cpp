@@ -29,6 +29,8 @@ constexpr int kQualityBeforeAnyToggle = 1;
 // display the pointer is drawn larger, and the label keeps clear of it.
 constexpr int kHintOffsetX = 10;
 constexpr int kHintOffsetY = 15;
+// The label box's margin around its text, in logical pixels as the offset.
+constexpr int kHintPadding = 3;
 // Largest device pixel ratio the hint offset follows.
 constexpr double kLargestPixelRatio = 8;
 
@@ -390,7 +392,8 @@ int CTourManager::Paint(platform::IDeviceContext& deviceContext)
         return 1;
     if (!hintText.empty())
         surface.DrawLabel(deviceContext, SaturatingAdd(lastMouseX, int(std::lround(kHintOffsetX * pixelRatio))),
-                          SaturatingAdd(lastMouseY, int(std::lround(kHintOffsetY * pixelRatio))), hintText.c_str());
+                          SaturatingAdd(lastMouseY, int(std::lround(kHintOffsetY * pixelRatio))), hintText.c_str(),
+                          int(std::lround(kHintPadding * pixelRatio)));
     surface.Blit(deviceContext);
     return 1;
 }

@@ -106,9 +106,10 @@ TEST(HighDpi, HotspotsAreHitAndDragsMeasuredWhereThePointerIs)
                 break;
             }
     ASSERT_GE(top, 0) << "no hint label";
-    // Yellow rows: the text's height at the ratio, plus the box's 6 pixels, less its frame.
+    // Yellow rows: the text's height at the ratio, plus the box's 3 logical
+    // pixels of margin above and below, less its frame.
     const double text = QFontMetrics(shell::CQtDeviceContext::GuiFont()).height() * ratio;
-    EXPECT_NEAR(bottom - top + 1, text + 6 - 2, 2 * ratio);
+    EXPECT_NEAR(bottom - top + 1, text + 6 * ratio - 2, 2 * ratio);
     // The label stands as far below and right of the pointer as on an unscaled
     // display (10 and 15 logical pixels to its frame), clear of the larger pointer.
     const QPoint pointer(int(spot.x() * ratio), int(spot.y() * ratio));
