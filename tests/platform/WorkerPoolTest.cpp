@@ -124,24 +124,28 @@ TEST(WorkerPool, NestedAndConcurrentRunsRunInline)
     EXPECT_EQ(total.load(), 4L * 50 * 1000);
 }
 
-// Share of one core the process used while `round` ran `rounds` times with
-// a pause after each, as a frame loop does.
+// Share of one core the process used in the pauses after each of `rounds`
+// calls of `round`, as between the frames of an animation. The calling
+// thread sleeps then, so what is counted is the workers' spinning; the
+// rounds themselves are left out, so a loaded machine does not tip it.
 template <class Round>
-double CpuShareOf(Round round, int rounds)
+double PauseCpuShareOf(Round round, int rounds)
 {
     auto cpuNow = [] {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     };
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = cpuNow();
+    double cpu = 0, wall = 0;
     for (int i = 0; i < rounds; ++i) {
         round();
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = cpuNow();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cpu += cpuNow() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    return (cpuNow() - cpuStart) / wall;
+    return cpu / wall;
 }
 
 // Between frames the workers sleep: a job with one seat stirs one worker, not
@@ -156,9 +160,9 @@ TEST(WorkerPool, IdleWorkersDoNotSpinBetweenFrames)
     // Spinning 300 us after each 2 ms round costs every idle worker about a
     // seventh of a core; waking one costs a small fraction of that.
     const double limit = 0.05 * (pool.ThreadCount() - 1);
-    const double small = CpuShareOf([&] { pool.Run(128, 64, 2, nothing); }, 100);
+    const double small = PauseCpuShareOf([&] { pool.Run(128, 64, 2, nothing); }, 100);
     EXPECT_LT(small, limit) << "a job for two threads kept every worker spinning";
-    const double settled = CpuShareOf(
+    const double settled = PauseCpuShareOf(
         [&] {
             pool.Run(pool.ThreadCount() * 64, 64, 0, nothing);
             pool.Settle();
