@@ -548,18 +548,29 @@ inline void Transpose8(__m256i r[8])
     r[7] = _mm256_permute2x128_si256(s3, s7, 0x31);
 }
 
+// lo where the lane's sign is set, else hi. Written out because the compiler
+// turns the intrinsic into a comparison and a blend.
+inline __m256i BlendBySign(__m256i hi, __m256i lo, __m256i sign)
+{
+    __m256i v;
+    asm("vblendvps %3, %2, %1, %0" : "=x"(v) : "x"(hi), "x"(lo), "x"(sign));
+    return v;
+}
+
 // Pixel i of the sixteen at p, per lane, where the lane holds i - 8: its sign
 // tells the half, its low three bits the pixel within the half.
 inline __m256i Pick(const uint8_t* p, __m256i i8)
 {
-    const __m256 lo = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(Load(p), i8));
-    const __m256 hi = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(Load(p + 32), i8));
-    return _mm256_castps_si256(_mm256_blendv_ps(hi, lo, _mm256_castsi256_ps(i8)));
+    return BlendBySign(_mm256_permutevar8x32_epi32(Load(p + 32), i8), _mm256_permutevar8x32_epi32(Load(p), i8), i8);
 }
 
+// A broadcast read from memory, which is a load alone: the compiler would
+// otherwise take a value just stored from its vector with two shuffles.
 inline __m256i Broadcast(const int32_t* p)
 {
-    return _mm256_set1_epi32(*p);
+    __m256i v;
+    asm("vpbroadcastd %1, %0" : "=x"(v) : "m"(*p));
+    return v;
 }
 
 // Form C of eight pixels, one per 32-bit lane, with weights 4f and 4g
@@ -735,30 +746,6 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         Store(out, a[r]);
 }
 
-// A broadcast read from memory, which is a load alone: the compiler would
-// otherwise take a value just stored from its vector with two shuffles.
-inline __m256i BroadcastLoad(const int32_t* p)
-{
-    __m256i v;
-    asm("vpbroadcastd %1, %0" : "=x"(v) : "m"(*p));
-    return v;
-}
-
-// lo where the lane's sign is set, else hi. Written out because the compiler
-// turns the intrinsic into a comparison and a blend.
-inline __m256i BlendBySign(__m256i hi, __m256i lo, __m256i sign)
-{
-    __m256i v;
-    asm("vblendvps %3, %2, %1, %0" : "=x"(v) : "x"(hi), "x"(lo), "x"(sign));
-    return v;
-}
-
-// Pick for bilinear tiles: the pixel of the sixteen at p.
-inline __m256i PickOf16(const uint8_t* p, __m256i i8)
-{
-    return BlendBySign(_mm256_permutevar8x32_epi32(Load(p + 32), i8), _mm256_permutevar8x32_epi32(Load(p), i8), i8);
-}
-
 // The kinds of form C tile: every column within eight pixels of its lowest
 // row (one vector per pick), within sixteen, passing into the next panorama
 // column, or reaching the last-but-one column.
@@ -795,10 +782,10 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
         const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
         PrefetchAhead(p, k.ahead[j]);
         PrefetchAhead(p + rowBytes, k.ahead[j]);
-        const __m256i i8 = _mm256_srai_epi32(_mm256_add_epi32(BroadcastLoad(&firstY8[j]), k.rampY[j]), 16);
+        const __m256i i8 = _mm256_srai_epi32(_mm256_add_epi32(Broadcast(&firstY8[j]), k.rampY[j]), 16);
         const __m256i next8 = _mm256_add_epi32(i8, one);
-        const __m256i f = _mm256_and_si256(_mm256_add_epi16(BroadcastLoad(&firstX2[j]), k.rampX2[j]), frac);
-        const __m256i g = _mm256_and_si256(_mm256_add_epi16(BroadcastLoad(&firstY2[j]), k.rampY2[j]), frac);
+        const __m256i f = _mm256_and_si256(_mm256_add_epi16(Broadcast(&firstX2[j]), k.rampX2[j]), frac);
+        const __m256i g = _mm256_and_si256(_mm256_add_epi16(Broadcast(&firstY2[j]), k.rampY2[j]), frac);
         // A and B from the column, C and D from the next one.
         __m256i a, b, c, d;
         if constexpr (Kind == FormCKind::kNarrow) {
@@ -809,20 +796,20 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
             c = _mm256_permutevar8x32_epi32(w1, i8);
             d = _mm256_permutevar8x32_epi32(w1, next8);
         } else {
-            a = PickOf16(p, i8), b = PickOf16(p, next8);
-            c = PickOf16(p + rowBytes, i8), d = PickOf16(p + rowBytes, next8);
+            a = Pick(p, i8), b = Pick(p, next8);
+            c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
         }
         __m256i x = _mm256_setzero_si256();
         if constexpr (Kind == FormCKind::kSplit || Kind == FormCKind::kEdge)
-            x = _mm256_add_epi32(BroadcastLoad(&firstX[j]), k.rampX[j]);
+            x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
         if (Kind == FormCKind::kSplit || (Kind == FormCKind::kEdge && t.split)) {
             if (t.changes[j]) {
                 // Rows in the next panorama column: its A and B are the C and D above.
                 const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
                 a = _mm256_blendv_epi8(a, c, upper);
                 b = _mm256_blendv_epi8(b, d, upper);
-                c = _mm256_blendv_epi8(c, PickOf16(p + 2 * rowBytes, i8), upper);
-                d = _mm256_blendv_epi8(d, PickOf16(p + 2 * rowBytes, next8), upper);
+                c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8), upper);
+                d = _mm256_blendv_epi8(d, Pick(p + 2 * rowBytes, next8), upper);
             }
         }
         res[j] = FormC8(a, b, c, d, f, g, even, frac);
