@@ -244,12 +244,18 @@ int CBitmapLoader::RefuseSize(uint64_t width, uint64_t rows, uint64_t sourceByte
     return kImageFailed;
 }
 
+int CBitmapLoader::Refuse(const char* reason)
+{
+    reason_ = reason;
+    return kImageFailed;
+}
+
 int CBitmapLoader::LoadFile(const CByteSource& file, CMemoryImage& image)
 {
     reason_.clear();
     uint8_t header[kFileHeaderSize];
     if (!file.Read(0, header, sizeof header) || LoadLe16(header) != kFileMagic)
-        return kImageFailed;
+        return Refuse("Not a bitmap file");
     const uint32_t bitsOffset = LoadLe32(header + 10);
     return Load(file, kFileHeaderSize, bitsOffset, image);
 }
@@ -263,8 +269,12 @@ int CBitmapLoader::LoadPacked(const CByteSource& dib, CMemoryImage& image)
 int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t bitsOffset, CMemoryImage& image)
 {
     CDibHeader h;
-    if (!ParseHeader(source, infoOffset, h) || !IsSupportedFormat(h) || h.width <= 0 || h.height == 0)
-        return kImageFailed;
+    if (!ParseHeader(source, infoOffset, h))
+        return Refuse("The bitmap's header is damaged");
+    if (!IsSupportedFormat(h))
+        return Refuse("The bitmap is of a kind this viewer does not read");
+    if (h.width <= 0 || h.height == 0)
+        return Refuse("The bitmap declares no pixels");
     const uint64_t width = static_cast<uint64_t>(h.width);
     const uint64_t rows = static_cast<uint64_t>(h.height < 0 ? -h.height : h.height);
     const uint64_t stride = (width * h.bitCount + 31) / 32 * 4;
@@ -280,16 +290,16 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
         infoOffset + h.size + (h.size == kInfoHeaderSize && h.compression == kBiBitfields ? 12 : 0);
     const uint64_t entrySize = h.core ? 3 : 4;
     if (h.bitCount <= 8 && h.colorsUsed > (1u << h.bitCount))
-        return kImageFailed;
+        return Refuse("The bitmap's colour table is damaged");
     const uint64_t declared = h.colorsUsed ? h.colorsUsed : (h.bitCount <= 8 ? uint64_t{1} << h.bitCount : 0);
     const uint64_t kept = std::min<uint64_t>(declared, h.bitCount <= 8 ? uint64_t{1} << h.bitCount : 256);
     if (bitsOffset == 0)
         bitsOffset = tableOffset + declared * entrySize;
     if (bitsOffset < tableOffset + kept * entrySize)
-        return kImageFailed;
+        return Refuse("The bitmap's colour table is damaged");
     std::vector<uint8_t> raw;
     if (!source.ReadVector(tableOffset, static_cast<size_t>(kept * entrySize), raw))
-        return kImageFailed;
+        return Refuse("The bitmap's colour table is damaged");
     std::vector<uint32_t> table(kept);
     for (uint64_t i = 0; i < kept; ++i) {
         const uint8_t* e = raw.data() + i * entrySize;
@@ -300,19 +310,19 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
     std::unique_ptr<uint8_t[]> pixels;
     if (h.compression == kBiRle8 || h.compression == kBiRle4) {
         if (bitsOffset > source.Size())
-            return kImageFailed;
+            return RefuseSize(width, rows, source.Size());
         if (width * rows > limits_.RlePixelCapacity(source.Size() - bitsOffset))
             return RefuseSize(width, rows, source.Size());
         std::vector<uint8_t> codes;
         if (!source.ReadVector(bitsOffset, static_cast<size_t>(source.Size() - bitsOffset), codes))
-            return kImageFailed;
+            return Refuse("The bitmap cannot be read");
         pixels = AllocatePixels(static_cast<size_t>(bytes));
         if (!pixels)
             return kImageOutOfMemory;
         std::memset(pixels.get(), 0, static_cast<size_t>(bytes));
         uint64_t written = 0;
         if (!DecodeRle(codes, h.compression == kBiRle4, width, rows, stride, pixels.get(), written))
-            return kImageFailed;
+            return Refuse("The bitmap's codes are damaged");
         if (width * rows - written > limits_.maxUncodedPixels) {
             reason_ = "The bitmap's codes leave " + std::to_string(width * rows - written) +
                       " pixels unset, more than the " + std::to_string(limits_.maxUncodedPixels) + " allowed";
@@ -325,9 +335,9 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
         if (!pixels)
             return kImageOutOfMemory;
         if (!source.Read(bitsOffset, pixels.get(), static_cast<size_t>(bytes)))
-            return kImageFailed;
+            return Refuse("The bitmap cannot be read");
         if (h.compression == kBiBitfields && !ConvertBitfields(h, pixels.get(), width, rows, stride))
-            return kImageFailed;
+            return Refuse("The bitmap's colour masks are damaged");
     }
 
     image.Free();

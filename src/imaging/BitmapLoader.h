@@ -40,12 +40,12 @@ public:
 
     // Whether the last bitmap loaded stores its top row first.
     bool TopDown() const { return topDown_; }
-    // Why the last load refused a bitmap for its declared size (more than
-    // its bytes can hold, or more than the limits allow); empty after a
-    // success and after any other failure.
+    // Why the last load refused a bitmap, in words for a message; empty
+    // after a success and when memory ran out.
     const std::string& Reason() const { return reason_; }
 
 private:
+    int Refuse(const char* reason);
     // Refuses with a reason naming the declared size and the source's bytes.
     int RefuseSize(uint64_t width, uint64_t rows, uint64_t sourceBytes);
 

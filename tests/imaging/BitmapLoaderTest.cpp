@@ -379,9 +379,12 @@ TEST_P(HostileBitmapTest, IsRefusedAndLeavesTheImageAlone)
     std::vector<uint8_t> file = BmpFile(PatternBitmap(4, 3, 8));
     GetParam().damage(file);
     CMemoryImage image;
-    EXPECT_EQ(LoadFileBytes(file, image), kImageFailed);
+    CBitmapLoader loader;
+    EXPECT_EQ(loader.LoadFile(CByteSource::FromMemory(file.data(), file.size()), image), kImageFailed);
     EXPECT_FALSE(image.HasPixels());
     EXPECT_TRUE(image.colorTable.empty());
+    // Every refusal says why, for the message the user sees.
+    EXPECT_FALSE(loader.Reason().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, HostileBitmapTest, ::testing::ValuesIn(kHostileCases),
