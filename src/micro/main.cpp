@@ -16,6 +16,7 @@
 #include <QSplitter>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "imaging/DibSurface.h"
@@ -26,6 +27,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ScreenDepth.h"
 #include "scene/SceneNode.h"
+#include "shell/HeadlessRun.h"
 #include "shell/QtScreenDepth.h"
 #include "tour/PackageTour.h"
 #include "tour/Preferences.h"
@@ -77,6 +79,9 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--snapshot") == 0)
+            shell::DrawOffscreenWithoutDisplay();
     QApplication qt(argc, argv);
     shell::InstallQtScreenDepth();
 

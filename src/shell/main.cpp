@@ -4,14 +4,17 @@
 
 #include "shell/AppIcon.h"
 #include "shell/CommandLine.h"
+#include "shell/HeadlessRun.h"
 #include "shell/QtPlatform.h"
 #include "shell/VorlindeApp.h"
 #include "shell/WindowSnapshot.h"
 
 int main(int argc, char** argv)
 {
-    if (vorlinde::shell::HasPrintSwitch(argc, argv))
+    if (vorlinde::shell::HasPrintSwitch(argc, argv)) {
+        vorlinde::shell::DrawOffscreenWithoutDisplay();
         vorlinde::shell::QuietQtMessages();
+    }
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(vorlinde::shell::ApplicationIcon());
     // Matches the desktop entry's StartupWMClass and icon name.

@@ -239,10 +239,15 @@ TEST_F(PublishCommands, APackageShowsTheSameFirstFrameAsTheHeadlessRenderer)
     ASSERT_TRUE(Run(res::kCmdExportPackage));
     ASSERT_TRUE(std::filesystem::exists(chosen));
 
-    auto run = [](const std::string& program, const QStringList& arguments) {
+    auto run = [](const std::string& program, const QStringList& arguments, bool display = true) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!display) {
+            // As on a server: a snapshot needs no display to connect to.
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(QString::fromLatin1(name));
+        }
         process.setProcessEnvironment(environment);
         process.start(QString::fromStdString(program), arguments);
         EXPECT_TRUE(process.waitForFinished(60000)) << program;
@@ -252,7 +257,7 @@ TEST_F(PublishCommands, APackageShowsTheSameFirstFrameAsTheHeadlessRenderer)
     const QString own = QString::fromStdString((out / "own.png").string());
     const QString named = QString::fromStdString((out / "named.png").string());
     const QString reference = QString::fromStdString((out / "reference.png").string());
-    run(chosen, {QStringLiteral("--snapshot"), own});
+    run(chosen, {QStringLiteral("--snapshot"), own}, false);
     run((bin + "/vorlinde-micro").toStdString(), {QStringLiteral("--snapshot"), named, QString::fromStdString(chosen)});
     run((bin + "/vorlinde-render").toStdString(),
         {QString::fromStdString(picture), QStringLiteral("--size"), QStringLiteral("640x480"), QStringLiteral("-o"),

@@ -136,6 +136,15 @@ TEST_F(PrintTools, ViewerPrintSwitchesPrintToAPdfAndEnd)
     ASSERT_EQ(RunViewer("--print-to " + test::Quote(pdf) + " " + test::Quote(picture)), 0) << viewer.err;
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(viewer.err, "");
+    // Without a display and without a platform named, as on a server: the
+    // viewer still prints instead of ending in Qt's start-up failure.
+    const std::string bare = Out("bare.pdf");
+    ASSERT_EQ(viewer.Run("-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                         test::Quote(test::ToolPath("vorlinde").string()) + " --print-to " + test::Quote(bare) + " " +
+                         test::Quote(picture)),
+              0)
+        << viewer.err;
+    EXPECT_EQ(PdfPages(bare), 1);
 }
 
 TEST_F(PrintTools, ViewerPrintFailuresEndWithOneAndOneLine)
