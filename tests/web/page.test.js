@@ -285,6 +285,29 @@ test('a missing or damaged picture says so, also in the scene a jump leads to', 
   }
 });
 
+test('a picture that keeps the view waiting is announced, and the note goes when it arrives', { skip }, async () => {
+  const { url } = sampleCopy('slow');
+  // Every picture's decoded image reaches the viewer a second and a half late.
+  const init = `(() => {
+    const Real = window.Image;
+    window.Image = function () {
+      const image = new Real();
+      let handler = null;
+      Object.defineProperty(image, 'onload', { set(f) { handler = f; }, get() { return handler; } });
+      image.addEventListener('load', () => setTimeout(() => handler && handler(), 1500));
+      return image;
+    };
+  })();`;
+  await withPage(url + '#spin=0', async (page) => {
+    const waiting = await page.waitFor(`(() => { const m = document.getElementById('vl-message');
+      return !m || m.hidden ? '' : m.textContent; })()`, (m) => m !== '');
+    assert.match(waiting, /Loading the picture/);
+    const shown = await page.restingStatus();
+    assert.deepStrictEqual([shown.message, shown.rendered], ['', true]);
+    assert.deepStrictEqual(page.exceptions(), []);
+  }, { init });
+});
+
 // The size of the canvas's backing store, the stage's CSS size and where a
 // visible hotspot sits on the page.
 const LAYOUT = `(() => {

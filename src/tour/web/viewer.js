@@ -15,8 +15,12 @@
     noPicture: 'This scene has no picture.',
     brokenPicture: 'The picture of this scene could not be loaded: its files are missing or damaged.',
     noScenes: 'This tour has no scenes to show.',
-    damaged: 'The tour data of this page is damaged.'
+    damaged: 'The tour data of this page is damaged.',
+    loading: 'Loading the picture\u2026'
   };
+
+  // A wait shorter than this passes without a note: no flash on a quick load.
+  var LOADING_NOTE_MS = 400;
 
   var VERTEX = 'attribute vec2 a_pos; void main() { gl_Position = vec4(a_pos, 0.0, 1.0); }';
   var HEADER = '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n' +
@@ -227,7 +231,20 @@
     if (this.keeper.lost) return this.message(TEXT.lost);
     var picture = this.pictures[this.current];
     if (picture && picture.state === 'failed') return this.message(picture.empty ? TEXT.noPicture : TEXT.brokenPicture);
+    if (picture && picture.state === 'loading') this.noteLoading();
     this.message('');
+  };
+
+  // Says the picture is on its way when it keeps the view waiting; every
+  // change of state clears the note through showState.
+  Viewer.prototype.noteLoading = function () {
+    if (this.loadingNote) return;
+    var self = this;
+    this.loadingNote = setTimeout(function () {
+      self.loadingNote = null;
+      var picture = self.pictures[self.current];
+      if (!self.fatal && !self.keeper.lost && picture && picture.state === 'loading') self.message(TEXT.loading);
+    }, LOADING_NOTE_MS);
   };
 
   // ---- Pictures ----
