@@ -64,6 +64,10 @@ CStoryPanelView* CViewSplitter::SplitRow(int upperHeight)
     // The lower row is always the story panel.
     auto* panel = new CStoryPanelView(resources, this);
     addWidget(panel);
+    // A larger or smaller window changes the view, not the text row the user
+    // sized: in full screen the panorama gains the whole difference.
+    setStretchFactor(0, 1);
+    setStretchFactor(1, 0);
     const int upper = std::max(1, upperHeight);
     setSizes({upper, std::max(1, total - upper - handleWidth())});
     panel->show();

@@ -28,6 +28,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
+#include "shell/StoryPanelView.h"
 #include "shell/ViewerRig.h"
 
 namespace vorlinde::test {
@@ -112,6 +113,22 @@ TEST_F(MainFrame, AClientWidthOf501Becomes500)
     ViewerRig::Pump();
     EXPECT_EQ(rig.View().width(), 500);
     EXPECT_EQ(rig.Tour().Surface().Width(), 500);
+}
+
+TEST_F(MainFrame, ResizingTheWindowResizesTheViewAndKeepsTheStoryRow)
+{
+    rig.Frame().resize(640, 480);
+    ViewerRig::Pump();
+    rig.Frame().ShowStoryPanel(60);
+    ViewerRig::Pump();
+    ASSERT_NE(rig.Frame().StoryPanel(), nullptr);
+    const int story = rig.Frame().StoryPanel()->height(), view = rig.View().height();
+    for (const int tall : {900, 360, 600}) {
+        rig.Frame().resize(640, tall);
+        ViewerRig::Pump();
+        EXPECT_EQ(rig.Frame().StoryPanel()->height(), story) << tall;
+        EXPECT_EQ(rig.View().height(), view + tall - 480) << tall;
+    }
 }
 
 TEST_F(MainFrame, ProgressShowsInTheStatusBar)
