@@ -600,6 +600,7 @@ struct SpanChunk {
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
     __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
     __m256i rampX2[8], rampY2[8];  // bilinear: the low 16 bits of rampX and rampY in both halves
+    alignas(32) int32_t upperAt[8];  // bilinear: bytes from a window to its pixels 8-11 in the half of the rows reaching them
 };
 
 // The low 16 bits of each lane in both halves: 16-bit sums of such values
@@ -633,6 +634,11 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
             k.rampX2[j] = Twice(k.rampX[j]);
             k.rampY2[j] = Twice(k.rampY[j]);
         }
+        // Rows climbing a column reach its pixels 8-11 at the end (the high
+        // half), falling ones at the start.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(k.upperAt),
+                           _mm256_blendv_epi8(_mm256_set1_epi32(16), _mm256_set1_epi32(32),
+                                              _mm256_cmpgt_epi32(_mm256_setzero_si256(), k.l.stepY)));
         // Nearest while x >= edge, that is u > edge - (column << 16) - 1.
         for (int j = 0; j < 8; ++j)
             k.above[j] = static_cast<int32_t>(
@@ -759,7 +765,17 @@ inline __m256i Opaque(__m256i v)
     return v;
 }
 
-template <FormCKind Kind>
+// Pixel i of the sixteen at p, as Pick, where every lane with i >= 8 lies in
+// the half that holds pixels 8-11 of upper (and i <= 11): those are picked
+// within the half, so one permute across halves is left instead of two.
+inline __m256i PickTwelve(const uint8_t* p, __m256i upper, __m256i i8)
+{
+    return BlendBySign(_mm256_castps_si256(_mm256_permutevar_ps(_mm256_castsi256_ps(upper), i8)),
+                       _mm256_permutevar8x32_epi32(Load(p), i8), i8);
+}
+
+// Twelve: every column's rows, plus one for B, lie within twelve pixels of its lowest.
+template <FormCKind Kind, bool Twelve>
 void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
                   ptrdiff_t stride)
 {
@@ -795,6 +811,10 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
             b = _mm256_permutevar8x32_epi32(w, next8);
             c = _mm256_permutevar8x32_epi32(w1, i8);
             d = _mm256_permutevar8x32_epi32(w1, next8);
+        } else if constexpr (Twelve) {
+            const __m256i up = Load(p + k.upperAt[j]), up1 = Load(p + rowBytes + k.upperAt[j]);
+            a = PickTwelve(p, up, i8), b = PickTwelve(p, up, next8);
+            c = PickTwelve(p + rowBytes, up1, i8), d = PickTwelve(p + rowBytes, up1, next8);
         } else {
             a = Pick(p, i8), b = Pick(p, next8);
             c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
@@ -808,8 +828,16 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
                 const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
                 a = _mm256_blendv_epi8(a, c, upper);
                 b = _mm256_blendv_epi8(b, d, upper);
-                c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8), upper);
-                d = _mm256_blendv_epi8(d, Pick(p + 2 * rowBytes, next8), upper);
+                const uint8_t* p2 = p + 2 * rowBytes;
+                __m256i c2, d2;
+                if constexpr (Twelve) {
+                    const __m256i up2 = Load(p2 + k.upperAt[j]);
+                    c2 = PickTwelve(p2, up2, i8), d2 = PickTwelve(p2, up2, next8);
+                } else {
+                    c2 = Pick(p2, i8), d2 = Pick(p2, next8);
+                }
+                c = _mm256_blendv_epi8(c, c2, upper);
+                d = _mm256_blendv_epi8(d, d2, upper);
             }
         }
         res[j] = FormC8(a, b, c, d, f, g, even, frac);
@@ -835,17 +863,23 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
     const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
     const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
     if (!_mm256_testz_si256(beyond, beyond))
-        return FormCColumns<FormCKind::kEdge>(s, k, u, v, t, out, stride);
-    if (t.split)
-        return FormCColumns<FormCKind::kSplit>(s, k, u, v, t, out, stride);
+        return FormCColumns<FormCKind::kEdge, false>(s, k, u, v, t, out, stride);
     // Narrow where every column's highest row, plus one for B, is at most
-    // seven above its lowest (low8 - 8).
+    // seven above its lowest (low8 - 8); twelve where at most eleven.
     const __m256i highRow =
         _mm256_max_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
-    const __m256i wide = _mm256_cmpgt_epi32(_mm256_add_epi32(highRow, _mm256_set1_epi32(2)), LoadAligned(t.low8));
+    const __m256i low8 = LoadAligned(t.low8);
+    const __m256i beyond12 = _mm256_cmpgt_epi32(_mm256_sub_epi32(highRow, _mm256_set1_epi32(2)), low8);
+    const bool twelve = _mm256_testz_si256(beyond12, beyond12);
+    if (t.split)
+        return twelve ? FormCColumns<FormCKind::kSplit, true>(s, k, u, v, t, out, stride)
+                      : FormCColumns<FormCKind::kSplit, false>(s, k, u, v, t, out, stride);
+    const __m256i wide = _mm256_cmpgt_epi32(_mm256_add_epi32(highRow, _mm256_set1_epi32(2)), low8);
     if (_mm256_testz_si256(wide, wide))
-        return FormCColumns<FormCKind::kNarrow>(s, k, u, v, t, out, stride);
-    FormCColumns<FormCKind::kWide>(s, k, u, v, t, out, stride);
+        return FormCColumns<FormCKind::kNarrow, false>(s, k, u, v, t, out, stride);
+    if (twelve)
+        return FormCColumns<FormCKind::kWide, true>(s, k, u, v, t, out, stride);
+    FormCColumns<FormCKind::kWide, false>(s, k, u, v, t, out, stride);
 }
 
 // kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
