@@ -791,11 +791,21 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstY2), Twice(v));
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstY8),
                        _mm256_sub_epi32(v, _mm256_slli_epi32(LoadAligned(t.low8), 16)));
-    const int64_t rowBytes = s.rowLength * 4;
+    // A split tile's row is in the next panorama column where its k stepX
+    // exceeds (lowCol + 1 << 16) - x - 1: one comparison per column.
+    alignas(32) int32_t upperAbove[8];
+    if constexpr (Kind == FormCKind::kSplit)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upperAbove),
+                           _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(LoadAligned(t.lowCol), one), 16),
+                                            _mm256_add_epi32(u, one)));
+    // Held in registers: the compiler would otherwise read them anew in every column.
+    int64_t rowBytes = s.rowLength * 4;
+    const uint8_t* pixels = s.pixels;
+    asm("" : "+r"(rowBytes), "+r"(pixels));
     __m256i res[8];
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
-        const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
+        const uint8_t* p = pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
         PrefetchAhead(p, k.ahead[j]);
         PrefetchAhead(p + rowBytes, k.ahead[j]);
         const __m256i i8 = _mm256_srai_epi32(_mm256_add_epi32(Broadcast(&firstY8[j]), k.rampY[j]), 16);
@@ -820,14 +830,16 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
             c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
         }
         __m256i x = _mm256_setzero_si256();
-        if constexpr (Kind == FormCKind::kSplit || Kind == FormCKind::kEdge)
+        if constexpr (Kind == FormCKind::kEdge)
             x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
         if (Kind == FormCKind::kSplit || (Kind == FormCKind::kEdge && t.split)) {
             if (t.changes[j]) {
                 // Rows in the next panorama column: its A and B are the C and D above.
-                const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
-                a = _mm256_blendv_epi8(a, c, upper);
-                b = _mm256_blendv_epi8(b, d, upper);
+                const __m256i upper = Kind == FormCKind::kSplit
+                                          ? _mm256_cmpgt_epi32(k.rampX[j], Broadcast(&upperAbove[j]))
+                                          : _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
+                a = BlendBySign(a, c, upper);
+                b = BlendBySign(b, d, upper);
                 const uint8_t* p2 = p + 2 * rowBytes;
                 __m256i c2, d2;
                 if constexpr (Twelve) {
@@ -836,8 +848,8 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
                 } else {
                     c2 = Pick(p2, i8), d2 = Pick(p2, next8);
                 }
-                c = _mm256_blendv_epi8(c, c2, upper);
-                d = _mm256_blendv_epi8(d, d2, upper);
+                c = BlendBySign(c, c2, upper);
+                d = BlendBySign(d, d2, upper);
             }
         }
         res[j] = FormC8(a, b, c, d, f, g, even, frac);
