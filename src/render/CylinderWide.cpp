@@ -599,7 +599,7 @@ struct SpanChunk {
     alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
     __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
-    __m256i rampX2[8], rampY2[8];  // bilinear: the low 16 bits of rampX and rampY in both halves
+    __m256i rampX2[8];             // bilinear: the low 16 bits of rampX in both halves
     alignas(32) int32_t upperAt[8];  // bilinear: bytes from a window to its pixels 8-11 in the half of the rows reaching them
 };
 
@@ -632,7 +632,6 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
         for (int j = 0; j < 8; ++j) {
             k.rampY[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepY)), rows);
             k.rampX2[j] = Twice(k.rampX[j]);
-            k.rampY2[j] = Twice(k.rampY[j]);
         }
         // Rows climbing a column reach its pixels 8-11 at the end (the high
         // half), falling ones at the start.
@@ -781,14 +780,16 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
 {
     const __m256i one = Opaque(_mm256_set1_epi32(1)), frac = Opaque(_mm256_set1_epi16(static_cast<int16_t>(0xFFFC)));
     const __m256i even = Opaque(_mm256_set1_epi16(0x00FF));
+    const __m256i lowTwice = Opaque(
+        _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
     // Each column's positions are formed where it is drawn, from the first
     // row's: fewer vectors live at once than with all columns' made ahead.
-    // Rows relative to the window come as (y - (low8 << 16)) >> 16; the
-    // fractions from 16-bit sums in both halves of each lane.
-    alignas(32) int32_t firstX[8], firstX2[8], firstY8[8], firstY2[8];
+    // Rows relative to the window come as (y - (low8 << 16)) >> 16, the
+    // fraction of y from the same sum's low half copied into both halves of
+    // each lane, and that of x from 16-bit sums in both halves.
+    alignas(32) int32_t firstX[8], firstX2[8], firstY8[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstX2), Twice(u));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY2), Twice(v));
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstY8),
                        _mm256_sub_epi32(v, _mm256_slli_epi32(LoadAligned(t.low8), 16)));
     // A split tile's row is in the next panorama column where its k stepX
@@ -808,10 +809,11 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
         const uint8_t* p = pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
         PrefetchAhead(p, k.ahead[j]);
         PrefetchAhead(p + rowBytes, k.ahead[j]);
-        const __m256i i8 = _mm256_srai_epi32(_mm256_add_epi32(Broadcast(&firstY8[j]), k.rampY[j]), 16);
+        const __m256i y8 = _mm256_add_epi32(Broadcast(&firstY8[j]), k.rampY[j]);
+        const __m256i i8 = _mm256_srai_epi32(y8, 16);
         const __m256i next8 = _mm256_add_epi32(i8, one);
         const __m256i f = _mm256_and_si256(_mm256_add_epi16(Broadcast(&firstX2[j]), k.rampX2[j]), frac);
-        const __m256i g = _mm256_and_si256(_mm256_add_epi16(Broadcast(&firstY2[j]), k.rampY2[j]), frac);
+        const __m256i g = _mm256_and_si256(_mm256_shuffle_epi8(y8, lowTwice), frac);
         // A and B from the column, C and D from the next one.
         __m256i a, b, c, d;
         if constexpr (Kind == FormCKind::kNarrow) {
