@@ -751,10 +751,13 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         Store(out, a[r]);
 }
 
-// The kinds of form C tile: every column within eight pixels of its lowest
-// row (one vector per pick), within sixteen, passing into the next panorama
-// column, or reaching the last-but-one column.
-enum class FormCKind { kNarrow, kWide, kSplit, kEdge };
+// The kinds of form C tile: in one panorama column per column, passing into
+// the next one, or reaching the last-but-one column.
+enum class FormCKind { kPlain, kSplit, kEdge };
+
+// How far every column's rows, plus one for B, reach above its lowest: within
+// eight pixels (one vector per pick), twelve or sixteen.
+enum class FormCReach { kEight, kTwelve, kSixteen };
 
 // A constant the compiler may not rebuild: short of registers it then reads
 // it from the stack as an operand instead of forming it anew in every column.
@@ -773,8 +776,27 @@ inline __m256i PickTwelve(const uint8_t* p, __m256i upper, __m256i i8)
                        _mm256_permutevar8x32_epi32(Load(p), i8), i8);
 }
 
-// Twelve: every column's rows, plus one for B, lie within twelve pixels of its lowest.
-template <FormCKind Kind, bool Twelve>
+// A and B, or C and D, of a column from the window at p (rows less eight in
+// i8 and next8).
+template <FormCReach Reach>
+inline void PickPair(const uint8_t* p, int32_t upperAt, __m256i i8, __m256i next8, __m256i& first, __m256i& second)
+{
+    if constexpr (Reach == FormCReach::kEight) {
+        // The low three bits of the rows less eight pick.
+        const __m256i w = Load(p);
+        first = _mm256_permutevar8x32_epi32(w, i8);
+        second = _mm256_permutevar8x32_epi32(w, next8);
+    } else if constexpr (Reach == FormCReach::kTwelve) {
+        const __m256i upper = Load(p + upperAt);
+        first = PickTwelve(p, upper, i8);
+        second = PickTwelve(p, upper, next8);
+    } else {
+        first = Pick(p, i8);
+        second = Pick(p, next8);
+    }
+}
+
+template <FormCKind Kind, FormCReach Reach>
 void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
                   ptrdiff_t stride)
 {
@@ -816,21 +838,8 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
         const __m256i g = _mm256_and_si256(_mm256_shuffle_epi8(y8, lowTwice), frac);
         // A and B from the column, C and D from the next one.
         __m256i a, b, c, d;
-        if constexpr (Kind == FormCKind::kNarrow) {
-            // i8 and next8 are the rows less eight: their low three bits pick.
-            const __m256i w = Load(p), w1 = Load(p + rowBytes);
-            a = _mm256_permutevar8x32_epi32(w, i8);
-            b = _mm256_permutevar8x32_epi32(w, next8);
-            c = _mm256_permutevar8x32_epi32(w1, i8);
-            d = _mm256_permutevar8x32_epi32(w1, next8);
-        } else if constexpr (Twelve) {
-            const __m256i up = Load(p + k.upperAt[j]), up1 = Load(p + rowBytes + k.upperAt[j]);
-            a = PickTwelve(p, up, i8), b = PickTwelve(p, up, next8);
-            c = PickTwelve(p + rowBytes, up1, i8), d = PickTwelve(p + rowBytes, up1, next8);
-        } else {
-            a = Pick(p, i8), b = Pick(p, next8);
-            c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
-        }
+        PickPair<Reach>(p, k.upperAt[j], i8, next8, a, b);
+        PickPair<Reach>(p + rowBytes, k.upperAt[j], i8, next8, c, d);
         __m256i x = _mm256_setzero_si256();
         if constexpr (Kind == FormCKind::kEdge)
             x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
@@ -842,14 +851,8 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
                                           : _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
                 a = BlendBySign(a, c, upper);
                 b = BlendBySign(b, d, upper);
-                const uint8_t* p2 = p + 2 * rowBytes;
                 __m256i c2, d2;
-                if constexpr (Twelve) {
-                    const __m256i up2 = Load(p2 + k.upperAt[j]);
-                    c2 = PickTwelve(p2, up2, i8), d2 = PickTwelve(p2, up2, next8);
-                } else {
-                    c2 = Pick(p2, i8), d2 = Pick(p2, next8);
-                }
+                PickPair<Reach>(p + 2 * rowBytes, k.upperAt[j], i8, next8, c2, d2);
                 c = BlendBySign(c, c2, upper);
                 d = BlendBySign(d, d2, upper);
             }
@@ -877,23 +880,29 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
     const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
     const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
     if (!_mm256_testz_si256(beyond, beyond))
-        return FormCColumns<FormCKind::kEdge, false>(s, k, u, v, t, out, stride);
-    // Narrow where every column's highest row, plus one for B, is at most
+        return FormCColumns<FormCKind::kEdge, FormCReach::kSixteen>(s, k, u, v, t, out, stride);
+    // Eight where every column's highest row, plus one for B, is at most
     // seven above its lowest (low8 - 8); twelve where at most eleven.
     const __m256i highRow =
         _mm256_max_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
     const __m256i low8 = LoadAligned(t.low8);
+    const __m256i beyond8 = _mm256_cmpgt_epi32(_mm256_add_epi32(highRow, _mm256_set1_epi32(2)), low8);
     const __m256i beyond12 = _mm256_cmpgt_epi32(_mm256_sub_epi32(highRow, _mm256_set1_epi32(2)), low8);
-    const bool twelve = _mm256_testz_si256(beyond12, beyond12);
-    if (t.split)
-        return twelve ? FormCColumns<FormCKind::kSplit, true>(s, k, u, v, t, out, stride)
-                      : FormCColumns<FormCKind::kSplit, false>(s, k, u, v, t, out, stride);
-    const __m256i wide = _mm256_cmpgt_epi32(_mm256_add_epi32(highRow, _mm256_set1_epi32(2)), low8);
-    if (_mm256_testz_si256(wide, wide))
-        return FormCColumns<FormCKind::kNarrow, false>(s, k, u, v, t, out, stride);
-    if (twelve)
-        return FormCColumns<FormCKind::kWide, true>(s, k, u, v, t, out, stride);
-    FormCColumns<FormCKind::kWide, false>(s, k, u, v, t, out, stride);
+    const FormCReach reach = _mm256_testz_si256(beyond8, beyond8)     ? FormCReach::kEight
+                             : _mm256_testz_si256(beyond12, beyond12) ? FormCReach::kTwelve
+                                                                      : FormCReach::kSixteen;
+    if (t.split) {
+        if (reach == FormCReach::kEight)
+            return FormCColumns<FormCKind::kSplit, FormCReach::kEight>(s, k, u, v, t, out, stride);
+        if (reach == FormCReach::kTwelve)
+            return FormCColumns<FormCKind::kSplit, FormCReach::kTwelve>(s, k, u, v, t, out, stride);
+        return FormCColumns<FormCKind::kSplit, FormCReach::kSixteen>(s, k, u, v, t, out, stride);
+    }
+    if (reach == FormCReach::kEight)
+        return FormCColumns<FormCKind::kPlain, FormCReach::kEight>(s, k, u, v, t, out, stride);
+    if (reach == FormCReach::kTwelve)
+        return FormCColumns<FormCKind::kPlain, FormCReach::kTwelve>(s, k, u, v, t, out, stride);
+    FormCColumns<FormCKind::kPlain, FormCReach::kSixteen>(s, k, u, v, t, out, stride);
 }
 
 // kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
