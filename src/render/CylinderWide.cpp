@@ -599,7 +599,8 @@ struct SpanChunk {
     alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
     __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
-    __m256i rampX2[8], rampY2[8];  // bilinear: the low 16 bits of rampX and rampY in both halves
+    __m256i rampX2[8];             // bilinear: the low 16 bits of rampX in both halves
+    alignas(32) int32_t upperAt[8];  // bilinear: bytes from a window to its pixels 8-11 in the half of the rows reaching them
 };
 
 // The low 16 bits of each lane in both halves: 16-bit sums of such values
@@ -631,8 +632,12 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
         for (int j = 0; j < 8; ++j) {
             k.rampY[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepY)), rows);
             k.rampX2[j] = Twice(k.rampX[j]);
-            k.rampY2[j] = Twice(k.rampY[j]);
         }
+        // Rows climbing a column reach its pixels 8-11 at the end (the high
+        // half), falling ones at the start.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(k.upperAt),
+                           _mm256_blendv_epi8(_mm256_set1_epi32(16), _mm256_set1_epi32(32),
+                                              _mm256_cmpgt_epi32(_mm256_setzero_si256(), k.l.stepY)));
         // Nearest while x >= edge, that is u > edge - (column << 16) - 1.
         for (int j = 0; j < 8; ++j)
             k.above[j] = static_cast<int32_t>(
@@ -746,10 +751,13 @@ void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace
         Store(out, a[r]);
 }
 
-// The kinds of form C tile: every column within eight pixels of its lowest
-// row (one vector per pick), within sixteen, passing into the next panorama
-// column, or reaching the last-but-one column.
-enum class FormCKind { kNarrow, kWide, kSplit, kEdge };
+// The kinds of form C tile: in one panorama column per column, passing into
+// the next one, or reaching the last-but-one column.
+enum class FormCKind { kPlain, kSplit, kEdge };
+
+// How far every column's rows, plus one for B, reach above its lowest: within
+// eight pixels (one vector per pick), twelve or sixteen.
+enum class FormCReach { kEight, kTwelve, kSixteen };
 
 // A constant the compiler may not rebuild: short of registers it then reads
 // it from the stack as an operand instead of forming it anew in every column.
@@ -759,57 +767,94 @@ inline __m256i Opaque(__m256i v)
     return v;
 }
 
-template <FormCKind Kind>
+// Pixel i of the sixteen at p, as Pick, where every lane with i >= 8 lies in
+// the half that holds pixels 8-11 of upper (and i <= 11): those are picked
+// within the half, so one permute across halves is left instead of two.
+inline __m256i PickTwelve(const uint8_t* p, __m256i upper, __m256i i8)
+{
+    return BlendBySign(_mm256_castps_si256(_mm256_permutevar_ps(_mm256_castsi256_ps(upper), i8)),
+                       _mm256_permutevar8x32_epi32(Load(p), i8), i8);
+}
+
+// A and B, or C and D, of a column from the window at p (rows less eight in
+// i8 and next8).
+template <FormCReach Reach>
+inline void PickPair(const uint8_t* p, int32_t upperAt, __m256i i8, __m256i next8, __m256i& first, __m256i& second)
+{
+    if constexpr (Reach == FormCReach::kEight) {
+        // The low three bits of the rows less eight pick.
+        const __m256i w = Load(p);
+        first = _mm256_permutevar8x32_epi32(w, i8);
+        second = _mm256_permutevar8x32_epi32(w, next8);
+    } else if constexpr (Reach == FormCReach::kTwelve) {
+        const __m256i upper = Load(p + upperAt);
+        first = PickTwelve(p, upper, i8);
+        second = PickTwelve(p, upper, next8);
+    } else {
+        first = Pick(p, i8);
+        second = Pick(p, next8);
+    }
+}
+
+template <FormCKind Kind, FormCReach Reach>
 void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
                   ptrdiff_t stride)
 {
     const __m256i one = Opaque(_mm256_set1_epi32(1)), frac = Opaque(_mm256_set1_epi16(static_cast<int16_t>(0xFFFC)));
     const __m256i even = Opaque(_mm256_set1_epi16(0x00FF));
+    const __m256i lowTwice = Opaque(
+        _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
     // Each column's positions are formed where it is drawn, from the first
     // row's: fewer vectors live at once than with all columns' made ahead.
-    // Rows relative to the window come as (y - (low8 << 16)) >> 16; the
-    // fractions from 16-bit sums in both halves of each lane.
-    alignas(32) int32_t firstX[8], firstX2[8], firstY8[8], firstY2[8];
+    // Rows relative to the window come as (y - (low8 << 16)) >> 16, the
+    // fraction of y from the same sum's low half copied into both halves of
+    // each lane, and that of x from 16-bit sums in both halves.
+    alignas(32) int32_t firstX[8], firstX2[8], firstY8[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstX2), Twice(u));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY2), Twice(v));
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstY8),
                        _mm256_sub_epi32(v, _mm256_slli_epi32(LoadAligned(t.low8), 16)));
-    const int64_t rowBytes = s.rowLength * 4;
+    // A split tile's row is in the next panorama column where its k stepX
+    // exceeds (lowCol + 1 << 16) - x - 1: one comparison per column.
+    alignas(32) int32_t upperAbove[8];
+    if constexpr (Kind == FormCKind::kSplit)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upperAbove),
+                           _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(LoadAligned(t.lowCol), one), 16),
+                                            _mm256_add_epi32(u, one)));
+    // Held in registers: the compiler would otherwise read them anew in every column.
+    int64_t rowBytes = s.rowLength * 4;
+    const uint8_t* pixels = s.pixels;
+    asm("" : "+r"(rowBytes), "+r"(pixels));
     __m256i res[8];
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
-        const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
+        const uint8_t* p = pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
         PrefetchAhead(p, k.ahead[j]);
         PrefetchAhead(p + rowBytes, k.ahead[j]);
-        const __m256i i8 = _mm256_srai_epi32(_mm256_add_epi32(Broadcast(&firstY8[j]), k.rampY[j]), 16);
+        const __m256i y8 = _mm256_add_epi32(Broadcast(&firstY8[j]), k.rampY[j]);
+        const __m256i i8 = _mm256_srai_epi32(y8, 16);
         const __m256i next8 = _mm256_add_epi32(i8, one);
         const __m256i f = _mm256_and_si256(_mm256_add_epi16(Broadcast(&firstX2[j]), k.rampX2[j]), frac);
-        const __m256i g = _mm256_and_si256(_mm256_add_epi16(Broadcast(&firstY2[j]), k.rampY2[j]), frac);
+        const __m256i g = _mm256_and_si256(_mm256_shuffle_epi8(y8, lowTwice), frac);
         // A and B from the column, C and D from the next one.
         __m256i a, b, c, d;
-        if constexpr (Kind == FormCKind::kNarrow) {
-            // i8 and next8 are the rows less eight: their low three bits pick.
-            const __m256i w = Load(p), w1 = Load(p + rowBytes);
-            a = _mm256_permutevar8x32_epi32(w, i8);
-            b = _mm256_permutevar8x32_epi32(w, next8);
-            c = _mm256_permutevar8x32_epi32(w1, i8);
-            d = _mm256_permutevar8x32_epi32(w1, next8);
-        } else {
-            a = Pick(p, i8), b = Pick(p, next8);
-            c = Pick(p + rowBytes, i8), d = Pick(p + rowBytes, next8);
-        }
+        PickPair<Reach>(p, k.upperAt[j], i8, next8, a, b);
+        PickPair<Reach>(p + rowBytes, k.upperAt[j], i8, next8, c, d);
         __m256i x = _mm256_setzero_si256();
-        if constexpr (Kind == FormCKind::kSplit || Kind == FormCKind::kEdge)
+        if constexpr (Kind == FormCKind::kEdge)
             x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
         if (Kind == FormCKind::kSplit || (Kind == FormCKind::kEdge && t.split)) {
             if (t.changes[j]) {
                 // Rows in the next panorama column: its A and B are the C and D above.
-                const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
-                a = _mm256_blendv_epi8(a, c, upper);
-                b = _mm256_blendv_epi8(b, d, upper);
-                c = _mm256_blendv_epi8(c, Pick(p + 2 * rowBytes, i8), upper);
-                d = _mm256_blendv_epi8(d, Pick(p + 2 * rowBytes, next8), upper);
+                const __m256i upper = Kind == FormCKind::kSplit
+                                          ? _mm256_cmpgt_epi32(k.rampX[j], Broadcast(&upperAbove[j]))
+                                          : _mm256_cmpgt_epi32(_mm256_srai_epi32(x, 16), Broadcast(&t.lowCol[j]));
+                a = BlendBySign(a, c, upper);
+                b = BlendBySign(b, d, upper);
+                __m256i c2, d2;
+                PickPair<Reach>(p + 2 * rowBytes, k.upperAt[j], i8, next8, c2, d2);
+                c = BlendBySign(c, c2, upper);
+                d = BlendBySign(d, d2, upper);
             }
         }
         res[j] = FormC8(a, b, c, d, f, g, even, frac);
@@ -835,17 +880,29 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
     const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
     const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
     if (!_mm256_testz_si256(beyond, beyond))
-        return FormCColumns<FormCKind::kEdge>(s, k, u, v, t, out, stride);
-    if (t.split)
-        return FormCColumns<FormCKind::kSplit>(s, k, u, v, t, out, stride);
-    // Narrow where every column's highest row, plus one for B, is at most
-    // seven above its lowest (low8 - 8).
+        return FormCColumns<FormCKind::kEdge, FormCReach::kSixteen>(s, k, u, v, t, out, stride);
+    // Eight where every column's highest row, plus one for B, is at most
+    // seven above its lowest (low8 - 8); twelve where at most eleven.
     const __m256i highRow =
         _mm256_max_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
-    const __m256i wide = _mm256_cmpgt_epi32(_mm256_add_epi32(highRow, _mm256_set1_epi32(2)), LoadAligned(t.low8));
-    if (_mm256_testz_si256(wide, wide))
-        return FormCColumns<FormCKind::kNarrow>(s, k, u, v, t, out, stride);
-    FormCColumns<FormCKind::kWide>(s, k, u, v, t, out, stride);
+    const __m256i low8 = LoadAligned(t.low8);
+    const __m256i beyond8 = _mm256_cmpgt_epi32(_mm256_add_epi32(highRow, _mm256_set1_epi32(2)), low8);
+    const __m256i beyond12 = _mm256_cmpgt_epi32(_mm256_sub_epi32(highRow, _mm256_set1_epi32(2)), low8);
+    const FormCReach reach = _mm256_testz_si256(beyond8, beyond8)     ? FormCReach::kEight
+                             : _mm256_testz_si256(beyond12, beyond12) ? FormCReach::kTwelve
+                                                                      : FormCReach::kSixteen;
+    if (t.split) {
+        if (reach == FormCReach::kEight)
+            return FormCColumns<FormCKind::kSplit, FormCReach::kEight>(s, k, u, v, t, out, stride);
+        if (reach == FormCReach::kTwelve)
+            return FormCColumns<FormCKind::kSplit, FormCReach::kTwelve>(s, k, u, v, t, out, stride);
+        return FormCColumns<FormCKind::kSplit, FormCReach::kSixteen>(s, k, u, v, t, out, stride);
+    }
+    if (reach == FormCReach::kEight)
+        return FormCColumns<FormCKind::kPlain, FormCReach::kEight>(s, k, u, v, t, out, stride);
+    if (reach == FormCReach::kTwelve)
+        return FormCColumns<FormCKind::kPlain, FormCReach::kTwelve>(s, k, u, v, t, out, stride);
+    FormCColumns<FormCKind::kPlain, FormCReach::kSixteen>(s, k, u, v, t, out, stride);
 }
 
 // kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
