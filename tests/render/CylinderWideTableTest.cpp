@@ -50,6 +50,15 @@ const Case kCases[] = {
     {"zoomed in, rows going up", 12 * kOne + 100, 30 * kOne + 5000, kOne + 321, 7000, 150, 40000, 30, 900},
     {"zoomed in, rows going down", 20 * kOne + 40000, 200 * kOne + 123, kOne, -5000, 0, -30000, 0, -2000},
     {"one pixel a row exactly, going down", 9 * kOne, 150 * kOne + 7, kOne, 30000, 0, -kOne, 0, 0},
+    // Span tiles split each column where it passes into the next panorama
+    // column: at steps up to 7/6 pixels any seven rows fit in eight pixels,
+    // beyond that the longer part takes sixteen.
+    {"seven rows within eight pixels, leaning right", 3 * kOne + 1000, 20 * kOne + 777, 20000, 9000, 5000, 76458, 300, 0},
+    {"seven rows within eight pixels, leaning left, going down", 36 * kOne + 1000, 250 * kOne + 5, -20000, -7000,
+     -5000, -76458, -300, 0},
+    {"seven rows past eight pixels, leaning right", 3 * kOne + 500, 20 * kOne + 3, 20000, 11000, 5000, 80000, 300, 0},
+    // The last of 130 rows reads pixel 0: no tile reads before the source.
+    {"going down to the first pixel, steep", 3, 129 * 87381 + 5, kOne + 3, 0, 0, -87381, 0, 0},
 };
 
 // Ends on the column's last row: y is set so that the last row of the run
