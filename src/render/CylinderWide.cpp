@@ -691,15 +691,23 @@ struct TilePlace {
     bool split;
 };
 
+// The panorama columns of a tile's first and last rows, and the step between
+// them; false when a column passes more than two.
+inline bool TileColumns(const SpanChunk& k, __m256i u, __m256i& colFirst, __m256i& colLast, __m256i& colStep)
+{
+    colFirst = _mm256_srai_epi32(u, 16);
+    colLast = _mm256_srai_epi32(_mm256_add_epi32(u, k.stepX7), 16);
+    colStep = _mm256_sub_epi32(colLast, colFirst);
+    const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(colStep), _mm256_set1_epi32(1));
+    return _mm256_testz_si256(far, far);
+}
+
 // Answers false when a column of the tile passes more than two panorama columns.
 inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
 {
-    const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8);
-    const __m256i colFirst = _mm256_srai_epi32(u, 16);
-    const __m256i colLast = _mm256_srai_epi32(_mm256_add_epi32(u, k.stepX7), 16);
-    const __m256i colStep = _mm256_sub_epi32(colLast, colFirst);
-    const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(colStep), one);
-    if (!_mm256_testz_si256(far, far))
+    const __m256i eight = _mm256_set1_epi32(8);
+    __m256i colFirst, colLast, colStep;
+    if (!TileColumns(k, u, colFirst, colLast, colStep))
         return false;
     t.split = !_mm256_testz_si256(colStep, colStep);
     const __m256i lowCol = _mm256_min_epi32(colFirst, colLast);
@@ -756,11 +764,8 @@ template <bool Wide>
 inline bool PlaceNearest(const SpanChunk& k, __m256i u, __m256i v, NearestPlace& t)
 {
     const __m256i one = _mm256_set1_epi32(1), four = _mm256_set1_epi32(4), eight = _mm256_set1_epi32(8);
-    const __m256i colFirst = _mm256_srai_epi32(u, 16);
-    const __m256i colLast = _mm256_srai_epi32(_mm256_add_epi32(u, k.stepX7), 16);
-    const __m256i colStep = _mm256_sub_epi32(colLast, colFirst);
-    const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(colStep), one);
-    if (!_mm256_testz_si256(far, far))
+    __m256i colFirst, colLast, colStep;
+    if (!TileColumns(k, u, colFirst, colLast, colStep))
         return false;
     // The first row in the next panorama column is floor(n / |stepX|) + 1,
     // n the pixels of fraction left before it. Exact in floats wherever it is
