@@ -327,11 +327,10 @@ void PlanPieces(const Source& s, int64_t sourceBytes, WideGroupPlan& g)
     using cylinder::WideKernel;
     for (int c = 0; c + 1 < g.cutCount; ++c) {
         const int b = g.cuts[c];
-        // Where gathers are quick they beat spans for nearest 4-byte pixels:
-        // most tiles of a leaning view hold a column that passes into the
-        // next panorama column, which a span tile picks twice.
-        constexpr WideKernel kSpan = WideKernels<Sampler>::kSpan;
-        bool span = kSpan != WideKernel::kNone && !(kSpan == WideKernel::kSpan32 && cylinder::FastGathers());
+        // Spans first where they may: even against quick gathers a span tile
+        // picks a column's eight rows from two or three windows with as many
+        // permutes, where gathers load every pixel on its own.
+        bool span = WideKernels<Sampler>::kSpan != WideKernel::kNone;
         bool gather = true;
         for (int j = 0; j < kWideColumns; ++j) {
             const ColumnWalk& w = g.walks[j];

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/CpuFeatures.h"
 
@@ -523,10 +522,11 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
 //
 // With |stepY| below two pixels, eight rows of one column read at most fifteen
 // consecutive pixels of each panorama column it passes (at most two). Those
-// are loaded as two vectors and the wanted ones picked by index. Eight columns
-// make an 8 x 8 tile: positions are computed with columns in lanes, turned
-// into one vector per column, each column's pixels picked (and mixed) in that
-// form, and the results turned back into rows.
+// are loaded as vectors and the wanted ones picked by index. Eight columns
+// make an 8 x 8 tile: where each column reads is computed with columns in
+// lanes, its rows' positions with rows in lanes (a broadcast of the first
+// row's plus the column's ramp of steps), each column's pixels picked (and
+// mixed) in that form, and the results turned back into rows.
 
 inline void Transpose8(__m256i r[8])
 {
@@ -591,16 +591,27 @@ inline __m256i FormC8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i f, __m
     return _mm256_or_si256(rese, _mm256_slli_epi16(reso, 8));
 }
 
-// What the tiles of eight columns share over a chunk of up to 64 rows.
+// Steps of at most this many pixels a row keep any seven rows of a column
+// within eight pixels: six steps span under seven.
+constexpr int32_t kNarrowStep = 7 * 65536 / 6;
+
+// What the tiles of eight columns share over a chunk of rows.
 struct SpanChunk {
     Lanes l;
     __m256i length;
     __m256i stepX7, stepY7;        // a tile's last row
-    alignas(32) int32_t above[8];  // bilinear columns take the nearest pixel where u exceeds this
+    __m256i rampY[8];              // per column: k stepY for rows k = 0..7
+    // Nearest:
+    __m256i aheadX, aheadY;        // the steps of kPrefetchRows rows
+    __m256i flip;                  // 0xFFFF where stepX > 0: a fraction's complement is its distance to the next column
+    __m256 stepXf;                 // |stepX|, at least one
+    bool wide;                     // some column steps more than kNarrowStep
+    // Bilinear:
+    alignas(32) int32_t above[8];  // columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
-    __m256i rampX[8], rampY[8];    // per column: k stepX and k stepY for rows k = 0..7 (rampY bilinear only)
-    __m256i rampX2[8];             // bilinear: the low 16 bits of rampX in both halves
-    alignas(32) int32_t upperAt[8];  // bilinear: bytes from a window to its pixels 8-11 in the half of the rows reaching them
+    __m256i rampX[8];              // per column: k stepX for rows k = 0..7
+    __m256i rampX2[8];             // the low 16 bits of rampX in both halves
+    alignas(32) int32_t upperAt[8];  // bytes from a window to its pixels 8-11 in the half of the rows reaching them
 };
 
 // The low 16 bits of each lane in both halves: 16-bit sums of such values
@@ -617,20 +628,28 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
     k.length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
     k.stepX7 = _mm256_sub_epi32(_mm256_slli_epi32(k.l.stepX, 3), k.l.stepX);
     k.stepY7 = _mm256_sub_epi32(_mm256_slli_epi32(k.l.stepY, 3), k.l.stepY);
-    const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
-    const __m256i aheadCols = _mm256_srai_epi32(_mm256_add_epi32(k.l.u, _mm256_mullo_epi32(k.l.stepX, rowsAhead)), 16);
-    const __m256i aheadRows = _mm256_srai_epi32(_mm256_add_epi32(k.l.v, _mm256_mullo_epi32(k.l.stepY, rowsAhead)), 16);
-    alignas(32) int32_t ahead[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(ahead),
-                       _mm256_slli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(aheadCols, k.length), aheadRows), 2));
-    for (int j = 0; j < 8; ++j)
-        k.ahead[j] = ahead[j];
     const __m256i rows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int j = 0; j < 8; ++j)
-        k.rampX[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepX)), rows);
-    if constexpr (Bilinear) {
+        k.rampY[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepY)), rows);
+    const __m256i rowsAhead = _mm256_set1_epi32(kPrefetchRows);
+    if constexpr (!Bilinear) {
+        k.aheadX = _mm256_mullo_epi32(k.l.stepX, rowsAhead);
+        k.aheadY = _mm256_mullo_epi32(k.l.stepY, rowsAhead);
+        k.flip = _mm256_and_si256(_mm256_cmpgt_epi32(k.l.stepX, _mm256_setzero_si256()), _mm256_set1_epi32(0xFFFF));
+        k.stepXf = _mm256_cvtepi32_ps(_mm256_max_epi32(_mm256_abs_epi32(k.l.stepX), _mm256_set1_epi32(1)));
+        const __m256i steep = _mm256_cmpgt_epi32(_mm256_abs_epi32(k.l.stepY), _mm256_set1_epi32(kNarrowStep));
+        k.wide = !_mm256_testz_si256(steep, steep);
+    } else {
+        const __m256i aheadCols =
+            _mm256_srai_epi32(_mm256_add_epi32(k.l.u, _mm256_mullo_epi32(k.l.stepX, rowsAhead)), 16);
+        const __m256i aheadRows =
+            _mm256_srai_epi32(_mm256_add_epi32(k.l.v, _mm256_mullo_epi32(k.l.stepY, rowsAhead)), 16);
+        alignas(32) int32_t ahead[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ahead),
+                           _mm256_slli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(aheadCols, k.length), aheadRows), 2));
         for (int j = 0; j < 8; ++j) {
-            k.rampY[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepY)), rows);
+            k.ahead[j] = ahead[j];
+            k.rampX[j] = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(c[j].stepX)), rows);
             k.rampX2[j] = Twice(k.rampX[j]);
         }
         // Rows climbing a column reach its pixels 8-11 at the end (the high
@@ -645,6 +664,20 @@ void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
     }
 }
 
+// Rows of a chunk: 32-bit positions hold 64 rows of steps up to kGatherStep
+// (and the prefetch beyond), so as many times more as the steps are smaller.
+// Bilinear tiles keep 64: their bands are 64 rows anyway.
+template <bool Bilinear>
+inline int ChunkRows(const WideColumn* c)
+{
+    if constexpr (Bilinear)
+        return kChunk;
+    int64_t step = 1;
+    for (int j = 0; j < 8; ++j)
+        step = std::max({step, std::abs(c[j].stepX), std::abs(c[j].stepY)});
+    return static_cast<int>(kChunk * std::max<int64_t>(1, wide_detail::kGatherStep / step));
+}
+
 // A hint only: the address may lie outside the source, so it is formed
 // without pointer arithmetic.
 inline void PrefetchAhead(const uint8_t* p, ptrdiff_t ahead)
@@ -653,48 +686,39 @@ inline void PrefetchAhead(const uint8_t* p, ptrdiff_t ahead)
                  _MM_HINT_T0);
 }
 
-// Where the eight columns of a tile read: the first of the sixteen pixels of
-// each column's lower panorama column, and per column its rows as i - 8.
+// Where the eight columns of a form C tile read: the first of the sixteen
+// pixels of each column's lower panorama column.
 struct TilePlace {
     alignas(32) int32_t first[8];
     alignas(32) int32_t lowCol[8];
     alignas(32) int32_t changes[8];  // non-zero where the column passes into the next panorama column
-    __m256i rows8[8];                // per row (columns in lanes): i - 8 of each column (nearest)
-    alignas(32) int32_t low8[8];     // lowest row of each column's pixels, plus eight (bilinear)
+    alignas(32) int32_t low8[8];     // lowest row of each column's pixels, plus eight
     bool split;
 };
 
+// The panorama columns of a tile's first and last rows, and the step between
+// them; false when a column passes more than two.
+inline bool TileColumns(const SpanChunk& k, __m256i u, __m256i& colFirst, __m256i& colLast, __m256i& colStep)
+{
+    colFirst = _mm256_srai_epi32(u, 16);
+    colLast = _mm256_srai_epi32(_mm256_add_epi32(u, k.stepX7), 16);
+    colStep = _mm256_sub_epi32(colLast, colFirst);
+    const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(colStep), _mm256_set1_epi32(1));
+    return _mm256_testz_si256(far, far);
+}
+
 // Answers false when a column of the tile passes more than two panorama columns.
-template <bool RowIndices>
 inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
 {
-    const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8);
-    const __m256i colFirst = _mm256_srai_epi32(u, 16);
-    const __m256i colLast = _mm256_srai_epi32(_mm256_add_epi32(u, k.stepX7), 16);
-    const __m256i colStep = _mm256_sub_epi32(colLast, colFirst);
-    const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(colStep), one);
-    if (!_mm256_testz_si256(far, far))
+    const __m256i eight = _mm256_set1_epi32(8);
+    __m256i colFirst, colLast, colStep;
+    if (!TileColumns(k, u, colFirst, colLast, colStep))
         return false;
     t.split = !_mm256_testz_si256(colStep, colStep);
     const __m256i lowCol = _mm256_min_epi32(colFirst, colLast);
-    __m256i lowRow;
-    if constexpr (RowIndices) {
-        __m256i rowAt[8];
-        __m256i at = v;
-#pragma GCC unroll 8
-        for (int r = 0; r < 8; ++r) {
-            rowAt[r] = _mm256_srai_epi32(at, 16);
-            at = _mm256_add_epi32(at, k.l.stepY);
-        }
-        lowRow = _mm256_min_epi32(rowAt[0], rowAt[7]);
-        const __m256i low8 = _mm256_add_epi32(lowRow, eight);
-#pragma GCC unroll 8
-        for (int r = 0; r < 8; ++r)
-            t.rows8[r] = _mm256_sub_epi32(rowAt[r], low8);
-    } else {
-        lowRow = _mm256_min_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(t.low8), _mm256_add_epi32(lowRow, eight));
-    }
+    const __m256i lowRow =
+        _mm256_min_epi32(_mm256_srai_epi32(v, 16), _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.low8), _mm256_add_epi32(lowRow, eight));
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.first),
                        _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(lowCol, k.length), lowRow)));
     if (t.split) {
@@ -704,46 +728,103 @@ inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
     return true;
 }
 
-// Per column (rows in lanes): positions of the tile's rows, from the first
-// row's positions (columns in lanes) and the column's ramp of steps.
-inline void ColumnPositions(__m256i start, const __m256i ramp[8], __m256i out[8])
+// Where the eight columns of a nearest tile read. A column's rows fall in two
+// parts, before and from the row where it passes into the next panorama
+// column, or rows 0-3 and 4-7 where it stays in one. With steps up to
+// kNarrowStep each part lies within eight pixels of one panorama column, so
+// one vector (a window) and one permute pick it, and no column of a tile
+// needs a branch of its own. Wide: the longer part takes two windows (sixteen
+// pixels; a column that stays in one panorama column is all longer part),
+// the other part one.
+struct NearestPlace {
+    alignas(32) int32_t first[8];   // pixel number of the first window
+    alignas(32) int32_t second[8];  // of the other part's window
+    alignas(32) int32_t start[8];   // v - (r << 16), r the first window's row (plus eight when wide)
+    alignas(32) int32_t apart[8];   // the other window's row less r
+    alignas(32) int32_t part[8];    // byte offset in kPartMasks of the first window's rows
+    alignas(32) int32_t ahead[8];   // pixel number kPrefetchRows rows on
+};
+
+// Row k sets the sign of lanes r < k, row 9 + k of lanes r >= k.
+struct PartMasks {
+    alignas(32) int32_t rows[18][8];
+};
+
+constexpr PartMasks MakePartMasks()
 {
-    alignas(32) int32_t first[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(first), start);
-#pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j)
-        out[j] = _mm256_add_epi32(Broadcast(&first[j]), ramp[j]);
+    PartMasks m{};
+    for (int k = 0; k <= 8; ++k) {
+        for (int r = 0; r < 8; ++r) {
+            m.rows[k][r] = r < k ? -1 : 0;
+            m.rows[9 + k][r] = r < k ? 0 : -1;
+        }
+    }
+    return m;
 }
 
-void NearestTile(const Source& s, const SpanChunk& k, __m256i u, const TilePlace& t, uint8_t* out, ptrdiff_t stride)
+constexpr PartMasks kPartMasks = MakePartMasks();
+
+// Answers false when a column of the tile passes more than two panorama columns.
+template <bool Wide>
+inline bool PlaceNearest(const SpanChunk& k, __m256i u, __m256i v, NearestPlace& t)
 {
-    __m256i i8[8] = {t.rows8[0], t.rows8[1], t.rows8[2], t.rows8[3], t.rows8[4], t.rows8[5], t.rows8[6], t.rows8[7]};
-    Transpose8(i8);
-    const int64_t rowBytes = s.rowLength * 4;
+    const __m256i one = _mm256_set1_epi32(1), four = _mm256_set1_epi32(4), eight = _mm256_set1_epi32(8);
+    __m256i colFirst, colLast, colStep;
+    if (!TileColumns(k, u, colFirst, colLast, colStep))
+        return false;
+    // The first row in the next panorama column is floor(n / |stepX|) + 1,
+    // n the pixels of fraction left before it. Exact in floats wherever it is
+    // below eight: n < 2^16 and |stepX| <= 2^24.
+    const __m256i n = _mm256_xor_si256(_mm256_and_si256(u, _mm256_set1_epi32(0xFFFF)), k.flip);
+    const __m256i cross =
+        _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), k.stepXf)), one);
+    // Rows of the first part; it is all of a wide column that stays.
+    const __m256i rows = _mm256_blendv_epi8(cross, Wide ? eight : four, _mm256_cmpeq_epi32(colStep, _mm256_setzero_si256()));
+    const __m256i lastFirst = _mm256_add_epi32(v, _mm256_mullo_epi32(_mm256_sub_epi32(rows, one), k.l.stepY));
+    const __m256i row0 = _mm256_srai_epi32(v, 16), row7 = _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16);
+    __m256i lowFirst = _mm256_min_epi32(row0, _mm256_srai_epi32(lastFirst, 16));
+    __m256i lowRest = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(lastFirst, k.l.stepY), 16), row7);
+    __m256i first = _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(colFirst, k.length), lowFirst));
+    __m256i rest = _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(colLast, k.length), lowRest));
+    __m256i part = rows;
+    if constexpr (Wide) {
+        // The longer part first; a part of no rows reads the other's pixels.
+        const __m256i swap = _mm256_cmpgt_epi32(four, rows), none = _mm256_cmpeq_epi32(rows, eight);
+        const __m256i lowLonger = _mm256_blendv_epi8(lowFirst, lowRest, swap);
+        const __m256i longer = _mm256_blendv_epi8(first, rest, swap);
+        lowRest = _mm256_blendv_epi8(_mm256_blendv_epi8(lowRest, lowFirst, swap), lowLonger, none);
+        rest = _mm256_blendv_epi8(_mm256_blendv_epi8(rest, first, swap), longer, none);
+        first = longer;
+        lowFirst = _mm256_add_epi32(lowLonger, eight);
+        part = _mm256_add_epi32(rows, _mm256_and_si256(swap, _mm256_set1_epi32(9)));
+    }
+    const __m256i aheadCol = _mm256_srai_epi32(_mm256_add_epi32(u, k.aheadX), 16);
+    const __m256i aheadRow = _mm256_srai_epi32(_mm256_add_epi32(v, k.aheadY), 16);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.first), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.second), rest);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.start), _mm256_sub_epi32(v, _mm256_slli_epi32(lowFirst, 16)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.apart), _mm256_sub_epi32(lowRest, lowFirst));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.part), _mm256_slli_epi32(part, 5));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.ahead),
+                       _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(aheadCol, k.length), aheadRow)));
+    return true;
+}
+
+template <bool Wide>
+void NearestTile(const Source& s, const SpanChunk& k, const NearestPlace& t, uint8_t* out, ptrdiff_t stride)
+{
+    const char* masks = reinterpret_cast<const char*>(kPartMasks.rows);
     __m256i a[8];
-    if (!t.split) {
 #pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) {
-            const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
-            PrefetchAhead(p, k.ahead[j]);
-            a[j] = Pick(p, i8[j]);
-        }
-    } else {
-        __m256i x[8];
-        ColumnPositions(u, k.rampX, x);
-#pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) {
-            const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
-            PrefetchAhead(p, k.ahead[j]);
-            a[j] = Pick(p, i8[j]);
-            if (t.changes[j]) {
-                // Rows past the lower panorama column read the next one. Most
-                // columns of a split tile stay in one, and picking costs more
-                // than the branch.
-                const __m256i upper = _mm256_cmpgt_epi32(_mm256_srai_epi32(x[j], 16), Broadcast(&t.lowCol[j]));
-                a[j] = _mm256_blendv_epi8(a[j], Pick(p + rowBytes, i8[j]), upper);
-            }
-        }
+    for (int j = 0; j < 8; ++j) {
+        const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * 4;
+        const uint8_t* q = s.pixels + static_cast<ptrdiff_t>(t.second[j]) * 4;
+        PrefetchAhead(s.pixels, static_cast<ptrdiff_t>(t.ahead[j]) * 4);
+        // Rows relative to the first window, and to the other one.
+        const __m256i i = _mm256_srai_epi32(_mm256_add_epi32(Broadcast(&t.start[j]), k.rampY[j]), 16);
+        const __m256i own = Wide ? Pick(p, i) : _mm256_permutevar8x32_epi32(Load(p), i);
+        const __m256i other = _mm256_permutevar8x32_epi32(Load(q), _mm256_sub_epi32(i, Broadcast(&t.apart[j])));
+        a[j] = BlendBySign(other, own, Load(masks + t.part[j]));
     }
     Transpose8(a);
 #pragma GCC unroll 8
@@ -905,54 +986,89 @@ void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const 
     FormCColumns<FormCKind::kPlain, FormCReach::kSixteen>(s, k, u, v, t, out, stride);
 }
 
+// How the tiles of a span chunk are placed and drawn.
+struct FormCTiles {
+    using Place = TilePlace;
+    using Scalar = Bilinear<FormC, false>;
+    static bool Placed(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t) { return PlaceTile(k, u, v, t); }
+    static void Draw(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+                     ptrdiff_t stride)
+    {
+        FormCTile(s, k, u, v, t, out, stride);
+    }
+};
+
+template <bool Wide>
+struct NearestTiles {
+    using Place = NearestPlace;
+    using Scalar = Nearest<4>;
+    static bool Placed(const SpanChunk& k, __m256i u, __m256i v, NearestPlace& t)
+    {
+        return PlaceNearest<Wide>(k, u, v, t);
+    }
+    static void Draw(const Source& s, const SpanChunk& k, __m256i, __m256i, const NearestPlace& t, uint8_t* out,
+                     ptrdiff_t stride)
+    {
+        NearestTile<Wide>(s, k, t, out, stride);
+    }
+};
+
+// Rows [0, n) of a chunk of eight columns c, tile by tile.
+template <class Tiles>
+void SpanTiles(const Source& s, const SpanChunk& k, const WideColumn* c, int n, uint8_t* at, ptrdiff_t stride)
+{
+    const __m256i tileX = _mm256_slli_epi32(k.l.stepX, 3), tileY = _mm256_slli_epi32(k.l.stepY, 3);
+    __m256i u = k.l.u, v = k.l.v;
+    // Each tile is placed while the one before it is drawn: a tile's body is
+    // longer than the reorder window, so otherwise the placing's latency would
+    // stand before every tile's loads.
+    typename Tiles::Place place[2];
+    bool placed = 8 <= n && Tiles::Placed(k, u, v, place[0]);
+    for (int r = 0, i = 0; r < n; r += 8, i ^= 1) {
+        const __m256i nextU = _mm256_add_epi32(u, tileX), nextV = _mm256_add_epi32(v, tileY);
+        const bool nextPlaced = r + 16 <= n && Tiles::Placed(k, nextU, nextV, place[i ^ 1]);
+        uint8_t* tileOut = at + r * stride;
+        if (placed) {
+            Tiles::Draw(s, k, u, v, place[i], tileOut, stride);
+        } else {
+            // A short last tile, or one crossing too many panorama columns:
+            // pixel by pixel.
+            for (int row = r; row < std::min(r + 8, n); ++row) {
+                uint8_t* line = at + row * stride;
+                for (int j = 0; j < 8; ++j)
+                    Tiles::Scalar::template Sample<false>(s, c[j].x + row * c[j].stepX, c[j].y + row * c[j].stepY,
+                                                          line + 4 * j);
+            }
+        }
+        u = nextU;
+        v = nextV;
+        placed = nextPlaced;
+    }
+}
+
 // kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
 template <bool FormCSampling>
 void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
-    using Scalar = std::conditional_t<FormCSampling, Bilinear<FormC, false>, Nearest<4>>;
     for (int half = 0; half < 2; ++half) {
         WideColumn c[8];
         std::copy(columns + half * 8, columns + half * 8 + 8, c);
-        uint8_t* at = out + half * 32;
-        for (int done = 0; done < rows; done += kChunk) {
-            const int n = std::min(kChunk, rows - done);
+        for (int done = 0; done < rows;) {
+            const int n = std::min(ChunkRows<FormCSampling>(c), rows - done);
             SpanChunk k;
             MakeChunk<FormCSampling>(s, c, k);
-            const __m256i tileX = _mm256_slli_epi32(k.l.stepX, 3), tileY = _mm256_slli_epi32(k.l.stepY, 3);
-            __m256i u = k.l.u, v = k.l.v;
-            // Each tile is placed while the one before it is drawn: a tile's
-            // body is longer than the reorder window, so otherwise the
-            // placing's latency would stand before every tile's loads.
-            TilePlace place[2];
-            bool placed = 8 <= n && PlaceTile<!FormCSampling>(k, u, v, place[0]);
-            for (int r = 0, i = 0; r < n; r += 8, i ^= 1) {
-                const __m256i nextU = _mm256_add_epi32(u, tileX), nextV = _mm256_add_epi32(v, tileY);
-                const bool nextPlaced = r + 16 <= n && PlaceTile<!FormCSampling>(k, nextU, nextV, place[i ^ 1]);
-                const TilePlace& t = place[i];
-                uint8_t* tileOut = at + (done + r) * stride;
-                if (placed) {
-                    if constexpr (FormCSampling)
-                        FormCTile(s, k, u, v, t, tileOut, stride);
-                    else
-                        NearestTile(s, k, u, t, tileOut, stride);
-                } else {
-                    // A short last tile, or one crossing too many panorama
-                    // columns: pixel by pixel.
-                    for (int row = r; row < std::min(r + 8, n); ++row) {
-                        uint8_t* line = at + (done + row) * stride;
-                        for (int j = 0; j < 8; ++j)
-                            Scalar::template Sample<false>(s, c[j].x + row * c[j].stepX, c[j].y + row * c[j].stepY,
-                                                           line + 4 * j);
-                    }
-                }
-                u = nextU;
-                v = nextV;
-                placed = nextPlaced;
-            }
+            uint8_t* at = out + half * 32 + done * stride;
+            if constexpr (FormCSampling)
+                SpanTiles<FormCTiles>(s, k, c, n, at, stride);
+            else if (k.wide)
+                SpanTiles<NearestTiles<true>>(s, k, c, n, at, stride);
+            else
+                SpanTiles<NearestTiles<false>>(s, k, c, n, at, stride);
             for (WideColumn& w : c) {
                 w.x += n * w.stepX;
                 w.y += n * w.stepY;
             }
+            done += n;
         }
     }
 }

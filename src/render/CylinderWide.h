@@ -106,8 +106,7 @@ inline WideLimits LimitsOf(WideKernel k)
 bool WideKernelsAvailable();
 
 // True when the wide kernels run and the processor's gather instructions are
-// quicker than loading pixels one by one; gathering kernels then use them,
-// and for nearest 4-byte pixels they beat cutting spans of a column.
+// quicker than loading pixels one by one; gathering kernels then use them.
 bool FastGathers();
 
 // How gathering kernels load their pixels: as FastGathers() advises, or

@@ -50,10 +50,18 @@ const Case kCases[] = {
     {"zoomed in, rows going up", 12 * kOne + 100, 30 * kOne + 5000, kOne + 321, 7000, 150, 40000, 30, 900},
     {"zoomed in, rows going down", 20 * kOne + 40000, 200 * kOne + 123, kOne, -5000, 0, -30000, 0, -2000},
     {"one pixel a row exactly, going down", 9 * kOne, 150 * kOne + 7, kOne, 30000, 0, -kOne, 0, 0},
+    // Span tiles split each column where it passes into the next panorama
+    // column: at steps up to 7/6 pixels any seven rows fit in eight pixels,
+    // beyond that the longer part takes sixteen.
+    {"seven rows within eight pixels, leaning right", 3 * kOne + 1000, 20 * kOne + 777, 20000, 9000, 5000, 76458, 300, 0},
+    {"seven rows within eight pixels, leaning left, going down", 36 * kOne + 1000, 250 * kOne + 5, -20000, -7000,
+     -5000, -76458, -300, 0},
+    {"seven rows past eight pixels, leaning right", 3 * kOne + 500, 20 * kOne + 3, 20000, 11000, 5000, 80000, 300, 0},
 };
 
 // Ends on the column's last row: y is set so that the last row of the run
-// lands on position kRowLength - 1 with fraction 0xFFFF.
+// lands on position kRowLength - 1 with fraction 0xFFFF. Going down, the run
+// ends on the source's first pixel, position 0 of column 0.
 struct EndCase {
     const char* what;
     int64_t stepY;
@@ -61,7 +69,8 @@ struct EndCase {
 
 const EndCase kEndCases[] = {{"ending on the last row", 87381},
                              {"ending on the last row, steep", 2 * kOne - 1},
-                             {"ending on the last row, zoomed in", 30000}};
+                             {"ending on the last row, zoomed in", 30000},
+                             {"ending on the first pixel, steep", -87381}};
 
 const int kRowCounts[] = {1, 7, 9, 64, 65, 130};
 
@@ -127,8 +136,10 @@ TEST(CylinderWideTable, EveryKernelEqualsItsScalarSampler)
             for (const Case& c : kCases)
                 cases.emplace_back(c.what, Columns(c));
             for (const EndCase& e : kEndCases) {
-                const int64_t y = (int64_t{kRowLength - 1} << 16) + 0xFFFF - (rows - 1) * e.stepY;
-                cases.emplace_back(e.what, Columns({e.what, 3 * kOne + 77, y, kOne + 3, 0, 0, e.stepY, 0, 0}));
+                const bool up = e.stepY > 0;
+                const int64_t y = up ? (int64_t{kRowLength - 1} << 16) + 0xFFFF - (rows - 1) * e.stepY
+                                     : (rows - 1) * -e.stepY;
+                cases.emplace_back(e.what, Columns({e.what, up ? 3 * kOne + 77 : 77, y, kOne + 3, 0, 0, e.stepY, 0, 0}));
             }
             for (const auto& [what, columns] : cases) {
                 if (!Admitted(k, s, columns, rows))
