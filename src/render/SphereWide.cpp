@@ -156,7 +156,10 @@ inline uint32_t PixelAt(const uint32_t* source, int32_t number)
 // The copy of a row from its pixel numbers. Each row reads source lines no
 // row before it touched, so the lines of the next row's numbers are asked
 // for into the second-level cache while this one is copied; a line holds
-// sixteen pixels, so every fourth pair is enough.
+// sixteen pixels, so every fourth pair is enough. The loop is bound by its
+// loads and stores, so two pairs go at a time: one load brings a pair's two
+// numbers (the right one first in memory) and each side's two pixels are one
+// 64-bit store.
 template <bool Cropped>
 void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNumbers, uint8_t* out)
 {
@@ -165,26 +168,37 @@ void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNu
     uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
     // A crop's numbers off the picture prefetch its first pixel: harmless.
     auto at = [&](int32_t number) { return Cropped ? source + (number & ~(number >> 31)) : source + number; };
-    // One load brings both numbers of a pair (the right one first in memory).
     auto copyPair = [&](int j) {
-        if constexpr (std::endian::native == std::endian::little) {
-            uint64_t both;
-            std::memcpy(&both, numbers + 2 * j, 8);
-            middle[j] = PixelAt<Cropped>(source, static_cast<int32_t>(both));
-            middle[-j] = PixelAt<Cropped>(source, static_cast<int32_t>(both >> 32));
-        } else {
-            middle[j] = PixelAt<Cropped>(source, numbers[2 * j]);
-            middle[-j] = PixelAt<Cropped>(source, numbers[2 * j + 1]);
-        }
+        middle[j] = PixelAt<Cropped>(source, numbers[2 * j]);
+        middle[-j] = PixelAt<Cropped>(source, numbers[2 * j + 1]);
+    };
+    auto pixel = [&](uint64_t both, int side) -> uint64_t {
+        return PixelAt<Cropped>(source, static_cast<int32_t>(both >> (32 * side)));
+    };
+    // Pairs j and j + 1; pair 0's left pixel, stored last, is the one kept in the middle column.
+    auto copyTwo = [&](int j) {
+        uint64_t a, b;
+        std::memcpy(&a, numbers + 2 * j, 8);
+        std::memcpy(&b, numbers + 2 * j + 2, 8);
+        const uint64_t right = pixel(a, 0) | pixel(b, 0) << 32;
+        const uint64_t left = pixel(b, 1) | pixel(a, 1) << 32;
+        std::memcpy(middle + j, &right, 8);
+        std::memcpy(middle - j - 1, &left, 8);
     };
     int j = 0;
-    if (nextNumbers != nullptr) {
-        for (; j + 4 <= pairs; j += 4) {
-            __builtin_prefetch(at(nextNumbers[2 * j]), 0, 2);
-            __builtin_prefetch(at(nextNumbers[2 * j + 1]), 0, 2);
-            for (int i = 0; i < 4; ++i)
-                copyPair(j + i);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (nextNumbers != nullptr) {
+            for (; j + 4 <= pairs; j += 4) {
+                uint64_t next;
+                std::memcpy(&next, nextNumbers + 2 * j, 8);
+                __builtin_prefetch(at(static_cast<int32_t>(next)), 0, 2);
+                __builtin_prefetch(at(static_cast<int32_t>(next >> 32)), 0, 2);
+                copyTwo(j);
+                copyTwo(j + 2);
+            }
         }
+        for (; j + 2 <= pairs; j += 2)
+            copyTwo(j);
     }
     for (; j < pairs; ++j)
         copyPair(j);
