@@ -321,11 +321,15 @@ void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
+    // Held in locals: the numbers' stores might alias the frame's lanes and the stretch.
+    const __m256i linePixels = v.linePixels, topAboveMiddle = _mm256_sub_epi32(v.topRow, v.halfH);
+    const int first = s.first;
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
-        const int j = s.first + group;
+        const int j = first + group;
         if constexpr (InsideWindow) {
-            const __m256i line = LineOf(v, Rows(v, walk.lat));
+            const __m256i line =
+                _mm256_mullo_epi32(_mm256_sub_epi32(topAboveMiddle, _mm256_srai_epi32(walk.lat, 16)), linePixels);
             StoreNumbers(numbers, j, _mm256_add_epi32(line, ColumnsFrom(panRight, walk.off)),
                          _mm256_add_epi32(line, ColumnsFrom(panLeft, _mm256_sub_epi32(zero, walk.off))));
         } else {
