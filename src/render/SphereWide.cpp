@@ -1,7 +1,6 @@
 #include "render/SphereWide.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -153,41 +152,16 @@ inline uint32_t PixelAt(const uint32_t* source, int32_t number)
     }
 }
 
-// The copy of a row from its pixel numbers. Each row reads source lines no
-// row before it touched, so the lines of the next row's numbers are asked
-// for into the second-level cache while this one is copied; a line holds
-// sixteen pixels, so every fourth pair is enough.
+// The copy of a row's pairs from `first` on, one at a time, from their pixel numbers.
 template <bool Cropped>
-void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNumbers, uint8_t* out)
+void CopyOneByOne(const SphereFrame& f, const int32_t* numbers, int first, uint8_t* out)
 {
     const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
-    const int pairs = f.pairs;
     uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
-    // A crop's numbers off the picture prefetch its first pixel: harmless.
-    auto at = [&](int32_t number) { return Cropped ? source + (number & ~(number >> 31)) : source + number; };
-    // One load brings both numbers of a pair (the right one first in memory).
-    auto copyPair = [&](int j) {
-        if constexpr (std::endian::native == std::endian::little) {
-            uint64_t both;
-            std::memcpy(&both, numbers + 2 * j, 8);
-            middle[j] = PixelAt<Cropped>(source, static_cast<int32_t>(both));
-            middle[-j] = PixelAt<Cropped>(source, static_cast<int32_t>(both >> 32));
-        } else {
-            middle[j] = PixelAt<Cropped>(source, numbers[2 * j]);
-            middle[-j] = PixelAt<Cropped>(source, numbers[2 * j + 1]);
-        }
-    };
-    int j = 0;
-    if (nextNumbers != nullptr) {
-        for (; j + 4 <= pairs; j += 4) {
-            __builtin_prefetch(at(nextNumbers[2 * j]), 0, 2);
-            __builtin_prefetch(at(nextNumbers[2 * j + 1]), 0, 2);
-            for (int i = 0; i < 4; ++i)
-                copyPair(j + i);
-        }
+    for (int j = first; j < f.pairs; ++j) {
+        middle[j] = PixelAt<Cropped>(source, numbers[2 * j]);
+        middle[-j] = PixelAt<Cropped>(source, numbers[2 * j + 1]);
     }
-    for (; j < pairs; ++j)
-        copyPair(j);
 }
 
 // Scratch of one call: the knots of a row and two rows of pixel numbers.
@@ -347,11 +321,15 @@ void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
+    // Held in locals: the numbers' stores might alias the frame's lanes and the stretch.
+    const __m256i linePixels = v.linePixels, topAboveMiddle = _mm256_sub_epi32(v.topRow, v.halfH);
+    const int first = s.first;
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
-        const int j = s.first + group;
+        const int j = first + group;
         if constexpr (InsideWindow) {
-            const __m256i line = LineOf(v, Rows(v, walk.lat));
+            const __m256i line =
+                _mm256_mullo_epi32(_mm256_sub_epi32(topAboveMiddle, _mm256_srai_epi32(walk.lat, 16)), linePixels);
             StoreNumbers(numbers, j, _mm256_add_epi32(line, ColumnsFrom(panRight, walk.off)),
                          _mm256_add_epi32(line, ColumnsFrom(panLeft, _mm256_sub_epi32(zero, walk.off))));
         } else {
@@ -609,6 +587,67 @@ bool WideKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knot
     return true;
 }
 
+// Four pixels into one vector, of numbers each the right (shift 0) or left
+// (32) half of a pair's 64-bit load.
+inline __m128i Pixels4(const uint32_t* source, uint64_t a, uint64_t b, uint64_t c, uint64_t d, int shift)
+{
+    auto pixel = [&](uint64_t both) { return static_cast<int>(source[static_cast<int32_t>(both >> shift)]); };
+    __m128i p = _mm_cvtsi32_si128(pixel(a));
+    p = _mm_insert_epi32(p, pixel(b), 1);
+    p = _mm_insert_epi32(p, pixel(c), 2);
+    return _mm_insert_epi32(p, pixel(d), 3);
+}
+
+// The copy of a row from its pixel numbers. Each row reads source lines no
+// row before it touched, so the lines of the next row's numbers are asked
+// for into the second-level cache while this one is copied; a line holds
+// sixteen pixels, so every fourth pair is enough. The loop is bound by its
+// loads and stores: one load brings a pair's two numbers (the right one
+// first in memory), the pixels load straight into vector lanes and each
+// side's four go out in one store.
+template <bool Cropped>
+void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNumbers, uint8_t* out)
+{
+    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
+    const int pairs = f.pairs;
+    uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    // A crop's numbers off the picture prefetch its first pixel: harmless.
+    auto at = [&](int32_t number) { return Cropped ? source + (number & ~(number >> 31)) : source + number; };
+    auto load = [&](int j) {
+        uint64_t both;
+        std::memcpy(&both, numbers + 2 * j, 8);
+        return both;
+    };
+    // Pairs j .. j + 3; pair 0's left pixel, stored last, is the one kept in the middle column.
+    auto copyFour = [&](int j) {
+        if constexpr (Cropped) {
+            // A crop's masks cost more here than the vector lanes save.
+            for (int i = j; i < j + 4; ++i) {
+                const uint64_t both = load(i);
+                middle[i] = PixelAt<true>(source, static_cast<int32_t>(both));
+                middle[-i] = PixelAt<true>(source, static_cast<int32_t>(both >> 32));
+            }
+        } else {
+            const uint64_t n0 = load(j), n1 = load(j + 1), n2 = load(j + 2), n3 = load(j + 3);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(middle + j), Pixels4(source, n0, n1, n2, n3, 0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(middle - j - 3), Pixels4(source, n3, n2, n1, n0, 32));
+        }
+    };
+    int j = 0;
+    if (nextNumbers != nullptr) {
+        for (; j + 4 <= pairs; j += 4) {
+            uint64_t next;
+            std::memcpy(&next, nextNumbers + 2 * j, 8);
+            __builtin_prefetch(at(static_cast<int32_t>(next)), 0, 2);
+            __builtin_prefetch(at(static_cast<int32_t>(next >> 32)), 0, 2);
+            copyFour(j);
+        }
+    }
+    for (; j + 4 <= pairs; j += 4)
+        copyFour(j);
+    CopyOneByOne<Cropped>(f, numbers, j, out);
+}
+
 void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers)
 {
     if (RowInside(f, knots, shift, 0)) {
@@ -703,7 +742,7 @@ void DrawWideRows(const SphereFrame& f, int begin, int end)
             int32_t* numbers = scratch.numbers.get();
             ForEachStretch(f, scratch.knots.get(), shift,
                            [&](const Stretch& s) { NumbersOneByOne(f, s, numbers); });
-            CopyRow<true>(f, numbers, nullptr, out);
+            CopyOneByOne<true>(f, numbers, 0, out);
         }
         FillEdgeColumns(out, f.outWidth, 4);
     }

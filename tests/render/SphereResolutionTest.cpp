@@ -277,7 +277,8 @@ TEST(SphereFastPaths, WideRowsMatchThePlainLoopOverAGridOfViews)
         {3000, 700, {150, 50, -20}},   // a crop with edges on every side
         {2100, 900, {360, 90, -60}},   // a whole turn open at the top
     };
-    const int outputs[][2] = {{97, 61}, {64, 36}};
+    // 53 columns leave two pairs after the copy's groups of four.
+    const int outputs[][2] = {{97, 61}, {64, 36}, {53, 40}};
     const int many = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     for (const Source& source : sources) {
         for (int depth : {16, 24, 32}) {
