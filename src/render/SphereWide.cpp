@@ -230,17 +230,15 @@ struct FrameLanes {
 };
 
 // Eight pairs' offsets at a time: 16.16 columns right of the pan column and
-// rows above the middle one.
+// rows above the middle one. Lane i holds pair lanes[i] of each group of eight.
 struct Walk {
     __m256i off, lat, offStep, latStep;
 
-    explicit Walk(const Stretch& s)
+    explicit Walk(const Stretch& s, __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))
         : off(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.at.off)),
-                               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                  _mm256_set1_epi32(static_cast<int32_t>(s.stepOff))))),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(s.stepOff))))),
           lat(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.at.lat)),
-                               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                  _mm256_set1_epi32(static_cast<int32_t>(s.stepLat))))),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(s.stepLat))))),
           offStep(_mm256_set1_epi32(static_cast<int32_t>(s.stepOff * 8))),
           latStep(_mm256_set1_epi32(static_cast<int32_t>(s.stepLat * 8)))
     {
@@ -304,17 +302,25 @@ inline void Store(int32_t* at, __m256i value)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
 }
 
+// The numbers' walk holds pairs 0, 1, 4, 5, 2, 3, 6, 7 in its lanes: the
+// unpacks, which work within each 128-bit half, then give pairs 0 .. 3 and
+// 4 .. 7 in order, with no shuffle across the halves.
+inline __m256i NumberLanes()
+{
+    return _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+}
+
+// Stores the numbers of pairs j .. j + 7 (lanes in NumberLanes order), right
+// and left of each side by side.
+inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
+{
+    Store(numbers + 2 * j, _mm256_unpacklo_epi32(right, left));
+    Store(numbers + 2 * j + 8, _mm256_unpackhi_epi32(right, left));
+}
+
 // Pixel numbers of `count` (a multiple of eight) pairs of s. Inside: the
 // stretch lies inside the window, so no column wraps, no row clamps and no
 // cell is off a crop's picture (kOffPicture).
-// Stores the numbers of pairs j .. j + 7, right and left of each side by side.
-inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
-{
-    const __m256i lo = _mm256_unpacklo_epi32(right, left), hi = _mm256_unpackhi_epi32(right, left);
-    Store(numbers + 2 * j, _mm256_permute2x128_si256(lo, hi, 0x20));
-    Store(numbers + 2 * j + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
-}
-
 template <bool InsideWindow, bool Cropped>
 void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, int32_t* numbers,
                     Turns turns = {})
@@ -324,7 +330,7 @@ void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
     // Held in locals: the numbers' stores might alias the frame's lanes and the stretch.
     const __m256i linePixels = v.linePixels, topAboveMiddle = _mm256_sub_epi32(v.topRow, v.halfH);
     const int first = s.first;
-    Walk walk(s);
+    Walk walk(s, NumberLanes());
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = first + group;
         if constexpr (InsideWindow) {
