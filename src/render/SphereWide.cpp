@@ -322,7 +322,7 @@ inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
 // stretch lies inside the window, so no column wraps, no row clamps and no
 // cell is off a crop's picture (kOffPicture).
 template <bool InsideWindow, bool Cropped>
-void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, int32_t* numbers,
+[[gnu::always_inline]] inline void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, int32_t* numbers,
                     Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -354,6 +354,9 @@ void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
             }
         }
     }
+    // Inlined, nothing else clears the upper halves before the scalar calls
+    // that follow, whose SSE code then ran three times slower.
+    _mm256_zeroupper();
 }
 
 // The blend of the scalar sampler, eight pixels per vector in 16-bit lanes:
@@ -654,8 +657,10 @@ void CopyRow(const SphereFrame& f, const int32_t* numbers, const int32_t* nextNu
     CopyOneByOne<Cropped>(f, numbers, j, out);
 }
 
-void RowNumbers(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers)
+void RowNumbers(const FrameLanes& lanes, const SphereFrame& f, const Knot* knots, int shift, int32_t* numbers)
 {
+    // A copy of the lanes no store can alias, so they stay in registers over the stretches.
+    const FrameLanes v = lanes;
     if (RowInside(f, knots, shift, 0)) {
         ForEachStretch(f, knots, shift, [&](const Stretch& s) {
             const int whole = s.count & ~7;
