@@ -230,44 +230,6 @@ inline __m256i FormCPairs(__m256i ab, __m256i cd, __m256i fn, __m256i hg)
     return _mm256_unpacklo_epi64(r0, r1);
 }
 
-// Whether every column moves at most one pixel a row along its panorama
-// column: then the pixel of a row is mostly the one of the row before it or a
-// neighbour, except where the column changes panorama column.
-inline bool StepsAtMostOnePixel(const WideColumn* c)
-{
-    return std::all_of(c, c + kWideColumns, [](const WideColumn& w) { return std::abs(w.stepY) <= 65536; });
-}
-
-// Two rows of eight 4-byte pixels, pixel numbers i0 (row k) and i1 (row k+1).
-// Where every lane's i1 is i0 or a neighbour, one 64-bit element holds both
-// rows' pixels: two four-element gathers are quicker than two of eight.
-// Otherwise each row is gathered on its own. Reads one pixel beyond i0 where
-// i1 equals it.
-template <bool Hw>
-inline void GatherPairsStore32(const uint8_t* src, __m256i i0, __m256i i1, uint8_t* out0, uint8_t* out1)
-{
-    const __m256i d = _mm256_sub_epi32(i1, i0);
-    // d + 1 taken as unsigned is at most 2 where i1 is i0 - 1, i0 or i0 + 1.
-    const __m256i apart = _mm256_cmpgt_epi32(_mm256_add_epi32(d, _mm256_set1_epi32(INT32_MIN + 1)),
-                                             _mm256_set1_epi32(INT32_MIN + 2));
-    if (!_mm256_testz_si256(apart, apart)) {
-        Store(out0, Gather32<4, Hw>(src, i0));
-        Store(out1, Gather32<4, Hw>(src, i1));
-        return;
-    }
-    const __m256i down = _mm256_cmpeq_epi32(d, _mm256_set1_epi32(-1));  // the element starts at i1
-    const __m256i up = _mm256_cmpeq_epi32(d, _mm256_set1_epi32(1));
-    // Elements of lanes 0, 1, 4, 5 gathered first: the two shuffles below
-    // then leave the low and high halves in lane order.
-    const __m256i start = _mm256_permute4x64_epi64(_mm256_add_epi32(i0, down), 0xD8);
-    const __m256 a = _mm256_castsi256_ps(Gather64<4, Hw>(src, _mm256_castsi256_si128(start)));
-    const __m256 b = _mm256_castsi256_ps(Gather64<4, Hw>(src, _mm256_extracti128_si256(start, 1)));
-    const __m256i low = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
-    const __m256i high = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
-    Store(out0, _mm256_blendv_epi8(low, high, down));
-    Store(out1, _mm256_blendv_epi8(low, high, up));
-}
-
 // kGather8, kGather16, kGather24, kGather32: equal Nearest<Bytes>.
 template <int Bytes, bool Hw>
 void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
@@ -283,28 +245,7 @@ void GatherNearest(const Source& s, const WideColumn* columns, int rows, uint8_t
         const __m256i aheadLoX = _mm256_mullo_epi32(lo.stepX, rowsAhead), aheadLoY = _mm256_mullo_epi32(lo.stepY, rowsAhead);
         const __m256i aheadHiX = _mm256_mullo_epi32(hi.stepX, rowsAhead), aheadHiY = _mm256_mullo_epi32(hi.stepY, rowsAhead);
         uint8_t* at = out + done * stride;
-        int r = 0;
-        if constexpr (Bytes == 4 && Hw) {
-            // Steeper columns fit in pairs too irregularly for the choice per
-            // pair of rows to be predicted; mispredictions cost more than the
-            // gathers save.
-            if (StepsAtMostOnePixel(c)) {
-                for (; r + 1 < n; r += 2, at += 2 * stride) {
-                    if ((r & 7) == 0) {
-                        PrefetchLanes<Bytes>(s, lo, length, aheadLoX, aheadLoY, last, false);
-                        PrefetchLanes<Bytes>(s, hi, length, aheadHiX, aheadHiY, last, false);
-                    }
-                    const __m256i lo0 = lo.Index(length), hi0 = hi.Index(length);
-                    lo.Step();
-                    hi.Step();
-                    GatherPairsStore32<Hw>(s.pixels, lo0, lo.Index(length), at, at + stride);
-                    GatherPairsStore32<Hw>(s.pixels, hi0, hi.Index(length), at + 32, at + stride + 32);
-                    lo.Step();
-                    hi.Step();
-                }
-            }
-        }
-        for (; r < n; ++r, at += stride) {
+        for (int r = 0; r < n; ++r, at += stride) {
             if ((r & 7) == 0) {
                 PrefetchLanes<Bytes>(s, lo, length, aheadLoX, aheadLoY, last, false);
                 PrefetchLanes<Bytes>(s, hi, length, aheadHiX, aheadHiY, last, false);

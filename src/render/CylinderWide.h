@@ -74,7 +74,7 @@ inline constexpr WideKernelInfo kWideKernelTable[] = {
     {WideKernel::kGather24, "gather24", 3, &Nearest<3>::Sample<false>,
      {0, 1, false, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
     {WideKernel::kGather32, "gather32", 4, &Nearest<4>::Sample<false>,
-     {0, 1, false, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
+     {0, 0, false, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
     {WideKernel::kGatherFormC, "gatherFormC", 4, &Bilinear<FormC, false>::Sample<false>,
      {0, 1, true, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
     {WideKernel::kGatherFormB, "gatherFormB", 2, &Bilinear<FormB, false>::Sample<false>,

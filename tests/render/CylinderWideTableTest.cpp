@@ -44,9 +44,9 @@ const Case kCases[] = {
     // and the plain comparison part there.
     {"onto the bilinear edge", kEdge - 20 * 600, 40 * kOne + 999, 2400, 0, 600, 80000, 0, 0},
     {"into the last column", 38 * kOne + 30000, 100 * kOne, 2000, 0, 300, 70000, 0, 0},
-    // Under a pixel a row: rows drawn in pairs, each pair's pixels the same or
-    // neighbours, except where a column moves into the next panorama column
-    // (columns 14 and 15 after rows 101 and 106, beyond the first chunk).
+    // Under a pixel a row: each row's pixels the same as the row before or
+    // their neighbours, except where a column moves into the next panorama
+    // column (columns 14 and 15 after rows 101 and 106, beyond the first chunk).
     {"zoomed in, rows going up", 12 * kOne + 100, 30 * kOne + 5000, kOne + 321, 7000, 150, 40000, 30, 900},
     {"zoomed in, rows going down", 20 * kOne + 40000, 200 * kOne + 123, kOne, -5000, 0, -30000, 0, -2000},
     {"one pixel a row exactly, going down", 9 * kOne, 150 * kOne + 7, kOne, 30000, 0, -kOne, 0, 0},
