@@ -239,14 +239,13 @@ bool DecodeRle(const std::vector<uint8_t>& data, bool fourBit, uint64_t width, u
 
 int CBitmapLoader::RefuseSize(uint64_t width, uint64_t rows, uint64_t sourceBytes)
 {
-    reason_ = "The bitmap declares " + std::to_string(width) + " x " + std::to_string(rows) +
-              " pixels, more than its " + std::to_string(sourceBytes) + " bytes can hold";
-    return kImageFailed;
+    return Refuse("The bitmap declares " + std::to_string(width) + " x " + std::to_string(rows) +
+                  " pixels, more than its " + std::to_string(sourceBytes) + " bytes can hold");
 }
 
-int CBitmapLoader::Refuse(const char* reason)
+int CBitmapLoader::Refuse(std::string reason)
 {
-    reason_ = reason;
+    reason_ = std::move(reason);
     return kImageFailed;
 }
 
@@ -278,11 +277,9 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
     const uint64_t width = static_cast<uint64_t>(h.width);
     const uint64_t rows = static_cast<uint64_t>(h.height < 0 ? -h.height : h.height);
     const uint64_t stride = (width * h.bitCount + 31) / 32 * 4;
-    if (!limits_.Accepts(width, rows, stride)) {
-        reason_ = "The bitmap declares " + std::to_string(width) + " x " + std::to_string(rows) +
-                  " pixels, more than a picture may have";
-        return kImageFailed;
-    }
+    if (!limits_.Accepts(width, rows, stride))
+        return Refuse("The bitmap declares " + std::to_string(width) + " x " + std::to_string(rows) +
+                      " pixels, more than a picture may have");
 
     // Colour table: as many entries as declared (at most what a pixel can
     // address up to 8 bits; beyond, at most 256 are kept).
@@ -323,11 +320,9 @@ int CBitmapLoader::Load(const CByteSource& source, uint64_t infoOffset, uint64_t
         uint64_t written = 0;
         if (!DecodeRle(codes, h.compression == kBiRle4, width, rows, stride, pixels.get(), written))
             return Refuse("The bitmap's codes are damaged");
-        if (width * rows - written > limits_.maxUncodedPixels) {
-            reason_ = "The bitmap's codes leave " + std::to_string(width * rows - written) +
-                      " pixels unset, more than the " + std::to_string(limits_.maxUncodedPixels) + " allowed";
-            return kImageFailed;
-        }
+        if (width * rows - written > limits_.maxUncodedPixels)
+            return Refuse("The bitmap's codes leave " + std::to_string(width * rows - written) +
+                          " pixels unset, more than the " + std::to_string(limits_.maxUncodedPixels) + " allowed");
     } else {
         if (bitsOffset > source.Size() || bytes > source.Size() - bitsOffset)
             return RefuseSize(width, rows, source.Size());

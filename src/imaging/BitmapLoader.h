@@ -45,7 +45,8 @@ public:
     const std::string& Reason() const { return reason_; }
 
 private:
-    int Refuse(const char* reason);
+    // Fails with the reason a message names.
+    int Refuse(std::string reason);
     // Refuses with a reason naming the declared size and the source's bytes.
     int RefuseSize(uint64_t width, uint64_t rows, uint64_t sourceBytes);
 
