@@ -322,8 +322,8 @@ inline void StoreNumbers(int32_t* numbers, int j, __m256i right, __m256i left)
 // stretch lies inside the window, so no column wraps, no row clamps and no
 // cell is off a crop's picture (kOffPicture).
 template <bool InsideWindow, bool Cropped>
-[[gnu::always_inline]] inline void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, int32_t* numbers,
-                    Turns turns = {})
+[[gnu::always_inline]] inline void NumbersStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
+                                                  int count, int32_t* numbers, Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
