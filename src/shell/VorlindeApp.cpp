@@ -21,6 +21,7 @@
 #include "shell/CommandLine.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageCollector.h"
 #include "shell/PreferencesDialog.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/ShellResources.h"
@@ -62,6 +63,8 @@ CVorlindeApp::~CVorlindeApp()
 
 bool CVorlindeApp::InitInstance(const QStringList& arguments)
 {
+    if (options.unattended)
+        unattendedMessages = std::make_unique<CMessageCollector>();
     std::string error;
     resourceLibrary = options.resourceLibrary.empty() ? CResourceLibrary::Load(&error)
                                                       : CResourceLibrary::LoadFrom(options.resourceLibrary, &error);
@@ -69,6 +72,8 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
         // Nothing else has started: no window, and the settings stay as they are.
         platform::ShowMessage(CResourceLibrary::MissingMessage(), CResourceLibrary::kMissingCaption,
                               platform::kMbOk);
+        if (unattendedMessages)
+            ReportRunFailure(CResourceLibrary::kMissingCaption, CResourceLibrary::MissingMessage());
         return false;
     }
 
@@ -77,7 +82,7 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     // A print switch runs unattended: no about box waits for a click.
     const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
     ReadDesktopPreferences(platform::GetSettings(), desktop);
-    if (options.showAbout && desktop.showAbout && !line.IsPrinting())
+    if (options.showAbout && desktop.showAbout && !line.IsPrinting() && !options.unattended)
         OnAppAbout();
 
     LoadSettings();
@@ -102,12 +107,19 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     // A file (or a folder to browse) that fails to open has had its message;
     // the viewer comes up with an empty document instead of ending.
     const std::string& file = line.fileName;
-    if (line.slideShowPath) {
-        if (!StartSlideShow(*line.slideShowPath))
-            document->OnNewDocument();
-    } else if (file.empty() || !OpenDocumentFile(file)) {
-        document->OnNewDocument();
+    if (unattendedMessages)
+        unattendedMessages->first.clear();
+    const bool opened = line.slideShowPath ? StartSlideShow(*line.slideShowPath)
+                                           : !file.empty() && OpenDocumentFile(file);
+    if (!opened && unattendedMessages && (line.slideShowPath || !file.empty())) {
+        const std::string& reason = unattendedMessages->first;
+        ReportRunFailure(line.slideShowPath ? *line.slideShowPath : file,
+                         reason.empty() ? "cannot open the file" : reason);
+        return false;
     }
+    if (!opened)
+        document->OnNewDocument();
+    unattendedFile = line.slideShowPath ? *line.slideShowPath : file;
 
     mainWindow = frame.get();
     frame->SetDocumentTitle(documentPath.empty() ? std::string() : FileNameOf(documentPath.c_str()));
@@ -116,6 +128,14 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     document->MainWindowReady();
     CommandStatesChanged();
     RequestAnimation();
+    return true;
+}
+
+bool CVorlindeApp::ReportUnattendedMessage()
+{
+    if (!unattendedMessages || unattendedMessages->first.empty())
+        return false;
+    ReportRunFailure(unattendedFile, unattendedMessages->first);
     return true;
 }
 
@@ -147,6 +167,7 @@ int CVorlindeApp::ExitInstance()
         platform::WriteSetting(store, settings::kOpenDir, openDir);
         recentFiles.Save(store);
     }
+    unattendedMessages.reset();
     return 0;
 }
 

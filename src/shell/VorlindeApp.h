@@ -19,6 +19,8 @@ class QPrinter;
 
 namespace vorlinde::shell {
 
+class CMessageCollector;
+
 struct CCommandLineInfo;
 class CHelpWindow;
 class CMainFrame;
@@ -40,6 +42,10 @@ struct AppOptions {
     // leaves them to the caller (tests step frames one by one with OnIdle or
     // RunIdle, and the controller's pauses then sleep on the clock).
     bool driveIdle = true;
+    // A scripted run (a screenshot): no about box and no message boxes, and
+    // a file that fails to open ends the run with 1 and one line on standard
+    // error instead of leaving an empty viewer waiting for a click.
+    bool unattended = false;
 };
 
 // The application object: start-up, settings, the idle-time frame loop, the
@@ -113,6 +119,10 @@ public:
     // The exit status once start-up has ended the program: 0 after a print
     // switch printed, else 1.
     int ExitCode() const { return exitCode; }
+    // In an unattended run: writes the first message the run had for the
+    // user (a scene's picture that did not load, say) as its one line on
+    // standard error; true when there was one.
+    bool ReportUnattendedMessage();
 
     CVorlindeDoc* Document() const { return document.get(); }
     // The main window; null until start-up has shown it.
@@ -166,6 +176,8 @@ private:
     void LoadSettings();
     // The print switches: opens, prints on the named printer and ends.
     void PrintFromCommandLine(const CCommandLineInfo& line);
+    // The one line an unattended run ends with: "vorlinde: FILE: reason".
+    static void ReportRunFailure(const std::string& file, const std::string& reason);
 
     AppOptions options;
     int animating = 0;
@@ -198,6 +210,8 @@ private:
     QPoint lastMousePosition{-1, -1};
     bool exited = false;
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<CMessageCollector> unattendedMessages;
+    std::string unattendedFile;
     int exitCode = 1;
 };
 

@@ -8,9 +8,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "platform/MessageBox.h"
 #include "shell/CommandLine.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageCollector.h"
 #include "shell/PrintInfo.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/VorlindeDoc.h"
@@ -21,33 +21,9 @@ namespace vorlinde::shell {
 
 namespace {
 
-// An unattended print shows no message boxes: the first message becomes
-// the reason on standard error.
-class CMessageCollector final : public platform::IMessageBoxProvider {
-public:
-    CMessageCollector() : previous(platform::SetMessageBoxProvider(this)) {}
-    ~CMessageCollector() override { platform::SetMessageBoxProvider(previous); }
-    int Show(const std::string& text, const std::string&, unsigned style) override
-    {
-        if (first.empty())
-            first = text;
-        // No to questions, OK to the rest.
-        return (style & 0xF) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk;
-    }
-    std::string first;
-
-private:
-    platform::IMessageBoxProvider* previous;
-};
-
 bool EndsWithPdf(const std::string& name)
 {
     return QString::fromStdString(name).endsWith(".pdf", Qt::CaseInsensitive);
-}
-
-std::string OneLine(const std::string& text)
-{
-    return QString::fromStdString(text).simplified().toStdString();
 }
 
 } // namespace
@@ -88,14 +64,18 @@ void CVorlindeApp::OnFilePrintSetup()
     printStrips = dialog.strips;
 }
 
+void CVorlindeApp::ReportRunFailure(const std::string& file, const std::string& reason)
+{
+    const std::string line = QString::fromStdString(reason).simplified().toStdString();
+    std::fprintf(stderr, "vorlinde: %s: %s\n", file.empty() ? "(no file)" : file.c_str(), line.c_str());
+}
+
 void CVorlindeApp::PrintFromCommandLine(const CCommandLineInfo& line)
 {
     exitCode = 1;
     CMessageCollector messages;
     const std::string& file = line.fileName;
-    auto fail = [&](const std::string& reason) {
-        std::fprintf(stderr, "vorlinde: %s: %s\n", file.empty() ? "(no file)" : file.c_str(), OneLine(reason).c_str());
-    };
+    auto fail = [&](const std::string& reason) { ReportRunFailure(file, reason); };
     if (!line.problem.empty())
         return fail(line.problem);
     QPrinter& target = Printer();

@@ -39,16 +39,17 @@ QString ScreenshotArgument(const QStringList& arguments)
     return {};
 }
 
-void SnapshotMainWindowAndQuit(const QString& path)
+void SnapshotMainWindowAndQuit(const QString& path, std::function<bool()> reported)
 {
     if (QWidget* window = MainWindow())
         window->resize(kShotWidth, kShotHeight);
-    QTimer::singleShot(kSettleMs, [path] {
+    QTimer::singleShot(kSettleMs, [path, reported = std::move(reported)] {
         QWidget* window = MainWindow();
         const bool saved = window && window->grab().save(path, "PNG");
         if (!saved)
             std::fprintf(stderr, "vorlinde: %s: cannot take or write the screenshot\n", path.toLocal8Bit().constData());
-        QCoreApplication::exit(saved ? 0 : 1);
+        const bool failed = !saved || (reported && reported());
+        QCoreApplication::exit(failed ? 1 : 0);
     });
 }
 

@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv)
 {
-    if (vorlinde::shell::HasPrintSwitch(argc, argv)) {
+    const bool printing = vorlinde::shell::HasPrintSwitch(argc, argv);
+    if (printing) {
         vorlinde::shell::DrawOffscreenWithoutDisplay();
         vorlinde::shell::QuietQtMessages();
     }
@@ -24,8 +25,10 @@ int main(int argc, char** argv)
     // Read before a tour is opened: opening changes the current folder.
     const QString screenshot = vorlinde::shell::ScreenshotArgument(QCoreApplication::arguments());
     vorlinde::shell::AppOptions options;
-    // For scripted runs (screenshots, xvfb): no modal about box first.
+    // For scripted runs (screenshots, xvfb): no modal about box first. A
+    // screenshot waits for no click at all.
     options.showAbout = !QCoreApplication::arguments().contains("--no-about");
+    options.unattended = printing || !screenshot.isEmpty();
     vorlinde::shell::CVorlindeApp app(options);
     if (!app.InitInstance(QCoreApplication::arguments())) {
         app.ExitInstance();
@@ -35,7 +38,7 @@ int main(int argc, char** argv)
     // Links that the desktop cannot open are reported in the library's words.
     platform.ShellOpener().SetResources(app.Resources());
     if (!screenshot.isEmpty())
-        vorlinde::shell::SnapshotMainWindowAndQuit(screenshot);
+        vorlinde::shell::SnapshotMainWindowAndQuit(screenshot, [&app] { return app.ReportUnattendedMessage(); });
     const int code = qt.exec();
     app.ExitInstance();
     platform.ShellOpener().SetResources(nullptr);
