@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QFontDatabase>
 #include <QLabel>
@@ -13,7 +14,9 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/Settings.h"
 #include "resources/ResourceIds.h"
@@ -40,6 +43,8 @@ constexpr unsigned kPaneFormats[] = {res::kStrStatusPan, res::kStrStatusTilt, re
                                      res::kStrStatusFrameRate};
 // Room the sizing text of a pane gets beyond its own width.
 constexpr int kPanePadding = 8;
+// How long a window shown for a preview may take to come on screen.
+constexpr int kExposeWaitMs = 500;
 // Part of the status bar at its right end that is redrawn with every status.
 constexpr int kStatusTailWidth = 30;
 // Gap the splitter rows of the frame's client area lose to borders.
@@ -163,6 +168,33 @@ void CMainFrame::LayOutHidden()
     if (layout())
         layout()->activate();
     view->SendSize();
+}
+
+void CMainFrame::ShowWhileLoading()
+{
+    if (isVisible())
+        return;
+    show();
+    // Until the read ends the view shows the preview's frame as it is.
+    shownWhileLoading = true;
+    BeginLoadingInput();
+    // The window system maps the window in its own time; a preview painted
+    // before that would never be seen.
+    QElapsedTimer waited;
+    waited.start();
+    const QWindow* window = windowHandle();
+    while (window && !window->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        QThread::msleep(2);
+        loading.Pump();
+    }
+}
+
+void CMainFrame::LoadingShownEnded()
+{
+    if (!shownWhileLoading)
+        return;
+    shownWhileLoading = false;
+    EndLoadingInput();
 }
 
 bool CMainFrame::CreateToolBar()

@@ -90,6 +90,12 @@ public:
     // Places the bars and the view before the frame is first shown, and
     // tells the document the view's size.
     void LayOutHidden();
+    // Shows the frame while a picture named on the command line is still
+    // being read, for the frame drawn from its preview: waits (briefly) until
+    // the window is on screen, holding the user's input back meanwhile.
+    void ShowWhileLoading();
+    // The read is over: input and frames go on as usual.
+    void LoadingShownEnded();
 
     // Story row (the document's story panel toggle). The height is the one
     // the user last gave the row by moving the divider, when there is one.
@@ -153,6 +159,7 @@ private:
     // While a phase of a load runs: frames held, input held back, Escape stops it.
     void BeginLoadingInput();
     void EndLoadingInput();
+    bool shownWhileLoading = false;
     // The window's size, place and story row height from the previous run.
     void RestorePlacement();
     void SavePlacement(platform::ISettings& store) const;

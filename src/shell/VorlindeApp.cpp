@@ -109,17 +109,20 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     const std::string& file = line.fileName;
     if (unattendedMessages)
         unattendedMessages->first.clear();
+    commandLineFile = line.slideShowPath ? *line.slideShowPath : file;
+    openingForWindow = true;
     const bool opened = line.slideShowPath ? StartSlideShow(*line.slideShowPath)
                                            : !file.empty() && OpenDocumentFile(file);
+    openingForWindow = false;
+    frame->LoadingShownEnded();
     if (!opened && unattendedMessages && (line.slideShowPath || !file.empty())) {
         const std::string& reason = unattendedMessages->first;
-        ReportRunFailure(line.slideShowPath ? *line.slideShowPath : file,
+        ReportRunFailure(commandLineFile,
                          reason.empty() ? "cannot open the file" : reason);
         return false;
     }
     if (!opened)
         document->OnNewDocument();
-    unattendedFile = line.slideShowPath ? *line.slideShowPath : file;
 
     mainWindow = frame.get();
     frame->SetDocumentTitle(documentPath.empty() ? std::string() : FileNameOf(documentPath.c_str()));
@@ -131,11 +134,19 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
     return true;
 }
 
+void CVorlindeApp::ShowMainWindowForPreview()
+{
+    if (!openingForWindow || !frame || frame->isVisible())
+        return;
+    frame->SetDocumentTitle(FileNameOf(commandLineFile.c_str()));
+    frame->ShowWhileLoading();
+}
+
 bool CVorlindeApp::ReportUnattendedMessage()
 {
     if (!unattendedMessages || unattendedMessages->first.empty())
         return false;
-    ReportRunFailure(unattendedFile, unattendedMessages->first);
+    ReportRunFailure(commandLineFile, unattendedMessages->first);
     return true;
 }
 

@@ -123,6 +123,10 @@ public:
     // user (a scene's picture that did not load, say) as its one line on
     // standard error; true when there was one.
     bool ReportUnattendedMessage();
+    // A large picture's preview frame is ready while the picture named on
+    // the command line is still read: the main window comes up now instead
+    // of after the whole read (a print run never shows it).
+    void ShowMainWindowForPreview();
 
     CVorlindeDoc* Document() const { return document.get(); }
     // The main window; null until start-up has shown it.
@@ -211,7 +215,9 @@ private:
     bool exited = false;
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<CMessageCollector> unattendedMessages;
-    std::string unattendedFile;
+    std::string commandLineFile;
+    // True while the command line's file opens for the window (not a print).
+    bool openingForWindow = false;
     int exitCode = 1;
 };
 

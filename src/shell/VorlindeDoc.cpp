@@ -331,6 +331,8 @@ void CVorlindeDoc::RequestAnimation() { app.RequestAnimation(); }
 
 void CVorlindeDoc::RestartFrameTiming() { app.RestartFrameTiming(); }
 
+void CVorlindeDoc::PreparePreview() { app.ShowMainWindowForPreview(); }
+
 void CVorlindeDoc::PresentPreview()
 {
     if (firstView)

@@ -184,6 +184,8 @@ public:
     int Report(int style, int index, const std::string& argument) override;
     // IPreviewPresenter: the load runs on this thread, so the view paints now.
     void PresentPreview() override;
+    // The command line's picture brings the main window up for its preview.
+    void PreparePreview() override;
 
 private:
     bool storyPanelPending = false;

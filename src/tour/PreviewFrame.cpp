@@ -16,6 +16,8 @@ void CPreviewFrame::ShowPreview(const CMemoryImage& preview, const PictureSetup&
         ++passedOver;
         return;
     }
+    if (presenter)
+        presenter->PreparePreview();
     CDibSurface& surface = tour.Surface();
     if (!surface.HasBitmap() || surface.Depth() != int(preview.depth) || !preview.HasPixels())
         return;

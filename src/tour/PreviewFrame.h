@@ -11,6 +11,9 @@ class CTourManager;
 class IPreviewPresenter {
 public:
     virtual ~IPreviewPresenter() = default;
+    // A frame of the preview is about to be drawn: a window that is not on
+    // screen yet may come up now, so that the frame gets its final size.
+    virtual void PreparePreview() {}
     // The tour's surface holds a frame of the preview: paint it now, while
     // the full picture is still being read.
     virtual void PresentPreview() = 0;

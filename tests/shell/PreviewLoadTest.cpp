@@ -16,6 +16,7 @@
 #include "imaging/ScenePicture.h"
 #include "scene/ViewControlBar.h"
 #include "shell/HeadlessFrame.h"
+#include "shell/VorlindeView.h"
 #include "shell/ViewerRig.h"
 
 namespace vorlinde::test {
@@ -190,6 +191,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewLoad,
                          ::testing::Values(PreviewCase{"cylinder32", "wide.jpg", 32},
                                            PreviewCase{"sphere16", "wide_vts_360.jpg", 16}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Paints of the viewer's view during start-up, before the test can reach the
+// frame: whether one showed the preview while the picture was still read.
+class StartWatch : public QObject {
+public:
+    explicit StartWatch(ViewerRig& rig) : rig(rig) { qApp->installEventFilter(this); }
+    ~StartWatch() override { qApp->removeEventFilter(this); }
+    bool previewOnScreen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* view = dynamic_cast<shell::CVorlindeView*>(watched);
+        if (event->type() == QEvent::Paint && view && view->isVisible() && rig.Doc().HasScene()) {
+            const CSceneNode* scene = rig.Tour().CurrentScene();
+            previewOnScreen |= !scene->IsLoaded() && rig.Doc().Preview().FramesShown() == 1;
+        }
+        return false;
+    }
+
+private:
+    ViewerRig& rig;
+};
+
+// Named on the command line, the picture is read before the main window is
+// first shown; its preview brings the window up instead of a wait for the
+// whole read with nothing on the screen.
+TEST(PreviewLoad, APictureNamedOnTheCommandLineBringsTheWindowUpWithItsPreview)
+{
+    ViewerRig rig;
+    rig.settings.SetInt("Settings", "AutoSpinFlag", 0);
+    const std::string path = LargePicture(rig, "wide.jpg");
+    StartWatch watch(rig);
+    ASSERT_TRUE(rig.Start({path}));
+    if (rig.Doc().Preview().FramesShown() == 0)
+        GTEST_SKIP() << "the whole picture was read before its preview";
+    EXPECT_TRUE(watch.previewOnScreen);
+    EXPECT_TRUE(rig.Frame().isVisible());
+    EXPECT_TRUE(rig.Tour().CurrentScene()->IsLoaded());
+    // The window works as usual once the read is over.
+    ASSERT_GE(rig.FramesUntilRest(), 0);
+    EXPECT_EQ(Differing(rig.View().grab().toImage().convertToFormat(QImage::Format_RGB32),
+                        RenderHeadless(path, rig.Tour(), rig.App().Preferences())),
+              0);
+}
 
 TEST(PreviewLoad, AJumpTargetReadBehindTheShownSceneDrawsNoPreview)
 {
