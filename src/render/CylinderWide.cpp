@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/CpuFeatures.h"
 
@@ -352,6 +353,40 @@ inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i 
     return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
 }
 
+// Form B of eight pixels, A | B (low and high 16 bits of each lane) in ab and
+// C | D in cd; the red field is taken with bit 15.
+inline __m256i FormB8(__m256i ab, __m256i cd, __m256i fx, __m256i fy)
+{
+    const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
+    const __m256i blue = FormBField(_mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
+                                    _mm256_and_si256(cd, five), _mm256_and_si256(_mm256_srli_epi32(cd, 16), five),
+                                    fx, fy);
+    const __m256i green = FormBField(
+        _mm256_and_si256(_mm256_srli_epi32(ab, 5), five), _mm256_and_si256(_mm256_srli_epi32(ab, 21), five),
+        _mm256_and_si256(_mm256_srli_epi32(cd, 5), five), _mm256_and_si256(_mm256_srli_epi32(cd, 21), five), fx, fy);
+    const __m256i red =
+        FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 10), six), _mm256_srli_epi32(ab, 26),
+                   _mm256_and_si256(_mm256_srli_epi32(cd, 10), six), _mm256_srli_epi32(cd, 26), fx, fy);
+    return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 5), _mm256_slli_epi32(red, 10)));
+}
+
+// Form A of eight 3-byte pixels, one in the low bytes of each lane.
+inline __m256i FormA8(__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i fx, __m256i fy)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    __m256i result = _mm256_setzero_si256();
+#pragma GCC unroll 3
+    for (int ch = 0; ch < 3; ++ch) {
+        const int shift = 8 * ch;
+        const __m256i v = FormAChannel(_mm256_and_si256(_mm256_srli_epi32(pa, shift), byte),
+                                       _mm256_and_si256(_mm256_srli_epi32(pb, shift), byte),
+                                       _mm256_and_si256(_mm256_srli_epi32(pc, shift), byte),
+                                       _mm256_and_si256(_mm256_srli_epi32(pd, shift), byte), fx, fy);
+        result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_and_si256(v, byte), shift));
+    }
+    return result;
+}
+
 // kGatherFormB: equals Bilinear<FormB, false>; kGatherFormA24: equals
 // Bilinear<FormA<3>, true>.
 // The 3-byte pixels at byte offsets off and the pixels after them, one per
@@ -411,21 +446,7 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                 __m256i result, pixelA;
                 if constexpr (Bytes == 2) {
                     const __m256i ab = Gather32<2, Hw>(base, a);
-                    const __m256i cd = Gather32<2, Hw>(base, ci);
-                    const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
-                    const __m256i blue = FormBField(
-                        _mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
-                        _mm256_and_si256(cd, five), _mm256_and_si256(_mm256_srli_epi32(cd, 16), five), fx, fy);
-                    const __m256i green = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 5), five),
-                                                     _mm256_and_si256(_mm256_srli_epi32(ab, 21), five),
-                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 5), five),
-                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 21), five), fx, fy);
-                    // Red with bit 15.
-                    const __m256i red = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 10), six),
-                                                   _mm256_srli_epi32(ab, 26),
-                                                   _mm256_and_si256(_mm256_srli_epi32(cd, 10), six),
-                                                   _mm256_srli_epi32(cd, 26), fx, fy);
-                    result = _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 5), _mm256_slli_epi32(red, 10)));
+                    result = FormB8(ab, Gather32<2, Hw>(base, ci), fx, fy);
                     pixelA = ab;
                 } else {
                     const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
@@ -433,18 +454,7 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                     __m256i pa, pb, pc, pd;
                     GatherPairs24<Hw>(base, a3, pa, pb);
                     GatherPairs24<Hw>(base, c3, pc, pd);
-                    const __m256i byte = _mm256_set1_epi32(255);
-                    result = _mm256_setzero_si256();
-#pragma GCC unroll 3
-                    for (int ch = 0; ch < 3; ++ch) {
-                        const int shift = 8 * ch;
-                        const __m256i v = FormAChannel(
-                            _mm256_and_si256(_mm256_srli_epi32(pa, shift), byte),
-                            _mm256_and_si256(_mm256_srli_epi32(pb, shift), byte),
-                            _mm256_and_si256(_mm256_srli_epi32(pc, shift), byte),
-                            _mm256_and_si256(_mm256_srli_epi32(pd, shift), byte), fx, fy);
-                        result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_and_si256(v, byte), shift));
-                    }
+                    result = FormA8(pa, pb, pc, pd, fx, fy);
                     pixelA = pa;
                 }
                 result = _mm256_blendv_epi8(result, pixelA, nearest);
@@ -978,7 +988,7 @@ void SpanTiles(const Source& s, const SpanChunk& k, const WideColumn* c, int n, 
                 uint8_t* line = at + row * stride;
                 for (int j = 0; j < 8; ++j)
                     Tiles::Scalar::template Sample<false>(s, c[j].x + row * c[j].stepX, c[j].y + row * c[j].stepY,
-                                                          line + 4 * j);
+                                                          line + Tiles::Scalar::kBytes * j);
             }
         }
         u = nextU;
@@ -987,24 +997,170 @@ void SpanTiles(const Source& s, const SpanChunk& k, const WideColumn* c, int n, 
     }
 }
 
-// kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
-template <bool FormCSampling>
+// --- Span kernels (2 and 3-byte pixels) ---------------------------------------
+//
+// Tiles placed as form C's, each column's rows picked from its windows into
+// 32-bit lanes and mixed there with the gathering kernels' arithmetic.
+
+// Pairs A | B of rows i (0-13) from the sixteen 5-5-5 pixels at p: pairs
+// starting on even pixels are the 32-bit lanes of the window at p, those on
+// odd ones of the window a pixel on.
+inline __m256i PickPairsB(const uint8_t* p, __m256i i)
+{
+    const __m256i half = _mm256_srli_epi32(i, 1);
+    return BlendBySign(_mm256_permutevar8x32_epi32(Load(p), half), _mm256_permutevar8x32_epi32(Load(p + 2), half),
+                       _mm256_slli_epi32(i, 31));
+}
+
+// Sixteen bytes at low in the lower half, sixteen at high in the upper.
+inline __m256i LoadHalves(const uint8_t* low, const uint8_t* high)
+{
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high), reinterpret_cast<const __m128i*>(low));
+}
+
+// The sixteen 3-byte pixels at p, eight per vector, one per 32-bit lane (byte
+// 3 zero). Each half is taken from sixteen bytes that end at or before the
+// last pixel's end, so nothing beyond pixel 15 is read.
+inline void Widen24(const uint8_t* p, __m256i& lo, __m256i& hi)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8, 9,
+                                            -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    lo = _mm256_shuffle_epi8(LoadHalves(p, p + 8), spread);
+    hi = _mm256_shuffle_epi8(LoadHalves(p + 24, p + 32), spread);
+}
+
+// Pixel i of a widened window, i8 = i - 8 per lane as Pick takes it.
+inline __m256i PickWide(__m256i lo, __m256i hi, __m256i i8)
+{
+    return BlendBySign(_mm256_permutevar8x32_epi32(hi, i8), _mm256_permutevar8x32_epi32(lo, i8), i8);
+}
+
+// A | B (Bytes 2) or A and B (Bytes 3) of rows i from the column at p.
+template <int Bytes>
+inline void PickNarrow(const uint8_t* p, __m256i i, __m256i& first, __m256i& second)
+{
+    if constexpr (Bytes == 2) {
+        first = PickPairsB(p, i);
+    } else {
+        __m256i lo, hi;
+        Widen24(p, lo, hi);
+        const __m256i i8 = _mm256_sub_epi32(i, _mm256_set1_epi32(8));
+        first = PickWide(lo, hi, i8);
+        second = PickWide(lo, hi, _mm256_add_epi32(i8, _mm256_set1_epi32(1)));
+    }
+}
+
+template <int Bytes, bool Split>
+void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+                   ptrdiff_t stride)
+{
+    const __m256i one = _mm256_set1_epi32(1), frac = _mm256_set1_epi32(0xFFFF);
+    alignas(32) int32_t firstX[8], firstY[8], upperAbove[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
+    // Rows relative to each column's lowest, low8 - 8.
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY),
+                       _mm256_sub_epi32(v, _mm256_slli_epi32(_mm256_sub_epi32(LoadAligned(t.low8), _mm256_set1_epi32(8)), 16)));
+    if constexpr (Split)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upperAbove),
+                           _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(LoadAligned(t.lowCol), one), 16),
+                                            _mm256_add_epi32(u, one)));
+    const ptrdiff_t rowBytes = s.rowLength * Bytes;
+    __m256i res[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+        const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * Bytes;
+        PrefetchAhead(p, k.ahead[j]);
+        PrefetchAhead(p + rowBytes, k.ahead[j]);
+        const __m256i y = _mm256_add_epi32(Broadcast(&firstY[j]), k.rampY[j]);
+        const __m256i x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
+        const __m256i i = _mm256_srai_epi32(y, 16);
+        __m256i a, b = _mm256_setzero_si256(), c, d = b;  // b and d only for 3-byte pixels
+        PickNarrow<Bytes>(p, i, a, b);
+        PickNarrow<Bytes>(p + rowBytes, i, c, d);
+        if (Split && t.changes[j]) {
+            // Rows in the next panorama column: its A and B are the C and D above.
+            const __m256i upper = _mm256_cmpgt_epi32(k.rampX[j], Broadcast(&upperAbove[j]));
+            __m256i c2, d2;
+            PickNarrow<Bytes>(p + 2 * rowBytes, i, c2, d2);
+            a = BlendBySign(a, c, upper);
+            c = BlendBySign(c, c2, upper);
+            if constexpr (Bytes == 3) {
+                b = BlendBySign(b, d, upper);
+                d = BlendBySign(d, d2, upper);
+            }
+        }
+        const __m256i fx = _mm256_and_si256(x, frac), fy = _mm256_and_si256(y, frac);
+        __m256i mixed;
+        if constexpr (Bytes == 2)
+            mixed = FormB8(a, c, fx, fy);
+        else
+            mixed = FormA8(a, b, c, d, fx, fy);
+        // Columns beyond the bilinear edge copy A.
+        res[j] = BlendBySign(mixed, a, _mm256_cmpgt_epi32(x, Broadcast(&k.above[j])));
+    }
+    Transpose8(res);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r, out += stride)
+        StorePacked<Bytes>(res[r], out);
+}
+
+// How the tiles of a span chunk of 2-byte (form B) or 3-byte (form A) pixels
+// are placed and drawn.
+template <int Bytes>
+struct NarrowTiles {
+    using Place = TilePlace;
+    using Scalar = std::conditional_t<Bytes == 2, Bilinear<FormB, false>, Bilinear<FormA<3>, true>>;
+    static bool Placed(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t) { return PlaceTile(k, u, v, t); }
+    static void Draw(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+                     ptrdiff_t stride)
+    {
+        if (t.split)
+            NarrowColumns<Bytes, true>(s, k, u, v, t, out, stride);
+        else
+            NarrowColumns<Bytes, false>(s, k, u, v, t, out, stride);
+    }
+};
+
+// The bilinear chunk of form C, with the prefetch distances in Bytes pixels
+// and, for form A, the nearest pixel only where x > edge.
+template <int Bytes>
+void MakeNarrowChunk(const Source& s, const WideColumn* c, SpanChunk& k)
+{
+    MakeChunk<true>(s, c, k);
+    for (int j = 0; j < 8; ++j) {
+        k.ahead[j] = k.ahead[j] / 4 * Bytes;
+        if constexpr (Bytes == 3)
+            k.above[j] = static_cast<int32_t>(
+                std::clamp<int64_t>(s.bilinearEdge - ((c[j].x >> 16) << 16), INT32_MIN, INT32_MAX));
+    }
+}
+
+// kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>;
+// kSpanFormB: Bilinear<FormB, false>; kSpanFormA24: Bilinear<FormA<3>, true>.
+template <WideKernel Kernel>
 void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
+    constexpr bool kBilinear = Kernel != WideKernel::kSpan32;
+    constexpr int kBytes = Kernel == WideKernel::kSpanFormB ? 2 : Kernel == WideKernel::kSpanFormA24 ? 3 : 4;
     for (int half = 0; half < 2; ++half) {
         WideColumn c[8];
         std::copy(columns + half * 8, columns + half * 8 + 8, c);
         for (int done = 0; done < rows;) {
-            const int n = std::min(ChunkRows<FormCSampling>(c), rows - done);
+            const int n = std::min(ChunkRows<kBilinear>(c), rows - done);
             SpanChunk k;
-            MakeChunk<FormCSampling>(s, c, k);
-            uint8_t* at = out + half * 32 + done * stride;
-            if constexpr (FormCSampling)
-                SpanTiles<FormCTiles>(s, k, c, n, at, stride);
-            else if (k.wide)
-                SpanTiles<NearestTiles<true>>(s, k, c, n, at, stride);
-            else
-                SpanTiles<NearestTiles<false>>(s, k, c, n, at, stride);
+            uint8_t* at = out + half * 8 * kBytes + done * stride;
+            if constexpr (kBytes != 4) {
+                MakeNarrowChunk<kBytes>(s, c, k);
+                SpanTiles<NarrowTiles<kBytes>>(s, k, c, n, at, stride);
+            } else {
+                MakeChunk<kBilinear>(s, c, k);
+                if constexpr (kBilinear)
+                    SpanTiles<FormCTiles>(s, k, c, n, at, stride);
+                else if (k.wide)
+                    SpanTiles<NearestTiles<true>>(s, k, c, n, at, stride);
+                else
+                    SpanTiles<NearestTiles<false>>(s, k, c, n, at, stride);
+            }
             for (WideColumn& w : c) {
                 w.x += n * w.stepX;
                 w.y += n * w.stepY;
@@ -1040,8 +1196,10 @@ void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns
     else
         RunGathering<false>(kernel, s, columns, rows, out, stride);
     switch (kernel) {
-    case WideKernel::kSpan32: SpanRows<false>(s, columns, rows, out, stride); break;
-    case WideKernel::kSpanFormC: SpanRows<true>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpan32: SpanRows<WideKernel::kSpan32>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpanFormC: SpanRows<WideKernel::kSpanFormC>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpanFormB: SpanRows<WideKernel::kSpanFormB>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpanFormA24: SpanRows<WideKernel::kSpanFormA24>(s, columns, rows, out, stride); break;
     default: break;
     }
 }
