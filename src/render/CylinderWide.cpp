@@ -1050,11 +1050,159 @@ inline void PickNarrow(const uint8_t* p, __m256i i, __m256i& first, __m256i& sec
     }
 }
 
+// --- Narrow arithmetic: sixteen values in 16-bit lanes, exact.
+//
+// Every product is of a difference of at most nine bits and a 16-bit
+// fraction, so it is split where it would leave 16 bits:
+//  - floor(e f / 512) = mulhi(e << 7, f - 32768) + (e << 6), and floor(x / 65536)
+//    = floor(floor(x / 512) / 128) for integers;
+//  - with f = 256 fh + fl, e f = 256 (e fh) + e fl, each part within 15 bits
+//    for differences of 6-bit fields, and floor((256 r + s) / 65536) =
+//    floor((r + (s >> 8)) / 256) for 0 <= s < 65536.
+
+// The fractions of one 16-bit lane set: fx less 32768 (signed) and the
+// halves of fx and fy.
+struct Fractions16 {
+    __m256i fx, fy;  // less 32768
+    __m256i fh, fl, gh, gl;
+};
+
+inline Fractions16 MakeFractions16(__m256i fx, __m256i fy)
+{
+    const __m256i flip = _mm256_set1_epi16(-32768), low = _mm256_set1_epi16(255);
+    return {_mm256_xor_si256(fx, flip), _mm256_xor_si256(fy, flip), _mm256_srli_epi16(fx, 8),
+            _mm256_and_si256(fx, low),  _mm256_srli_epi16(fy, 8),    _mm256_and_si256(fy, low)};
+}
+
+// floor(e f / 65536) + a, with |e| < 256 and f less 32768 in fx.
+inline __m256i MixLanes16(__m256i a, __m256i e, __m256i f, int round)
+{
+    const __m256i over512 = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(e, 7), f), _mm256_slli_epi16(e, 6));
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(static_cast<int16_t>(round))), 7));
+}
+
+// One 5-5-5 field of form B (red with bit 15: values below 64):
+//   mix = (a - b) + floor((q fx + 0x8000) / 65536), q = (c - a) - (d - b),
+//   v = a + floor(((c - a) fx - mix fy + 0x8000) / 65536).
+inline __m256i FormBField16(__m256i a, __m256i b, __m256i c, __m256i d, const Fractions16& w)
+{
+    const __m256i e = _mm256_sub_epi16(c, a);
+    const __m256i mix = MixLanes16(_mm256_sub_epi16(a, b), _mm256_sub_epi16(e, _mm256_sub_epi16(d, b)), w.fx, 64);
+    const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(e, w.fh), _mm256_mullo_epi16(mix, w.gh));
+    const __m256i low = _mm256_xor_si256(_mm256_sub_epi16(_mm256_mullo_epi16(e, w.fl), _mm256_mullo_epi16(mix, w.gl)),
+                                         _mm256_set1_epi16(-32768));
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(r, _mm256_srli_epi16(low, 8)), 8));
+}
+
+// Form B of sixteen pixels, one per 16-bit lane.
+[[gnu::always_inline]] inline __m256i FormB16(__m256i a, __m256i b, __m256i c, __m256i d, const Fractions16& w)
+{
+    const __m256i five = _mm256_set1_epi16(31);
+    const auto field = [&](int shift, bool masked) {
+        const auto take = [&](__m256i p) {
+            const __m256i v = _mm256_srli_epi16(p, shift);
+            return masked ? _mm256_and_si256(v, five) : v;
+        };
+        return FormBField16(take(a), take(b), take(c), take(d), w);
+    };
+    const __m256i blue = field(0, true), green = field(5, true), red = field(10, false);
+    return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi16(green, 5), _mm256_slli_epi16(red, 10)));
+}
+
+// One 8-bit channel of form A per lane:
+//   t = a + floor((c - a) fx / 65536), u likewise from b and d,
+//   v = t + floor(((u - t) fy + 0x8000) / 65536).
+[[gnu::always_inline]] inline __m256i FormA16(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
+{
+    const __m256i t = MixLanes16(a, _mm256_sub_epi16(c, a), fx, 0);
+    const __m256i u = MixLanes16(b, _mm256_sub_epi16(d, b), fx, 0);
+    return MixLanes16(t, _mm256_sub_epi16(u, t), fy, 64);
+}
+
+// Two columns' values in the 16-bit halves of each lane: low from lo, high
+// from the low half of hi.
+inline __m256i Pair16(__m256i lo, __m256i hi)
+{
+    return _mm256_blend_epi16(lo, _mm256_slli_epi32(hi, 16), 0xAA);
+}
+
+// What a column of a narrow tile reads and where: A, B (A | B for 5-5-5
+// pixels), C, D per row, its positions and the rows taking the nearest pixel.
+struct NarrowColumn {
+    __m256i a, b, c, d, x, y, nearest;
+};
+
+template <int Bytes, bool Split>
+[[gnu::always_inline]] inline NarrowColumn ReadNarrowColumn(const Source& s, const SpanChunk& k, const TilePlace& t, const int32_t* firstX,
+                                     const int32_t* firstY, const int32_t* upperAbove, int j)
+{
+    const ptrdiff_t rowBytes = s.rowLength * Bytes;
+    const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * Bytes;
+    PrefetchAhead(p, k.ahead[j]);
+    PrefetchAhead(p + rowBytes, k.ahead[j]);
+    NarrowColumn col;
+    col.y = _mm256_add_epi32(Broadcast(&firstY[j]), k.rampY[j]);
+    col.x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
+    const __m256i i = _mm256_srai_epi32(col.y, 16);
+    col.b = col.d = _mm256_setzero_si256();  // for 3-byte pixels only
+    PickNarrow<Bytes>(p, i, col.a, col.b);
+    PickNarrow<Bytes>(p + rowBytes, i, col.c, col.d);
+    if (Split && t.changes[j]) {
+        // Rows in the next panorama column: its A and B are the C and D above.
+        const __m256i upper = _mm256_cmpgt_epi32(k.rampX[j], Broadcast(&upperAbove[j]));
+        __m256i c2, d2 = col.d;
+        PickNarrow<Bytes>(p + 2 * rowBytes, i, c2, d2);
+        col.a = BlendBySign(col.a, col.c, upper);
+        col.c = BlendBySign(col.c, c2, upper);
+        if constexpr (Bytes == 3) {
+            col.b = BlendBySign(col.b, col.d, upper);
+            col.d = BlendBySign(col.d, d2, upper);
+        }
+    }
+    // Columns beyond the bilinear edge copy A.
+    col.nearest = _mm256_cmpgt_epi32(col.x, Broadcast(&k.above[j]));
+    return col;
+}
+
+// Form B of two columns, as the pairs of 16-bit lanes Pair16 forms.
+[[gnu::always_inline]] inline __m256i FormBColumns(const NarrowColumn& l, const NarrowColumn& h)
+{
+    // A | B of each column into A of both and B of both.
+    const __m256i a = Pair16(l.a, h.a), b = _mm256_blend_epi16(_mm256_srli_epi32(l.a, 16), h.a, 0xAA);
+    const __m256i c = Pair16(l.c, h.c), d = _mm256_blend_epi16(_mm256_srli_epi32(l.c, 16), h.c, 0xAA);
+    const __m256i mixed = FormB16(a, b, c, d, MakeFractions16(Pair16(l.x, h.x), Pair16(l.y, h.y)));
+    return _mm256_blendv_epi8(mixed, a, _mm256_blend_epi16(l.nearest, h.nearest, 0xAA));
+}
+
+// Form A of two columns of 3-byte pixels: channels 0 and 2 of each column in
+// its own lanes, channel 1 of both in one set.
+[[gnu::always_inline]] inline void FormAColumns(const NarrowColumn& l, const NarrowColumn& h, __m256i& lo, __m256i& hi)
+{
+    const __m256i even = _mm256_set1_epi32(0x00FF00FF), byte2 = _mm256_set1_epi32(0x00FF0000);
+    const __m256i twice = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5,
+                                           8, 9, 8, 9, 12, 13, 12, 13);
+    const __m256i flip = _mm256_set1_epi16(-32768);
+    const auto odd = [&](__m256i p, __m256i q) {
+        return _mm256_or_si256(_mm256_srli_epi16(p, 8), _mm256_and_si256(_mm256_slli_epi32(q, 8), byte2));
+    };
+    const auto spread = [&](__m256i v) { return _mm256_xor_si256(_mm256_shuffle_epi8(v, twice), flip); };
+    const __m256i evenL = FormA16(_mm256_and_si256(l.a, even), _mm256_and_si256(l.b, even),
+                                  _mm256_and_si256(l.c, even), _mm256_and_si256(l.d, even), spread(l.x), spread(l.y));
+    const __m256i evenH = FormA16(_mm256_and_si256(h.a, even), _mm256_and_si256(h.b, even),
+                                  _mm256_and_si256(h.c, even), _mm256_and_si256(h.d, even), spread(h.x), spread(h.y));
+    const __m256i ones = FormA16(odd(l.a, h.a), odd(l.b, h.b), odd(l.c, h.c), odd(l.d, h.d),
+                                 _mm256_xor_si256(Pair16(l.x, h.x), flip), _mm256_xor_si256(Pair16(l.y, h.y), flip));
+    const __m256i mixedL = _mm256_or_si256(evenL, _mm256_blend_epi16(_mm256_slli_epi16(ones, 8), _mm256_setzero_si256(), 0xAA));
+    const __m256i mixedH = _mm256_or_si256(evenH, _mm256_srli_epi32(ones, 8));
+    lo = BlendBySign(mixedL, l.a, l.nearest);
+    hi = BlendBySign(mixedH, h.a, h.nearest);
+}
+
 template <int Bytes, bool Split>
 void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
                    ptrdiff_t stride)
 {
-    const __m256i one = _mm256_set1_epi32(1), frac = _mm256_set1_epi32(0xFFFF);
+    const __m256i one = _mm256_set1_epi32(1);
     alignas(32) int32_t firstX[8], firstY[8], upperAbove[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
     // Rows relative to each column's lowest, low8 - 8.
@@ -1064,44 +1212,36 @@ void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, co
         _mm256_store_si256(reinterpret_cast<__m256i*>(upperAbove),
                            _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(LoadAligned(t.lowCol), one), 16),
                                             _mm256_add_epi32(u, one)));
-    const ptrdiff_t rowBytes = s.rowLength * Bytes;
-    __m256i res[8];
-#pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j) {
-        const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * Bytes;
-        PrefetchAhead(p, k.ahead[j]);
-        PrefetchAhead(p + rowBytes, k.ahead[j]);
-        const __m256i y = _mm256_add_epi32(Broadcast(&firstY[j]), k.rampY[j]);
-        const __m256i x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
-        const __m256i i = _mm256_srai_epi32(y, 16);
-        __m256i a, b = _mm256_setzero_si256(), c, d = b;  // b and d only for 3-byte pixels
-        PickNarrow<Bytes>(p, i, a, b);
-        PickNarrow<Bytes>(p + rowBytes, i, c, d);
-        if (Split && t.changes[j]) {
-            // Rows in the next panorama column: its A and B are the C and D above.
-            const __m256i upper = _mm256_cmpgt_epi32(k.rampX[j], Broadcast(&upperAbove[j]));
-            __m256i c2, d2;
-            PickNarrow<Bytes>(p + 2 * rowBytes, i, c2, d2);
-            a = BlendBySign(a, c, upper);
-            c = BlendBySign(c, c2, upper);
-            if constexpr (Bytes == 3) {
-                b = BlendBySign(b, d, upper);
-                d = BlendBySign(d, d2, upper);
-            }
+    if constexpr (Bytes == 2) {
+        // Lane r of pairs[q] holds row r of columns 2q and 2q + 1: a 4 x 8
+        // transpose of 32-bit lanes gives the rows.
+        __m256i pairs[4];
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q)
+            pairs[q] = FormBColumns(ReadNarrowColumn<2, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q),
+                                    ReadNarrowColumn<2, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1));
+        const __m256i t0 = _mm256_unpacklo_epi32(pairs[0], pairs[1]), t1 = _mm256_unpackhi_epi32(pairs[0], pairs[1]);
+        const __m256i t2 = _mm256_unpacklo_epi32(pairs[2], pairs[3]), t3 = _mm256_unpackhi_epi32(pairs[2], pairs[3]);
+        // Rows 0-3 in the low halves, 4-7 in the high ones.
+        const __m256i rows[4] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2),
+                                 _mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t1, t3)};
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride), _mm256_castsi256_si128(rows[r]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r + 4) * stride), _mm256_extracti128_si256(rows[r], 1));
         }
-        const __m256i fx = _mm256_and_si256(x, frac), fy = _mm256_and_si256(y, frac);
-        __m256i mixed;
-        if constexpr (Bytes == 2)
-            mixed = FormB8(a, c, fx, fy);
-        else
-            mixed = FormA8(a, b, c, d, fx, fy);
-        // Columns beyond the bilinear edge copy A.
-        res[j] = BlendBySign(mixed, a, _mm256_cmpgt_epi32(x, Broadcast(&k.above[j])));
-    }
-    Transpose8(res);
+    } else {
+        __m256i res[8];
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q)
+            FormAColumns(ReadNarrowColumn<3, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q),
+                         ReadNarrowColumn<3, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1), res[2 * q],
+                         res[2 * q + 1]);
+        Transpose8(res);
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r, out += stride)
-        StorePacked<Bytes>(res[r], out);
+        for (int r = 0; r < 8; ++r, out += stride)
+            StorePacked<3>(res[r], out);
+    }
 }
 
 // How the tiles of a span chunk of 2-byte (form B) or 3-byte (form A) pixels
