@@ -343,14 +343,14 @@ inline __m256i FormBField(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx
 }
 
 // One 8-bit channel of form A: top = A(65536 - fx) + C fx, bottom likewise,
-// v = ((top >> 16)(65536 - fy) + (bottom >> 16) fy + 0x8000) >> 16.
+// v = ((top >> 16)(65536 - fy) + (bottom >> 16) fy + 0x8000) >> 16; that is
+// t = A + floor((C - A) fx / 65536), u likewise, v = t + floor(((u - t) fy + 0x8000) / 65536).
 inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
 {
-    const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(_mm256_sub_epi32(c, a), fx));
-    const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(b, 16), _mm256_mullo_epi32(_mm256_sub_epi32(d, b), fx));
-    const __m256i t = _mm256_srli_epi32(top, 16), u = _mm256_srli_epi32(bottom, 16);
-    const __m256i v = _mm256_add_epi32(_mm256_slli_epi32(t, 16), _mm256_mullo_epi32(_mm256_sub_epi32(u, t), fy));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
+    const __m256i t = _mm256_add_epi32(a, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c, a), fx), 16));
+    const __m256i u = _mm256_add_epi32(b, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(d, b), fx), 16));
+    const __m256i w = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(u, t), fy), _mm256_set1_epi32(0x8000));
+    return _mm256_add_epi32(t, _mm256_srai_epi32(w, 16));
 }
 
 // Form B of eight pixels, A | B (low and high 16 bits of each lane) in ab and
@@ -370,7 +370,8 @@ inline __m256i FormB8(__m256i ab, __m256i cd, __m256i fx, __m256i fy)
     return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 5), _mm256_slli_epi32(red, 10)));
 }
 
-// Form A of eight 3-byte pixels, one in the low bytes of each lane.
+// Form A of eight 3-byte pixels, one in the low bytes of each lane (byte 3
+// zero). No channel's result exceeds 255.
 inline __m256i FormA8(__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i fx, __m256i fy)
 {
     const __m256i byte = _mm256_set1_epi32(255);
@@ -378,11 +379,12 @@ inline __m256i FormA8(__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i fx
 #pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         const int shift = 8 * ch;
-        const __m256i v = FormAChannel(_mm256_and_si256(_mm256_srli_epi32(pa, shift), byte),
-                                       _mm256_and_si256(_mm256_srli_epi32(pb, shift), byte),
-                                       _mm256_and_si256(_mm256_srli_epi32(pc, shift), byte),
-                                       _mm256_and_si256(_mm256_srli_epi32(pd, shift), byte), fx, fy);
-        result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_and_si256(v, byte), shift));
+        const __m256i mask = ch == 2 ? _mm256_set1_epi32(-1) : byte;
+        const __m256i v = FormAChannel(
+            _mm256_and_si256(_mm256_srli_epi32(pa, shift), mask), _mm256_and_si256(_mm256_srli_epi32(pb, shift), mask),
+            _mm256_and_si256(_mm256_srli_epi32(pc, shift), mask), _mm256_and_si256(_mm256_srli_epi32(pd, shift), mask),
+            fx, fy);
+        result = _mm256_or_si256(result, _mm256_slli_epi32(v, shift));
     }
     return result;
 }
@@ -1050,73 +1052,59 @@ inline void PickNarrow(const uint8_t* p, __m256i i, __m256i& first, __m256i& sec
     }
 }
 
-// --- Narrow arithmetic: sixteen values in 16-bit lanes, exact.
+// --- Form B in 16-bit lanes, sixteen pixels at once, exact ----------------
 //
-// Every product is of a difference of at most nine bits and a 16-bit
-// fraction, so it is split where it would leave 16 bits:
-//  - floor(e f / 512) = mulhi(e << 7, f - 32768) + (e << 6), and floor(x / 65536)
-//    = floor(floor(x / 512) / 128) for integers;
-//  - with f = 256 fh + fl, e f = 256 (e fh) + e fl, each part within 15 bits
-//    for differences of 6-bit fields, and floor((256 r + s) / 65536) =
-//    floor((r + (s >> 8)) / 256) for 0 <= s < 65536.
+// Fields have at most six bits, so every product of a difference of fields
+// and a fraction is split where it would leave 16 bits:
+//  - floor(q f / 512) = mulhi(q << 7, f - 32768) + (q << 6) for |q| < 256,
+//    and floor(x / 65536) = floor(floor(x / 512) / 128) for integers;
+//  - with f = 256 fh + fl, e f = 256 (e fh) + e fl, each part within 15 bits,
+//    and floor((256 r + s) / 65536) = floor((r + (s >> 8)) / 256) for
+//    0 <= s < 65536.
 
-// The fractions of one 16-bit lane set: fx less 32768 (signed) and the
-// halves of fx and fy.
-struct Fractions16 {
-    __m256i fx, fy;  // less 32768
-    __m256i fh, fl, gh, gl;
+// Per pixel: fx less 32768 (signed) and the bytes of fx and fy.
+struct FractionsB {
+    __m256i fx, fh, fl, gh, gl;
 };
 
-inline Fractions16 MakeFractions16(__m256i fx, __m256i fy)
+inline FractionsB MakeFractionsB(__m256i fx, __m256i fy)
 {
-    const __m256i flip = _mm256_set1_epi16(-32768), low = _mm256_set1_epi16(255);
-    return {_mm256_xor_si256(fx, flip), _mm256_xor_si256(fy, flip), _mm256_srli_epi16(fx, 8),
-            _mm256_and_si256(fx, low),  _mm256_srli_epi16(fy, 8),    _mm256_and_si256(fy, low)};
+    const __m256i low = _mm256_set1_epi16(255);
+    return {_mm256_xor_si256(fx, _mm256_set1_epi16(-32768)), _mm256_srli_epi16(fx, 8), _mm256_and_si256(fx, low),
+            _mm256_srli_epi16(fy, 8), _mm256_and_si256(fy, low)};
 }
 
-// floor(e f / 65536) + a, with |e| < 256 and f less 32768 in fx.
-inline __m256i MixLanes16(__m256i a, __m256i e, __m256i f, int round)
-{
-    const __m256i over512 = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(e, 7), f), _mm256_slli_epi16(e, 6));
-    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(static_cast<int16_t>(round))), 7));
-}
-
-// One 5-5-5 field of form B (red with bit 15: values below 64):
+// One 5-5-5 field of form B (red with bit 15: values below 64), as the
+// sampler's top, bottom and mix rearranged:
 //   mix = (a - b) + floor((q fx + 0x8000) / 65536), q = (c - a) - (d - b),
 //   v = a + floor(((c - a) fx - mix fy + 0x8000) / 65536).
-inline __m256i FormBField16(__m256i a, __m256i b, __m256i c, __m256i d, const Fractions16& w)
+inline __m256i FormBField16(__m256i a, __m256i b, __m256i c, __m256i d, const FractionsB& w)
 {
-    const __m256i e = _mm256_sub_epi16(c, a);
-    const __m256i mix = MixLanes16(_mm256_sub_epi16(a, b), _mm256_sub_epi16(e, _mm256_sub_epi16(d, b)), w.fx, 64);
+    const __m256i e = _mm256_sub_epi16(c, a), q = _mm256_sub_epi16(e, _mm256_sub_epi16(d, b));
+    const __m256i over512 = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(q, 7), w.fx), _mm256_slli_epi16(q, 6));
+    const __m256i mix =
+        _mm256_add_epi16(_mm256_sub_epi16(a, b), _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(64)), 7));
     const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(e, w.fh), _mm256_mullo_epi16(mix, w.gh));
     const __m256i low = _mm256_xor_si256(_mm256_sub_epi16(_mm256_mullo_epi16(e, w.fl), _mm256_mullo_epi16(mix, w.gl)),
-                                         _mm256_set1_epi16(-32768));
+                                         _mm256_set1_epi16(-32768));  // plus 0x8000
     return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(r, _mm256_srli_epi16(low, 8)), 8));
 }
 
-// Form B of sixteen pixels, one per 16-bit lane.
-[[gnu::always_inline]] inline __m256i FormB16(__m256i a, __m256i b, __m256i c, __m256i d, const Fractions16& w)
+// The field at shift of sixteen 5-5-5 pixels (Bits wide).
+template <int Shift, int Bits>
+inline __m256i FieldB(__m256i p)
 {
-    const __m256i five = _mm256_set1_epi16(31);
-    const auto field = [&](int shift, bool masked) {
-        const auto take = [&](__m256i p) {
-            const __m256i v = _mm256_srli_epi16(p, shift);
-            return masked ? _mm256_and_si256(v, five) : v;
-        };
-        return FormBField16(take(a), take(b), take(c), take(d), w);
-    };
-    const __m256i blue = field(0, true), green = field(5, true), red = field(10, false);
-    return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi16(green, 5), _mm256_slli_epi16(red, 10)));
+    const __m256i v = _mm256_srli_epi16(p, Shift);
+    return Shift + Bits == 16 ? v : _mm256_and_si256(v, _mm256_set1_epi16((1 << Bits) - 1));
 }
 
-// One 8-bit channel of form A per lane:
-//   t = a + floor((c - a) fx / 65536), u likewise from b and d,
-//   v = t + floor(((u - t) fy + 0x8000) / 65536).
-[[gnu::always_inline]] inline __m256i FormA16(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
+// Form B of sixteen pixels, one per 16-bit lane.
+[[gnu::always_inline]] inline __m256i FormB16(__m256i a, __m256i b, __m256i c, __m256i d, const FractionsB& w)
 {
-    const __m256i t = MixLanes16(a, _mm256_sub_epi16(c, a), fx, 0);
-    const __m256i u = MixLanes16(b, _mm256_sub_epi16(d, b), fx, 0);
-    return MixLanes16(t, _mm256_sub_epi16(u, t), fy, 64);
+    const __m256i blue = FormBField16(FieldB<0, 5>(a), FieldB<0, 5>(b), FieldB<0, 5>(c), FieldB<0, 5>(d), w);
+    const __m256i green = FormBField16(FieldB<5, 5>(a), FieldB<5, 5>(b), FieldB<5, 5>(c), FieldB<5, 5>(d), w);
+    const __m256i red = FormBField16(FieldB<10, 6>(a), FieldB<10, 6>(b), FieldB<10, 6>(c), FieldB<10, 6>(d), w);
+    return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi16(green, 5), _mm256_slli_epi16(red, 10)));
 }
 
 // Two columns' values in the 16-bit halves of each lane: low from lo, high
@@ -1170,32 +1158,8 @@ template <int Bytes, bool Split>
     // A | B of each column into A of both and B of both.
     const __m256i a = Pair16(l.a, h.a), b = _mm256_blend_epi16(_mm256_srli_epi32(l.a, 16), h.a, 0xAA);
     const __m256i c = Pair16(l.c, h.c), d = _mm256_blend_epi16(_mm256_srli_epi32(l.c, 16), h.c, 0xAA);
-    const __m256i mixed = FormB16(a, b, c, d, MakeFractions16(Pair16(l.x, h.x), Pair16(l.y, h.y)));
+    const __m256i mixed = FormB16(a, b, c, d, MakeFractionsB(Pair16(l.x, h.x), Pair16(l.y, h.y)));
     return _mm256_blendv_epi8(mixed, a, _mm256_blend_epi16(l.nearest, h.nearest, 0xAA));
-}
-
-// Form A of two columns of 3-byte pixels: channels 0 and 2 of each column in
-// its own lanes, channel 1 of both in one set.
-[[gnu::always_inline]] inline void FormAColumns(const NarrowColumn& l, const NarrowColumn& h, __m256i& lo, __m256i& hi)
-{
-    const __m256i even = _mm256_set1_epi32(0x00FF00FF), byte2 = _mm256_set1_epi32(0x00FF0000);
-    const __m256i twice = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5,
-                                           8, 9, 8, 9, 12, 13, 12, 13);
-    const __m256i flip = _mm256_set1_epi16(-32768);
-    const auto odd = [&](__m256i p, __m256i q) {
-        return _mm256_or_si256(_mm256_srli_epi16(p, 8), _mm256_and_si256(_mm256_slli_epi32(q, 8), byte2));
-    };
-    const auto spread = [&](__m256i v) { return _mm256_xor_si256(_mm256_shuffle_epi8(v, twice), flip); };
-    const __m256i evenL = FormA16(_mm256_and_si256(l.a, even), _mm256_and_si256(l.b, even),
-                                  _mm256_and_si256(l.c, even), _mm256_and_si256(l.d, even), spread(l.x), spread(l.y));
-    const __m256i evenH = FormA16(_mm256_and_si256(h.a, even), _mm256_and_si256(h.b, even),
-                                  _mm256_and_si256(h.c, even), _mm256_and_si256(h.d, even), spread(h.x), spread(h.y));
-    const __m256i ones = FormA16(odd(l.a, h.a), odd(l.b, h.b), odd(l.c, h.c), odd(l.d, h.d),
-                                 _mm256_xor_si256(Pair16(l.x, h.x), flip), _mm256_xor_si256(Pair16(l.y, h.y), flip));
-    const __m256i mixedL = _mm256_or_si256(evenL, _mm256_blend_epi16(_mm256_slli_epi16(ones, 8), _mm256_setzero_si256(), 0xAA));
-    const __m256i mixedH = _mm256_or_si256(evenH, _mm256_srli_epi32(ones, 8));
-    lo = BlendBySign(mixedL, l.a, l.nearest);
-    hi = BlendBySign(mixedH, h.a, h.nearest);
 }
 
 template <int Bytes, bool Split>
@@ -1231,12 +1195,15 @@ void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, co
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r + 4) * stride), _mm256_extracti128_si256(rows[r], 1));
         }
     } else {
+        // Form A in 32-bit lanes: in 16-bit ones, as form B, it measured slower.
+        const __m256i frac = _mm256_set1_epi32(0xFFFF);
         __m256i res[8];
-#pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q)
-            FormAColumns(ReadNarrowColumn<3, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q),
-                         ReadNarrowColumn<3, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1), res[2 * q],
-                         res[2 * q + 1]);
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const NarrowColumn c = ReadNarrowColumn<3, Split>(s, k, t, firstX, firstY, upperAbove, j);
+            const __m256i mixed = FormA8(c.a, c.b, c.c, c.d, _mm256_and_si256(c.x, frac), _mm256_and_si256(c.y, frac));
+            res[j] = BlendBySign(mixed, c.a, c.nearest);
+        }
         Transpose8(res);
 #pragma GCC unroll 8
         for (int r = 0; r < 8; ++r, out += stride)
