@@ -1120,7 +1120,7 @@ struct NarrowColumn {
     __m256i a, b, c, d, x, y, nearest;
 };
 
-template <int Bytes, bool Split>
+template <int Bytes, bool Split, bool Edge>
 [[gnu::always_inline]] inline NarrowColumn ReadNarrowColumn(const Source& s, const SpanChunk& k, const TilePlace& t, const int32_t* firstX,
                                      const int32_t* firstY, const int32_t* upperAbove, int j)
 {
@@ -1148,21 +1148,23 @@ template <int Bytes, bool Split>
         }
     }
     // Columns beyond the bilinear edge copy A.
-    col.nearest = _mm256_cmpgt_epi32(col.x, Broadcast(&k.above[j]));
+    col.nearest = Edge ? _mm256_cmpgt_epi32(col.x, Broadcast(&k.above[j])) : _mm256_setzero_si256();
     return col;
 }
 
 // Form B of two columns, as the pairs of 16-bit lanes Pair16 forms.
+template <bool Edge>
 [[gnu::always_inline]] inline __m256i FormBColumns(const NarrowColumn& l, const NarrowColumn& h)
 {
     // A | B of each column into A of both and B of both.
     const __m256i a = Pair16(l.a, h.a), b = _mm256_blend_epi16(_mm256_srli_epi32(l.a, 16), h.a, 0xAA);
     const __m256i c = Pair16(l.c, h.c), d = _mm256_blend_epi16(_mm256_srli_epi32(l.c, 16), h.c, 0xAA);
     const __m256i mixed = FormB16(a, b, c, d, MakeFractionsB(Pair16(l.x, h.x), Pair16(l.y, h.y)));
-    return _mm256_blendv_epi8(mixed, a, _mm256_blend_epi16(l.nearest, h.nearest, 0xAA));
+    return Edge ? _mm256_blendv_epi8(mixed, a, _mm256_blend_epi16(l.nearest, h.nearest, 0xAA)) : mixed;
 }
 
-template <int Bytes, bool Split>
+// Edge: some pixel of the tile lies at or beyond the last-but-one column.
+template <int Bytes, bool Split, bool Edge>
 void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
                    ptrdiff_t stride)
 {
@@ -1182,8 +1184,8 @@ void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, co
         __m256i pairs[4];
 #pragma GCC unroll 4
         for (int q = 0; q < 4; ++q)
-            pairs[q] = FormBColumns(ReadNarrowColumn<2, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q),
-                                    ReadNarrowColumn<2, Split>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1));
+            pairs[q] = FormBColumns<Edge>(ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q),
+                                          ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1));
         const __m256i t0 = _mm256_unpacklo_epi32(pairs[0], pairs[1]), t1 = _mm256_unpackhi_epi32(pairs[0], pairs[1]);
         const __m256i t2 = _mm256_unpacklo_epi32(pairs[2], pairs[3]), t3 = _mm256_unpackhi_epi32(pairs[2], pairs[3]);
         // Rows 0-3 in the low halves, 4-7 in the high ones.
@@ -1200,9 +1202,9 @@ void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, co
         __m256i res[8];
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
-            const NarrowColumn c = ReadNarrowColumn<3, Split>(s, k, t, firstX, firstY, upperAbove, j);
+            const NarrowColumn c = ReadNarrowColumn<3, Split, Edge>(s, k, t, firstX, firstY, upperAbove, j);
             const __m256i mixed = FormA8(c.a, c.b, c.c, c.d, _mm256_and_si256(c.x, frac), _mm256_and_si256(c.y, frac));
-            res[j] = BlendBySign(mixed, c.a, c.nearest);
+            res[j] = Edge ? BlendBySign(mixed, c.a, c.nearest) : mixed;
         }
         Transpose8(res);
 #pragma GCC unroll 8
@@ -1221,10 +1223,15 @@ struct NarrowTiles {
     static void Draw(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
                      ptrdiff_t stride)
     {
+        const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
+        const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
+        if (!_mm256_testz_si256(beyond, beyond))
+            return t.split ? NarrowColumns<Bytes, true, true>(s, k, u, v, t, out, stride)
+                           : NarrowColumns<Bytes, false, true>(s, k, u, v, t, out, stride);
         if (t.split)
-            NarrowColumns<Bytes, true>(s, k, u, v, t, out, stride);
+            NarrowColumns<Bytes, true, false>(s, k, u, v, t, out, stride);
         else
-            NarrowColumns<Bytes, false>(s, k, u, v, t, out, stride);
+            NarrowColumns<Bytes, false, false>(s, k, u, v, t, out, stride);
     }
 };
 
