@@ -1002,7 +1002,8 @@ void SpanTiles(const Source& s, const SpanChunk& k, const WideColumn* c, int n, 
 // --- Span kernels (2 and 3-byte pixels) ---------------------------------------
 //
 // Tiles placed as form C's, each column's rows picked from its windows into
-// 32-bit lanes and mixed there with the gathering kernels' arithmetic.
+// 32-bit lanes. Form A is mixed there with the gathering kernel's arithmetic,
+// form B two columns at a time in 16-bit lanes.
 
 // Pairs A | B of rows i (0-13) from the sixteen 5-5-5 pixels at p: pairs
 // starting on even pixels are the 32-bit lanes of the window at p, those on
@@ -1081,9 +1082,10 @@ inline FractionsB MakeFractionsB(__m256i fx, __m256i fy)
 inline __m256i FormBField16(__m256i a, __m256i b, __m256i c, __m256i d, const FractionsB& w)
 {
     const __m256i e = _mm256_sub_epi16(c, a), q = _mm256_sub_epi16(e, _mm256_sub_epi16(d, b));
-    const __m256i over512 = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(q, 7), w.fx), _mm256_slli_epi16(q, 6));
-    const __m256i mix =
-        _mm256_add_epi16(_mm256_sub_epi16(a, b), _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(64)), 7));
+    const __m256i over512 =
+        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(q, 7), w.fx), _mm256_slli_epi16(q, 6));
+    const __m256i rounded = _mm256_add_epi16(over512, _mm256_set1_epi16(64));
+    const __m256i mix = _mm256_add_epi16(_mm256_sub_epi16(a, b), _mm256_srai_epi16(rounded, 7));
     const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(e, w.fh), _mm256_mullo_epi16(mix, w.gh));
     const __m256i low = _mm256_xor_si256(_mm256_sub_epi16(_mm256_mullo_epi16(e, w.fl), _mm256_mullo_epi16(mix, w.gl)),
                                          _mm256_set1_epi16(-32768));  // plus 0x8000
@@ -1121,8 +1123,9 @@ struct NarrowColumn {
 };
 
 template <int Bytes, bool Split, bool Edge>
-[[gnu::always_inline]] inline NarrowColumn ReadNarrowColumn(const Source& s, const SpanChunk& k, const TilePlace& t, const int32_t* firstX,
-                                     const int32_t* firstY, const int32_t* upperAbove, int j)
+[[gnu::always_inline]] inline NarrowColumn ReadNarrowColumn(const Source& s, const SpanChunk& k, const TilePlace& t,
+                                                            const int32_t* firstX, const int32_t* firstY,
+                                                            const int32_t* upperAbove, int j)
 {
     const ptrdiff_t rowBytes = s.rowLength * Bytes;
     const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * Bytes;
@@ -1172,8 +1175,8 @@ void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, co
     alignas(32) int32_t firstX[8], firstY[8], upperAbove[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
     // Rows relative to each column's lowest, low8 - 8.
-    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY),
-                       _mm256_sub_epi32(v, _mm256_slli_epi32(_mm256_sub_epi32(LoadAligned(t.low8), _mm256_set1_epi32(8)), 16)));
+    const __m256i lowRow = _mm256_sub_epi32(LoadAligned(t.low8), _mm256_set1_epi32(8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY), _mm256_sub_epi32(v, _mm256_slli_epi32(lowRow, 16)));
     if constexpr (Split)
         _mm256_store_si256(reinterpret_cast<__m256i*>(upperAbove),
                            _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(LoadAligned(t.lowCol), one), 16),
@@ -1184,8 +1187,9 @@ void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, co
         __m256i pairs[4];
 #pragma GCC unroll 4
         for (int q = 0; q < 4; ++q)
-            pairs[q] = FormBColumns<Edge>(ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q),
-                                          ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1));
+            pairs[q] = FormBColumns<Edge>(
+                ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q),
+                ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1));
         const __m256i t0 = _mm256_unpacklo_epi32(pairs[0], pairs[1]), t1 = _mm256_unpackhi_epi32(pairs[0], pairs[1]);
         const __m256i t2 = _mm256_unpacklo_epi32(pairs[2], pairs[3]), t3 = _mm256_unpackhi_epi32(pairs[2], pairs[3]);
         // Rows 0-3 in the low halves, 4-7 in the high ones.
