@@ -1109,6 +1109,38 @@ inline __m256i FieldB(__m256i p)
     return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi16(green, 5), _mm256_slli_epi16(red, 10)));
 }
 
+// a + floor((e f + round) / 65536) per 16-bit lane, for |e| < 256, f less
+// 32768 and round 0 or 0x8000 (given as 64, its part after the division by 512).
+inline __m256i MixLanes16(__m256i a, __m256i e, __m256i f, int16_t round)
+{
+    const __m256i over512 =
+        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(e, 7), f), _mm256_slli_epi16(e, 6));
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(round)), 7));
+}
+
+// Form A of eight 3-byte pixels as FormA8, channels 0 and 2 together in
+// 16-bit lanes, channel 1 in 32-bit ones. fx and fy hold each lane's fraction
+// in its low 16 bits.
+inline __m256i FormA8Lanes(__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i fx, __m256i fy)
+{
+    const __m256i even = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(255);
+    const __m256i twice = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5,
+                                           8, 9, 8, 9, 12, 13, 12, 13);
+    const __m256i flip = _mm256_set1_epi16(-32768);
+    const __m256i fx2 = _mm256_xor_si256(_mm256_shuffle_epi8(fx, twice), flip);
+    const __m256i fy2 = _mm256_xor_si256(_mm256_shuffle_epi8(fy, twice), flip);
+    const __m256i a = _mm256_and_si256(pa, even), b = _mm256_and_si256(pb, even);
+    const __m256i t = MixLanes16(a, _mm256_sub_epi16(_mm256_and_si256(pc, even), a), fx2, 0);
+    const __m256i u = MixLanes16(b, _mm256_sub_epi16(_mm256_and_si256(pd, even), b), fx2, 0);
+    const __m256i outer = MixLanes16(t, _mm256_sub_epi16(u, t), fy2, 64);
+    const __m256i frac = _mm256_set1_epi32(0xFFFF);
+    const __m256i middle = FormAChannel(
+        _mm256_and_si256(_mm256_srli_epi32(pa, 8), byte), _mm256_and_si256(_mm256_srli_epi32(pb, 8), byte),
+        _mm256_and_si256(_mm256_srli_epi32(pc, 8), byte), _mm256_and_si256(_mm256_srli_epi32(pd, 8), byte),
+        _mm256_and_si256(fx, frac), _mm256_and_si256(fy, frac));
+    return _mm256_or_si256(outer, _mm256_slli_epi32(middle, 8));
+}
+
 // Two columns' values in the 16-bit halves of each lane: low from lo, high
 // from the low half of hi.
 inline __m256i Pair16(__m256i lo, __m256i hi)
@@ -1201,13 +1233,11 @@ void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, co
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r + 4) * stride), _mm256_extracti128_si256(rows[r], 1));
         }
     } else {
-        // Form A in 32-bit lanes: in 16-bit ones, as form B, it measured slower.
-        const __m256i frac = _mm256_set1_epi32(0xFFFF);
         __m256i res[8];
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
             const NarrowColumn c = ReadNarrowColumn<3, Split, Edge>(s, k, t, firstX, firstY, upperAbove, j);
-            const __m256i mixed = FormA8(c.a, c.b, c.c, c.d, _mm256_and_si256(c.x, frac), _mm256_and_si256(c.y, frac));
+            const __m256i mixed = FormA8Lanes(c.a, c.b, c.c, c.d, c.x, c.y);
             res[j] = Edge ? BlendBySign(mixed, c.a, c.nearest) : mixed;
         }
         Transpose8(res);
