@@ -1053,15 +1053,24 @@ inline void PickNarrow(const uint8_t* p, __m256i i, __m256i& first, __m256i& sec
     }
 }
 
-// --- Form B in 16-bit lanes, sixteen pixels at once, exact ----------------
+// --- Forms A and B in 16-bit lanes, exact ------------------------------------
 //
-// Fields have at most six bits, so every product of a difference of fields
-// and a fraction is split where it would leave 16 bits:
+// Channels have at most eight bits and fields six, so every product of a
+// difference of them and a fraction is split where it would leave 16 bits:
 //  - floor(q f / 512) = mulhi(q << 7, f - 32768) + (q << 6) for |q| < 256,
 //    and floor(x / 65536) = floor(floor(x / 512) / 128) for integers;
-//  - with f = 256 fh + fl, e f = 256 (e fh) + e fl, each part within 15 bits,
-//    and floor((256 r + s) / 65536) = floor((r + (s >> 8)) / 256) for
+//  - for fields, with f = 256 fh + fl, e f = 256 (e fh) + e fl, each part
+//    within 15 bits, and floor((256 r + s) / 65536) = floor((r + (s >> 8)) / 256) for
 //    0 <= s < 65536.
+
+// a + floor((e f + round) / 65536) per 16-bit lane, for |e| < 256, f less
+// 32768 and round 0 or 0x8000 (given as 64, its part after the division by 512).
+inline __m256i MixLanes16(__m256i a, __m256i e, __m256i f, int16_t round)
+{
+    const __m256i over512 =
+        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(e, 7), f), _mm256_slli_epi16(e, 6));
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(round)), 7));
+}
 
 // Per pixel: fx less 32768 (signed) and the bytes of fx and fy.
 struct FractionsB {
@@ -1082,10 +1091,7 @@ inline FractionsB MakeFractionsB(__m256i fx, __m256i fy)
 inline __m256i FormBField16(__m256i a, __m256i b, __m256i c, __m256i d, const FractionsB& w)
 {
     const __m256i e = _mm256_sub_epi16(c, a), q = _mm256_sub_epi16(e, _mm256_sub_epi16(d, b));
-    const __m256i over512 =
-        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(q, 7), w.fx), _mm256_slli_epi16(q, 6));
-    const __m256i rounded = _mm256_add_epi16(over512, _mm256_set1_epi16(64));
-    const __m256i mix = _mm256_add_epi16(_mm256_sub_epi16(a, b), _mm256_srai_epi16(rounded, 7));
+    const __m256i mix = MixLanes16(_mm256_sub_epi16(a, b), q, w.fx, 64);
     const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(e, w.fh), _mm256_mullo_epi16(mix, w.gh));
     const __m256i low = _mm256_xor_si256(_mm256_sub_epi16(_mm256_mullo_epi16(e, w.fl), _mm256_mullo_epi16(mix, w.gl)),
                                          _mm256_set1_epi16(-32768));  // plus 0x8000
@@ -1107,15 +1113,6 @@ inline __m256i FieldB(__m256i p)
     const __m256i green = FormBField16(FieldB<5, 5>(a), FieldB<5, 5>(b), FieldB<5, 5>(c), FieldB<5, 5>(d), w);
     const __m256i red = FormBField16(FieldB<10, 6>(a), FieldB<10, 6>(b), FieldB<10, 6>(c), FieldB<10, 6>(d), w);
     return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi16(green, 5), _mm256_slli_epi16(red, 10)));
-}
-
-// a + floor((e f + round) / 65536) per 16-bit lane, for |e| < 256, f less
-// 32768 and round 0 or 0x8000 (given as 64, its part after the division by 512).
-inline __m256i MixLanes16(__m256i a, __m256i e, __m256i f, int16_t round)
-{
-    const __m256i over512 =
-        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(e, 7), f), _mm256_slli_epi16(e, 6));
-    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(round)), 7));
 }
 
 // Form A of eight 3-byte pixels as FormA8, channels 0 and 2 together in
