@@ -1060,8 +1060,8 @@ inline void PickNarrow(const uint8_t* p, __m256i i, __m256i& first, __m256i& sec
 //  - floor(q f / 512) = mulhi(q << 7, f - 32768) + (q << 6) for |q| < 256,
 //    and floor(x / 65536) = floor(floor(x / 512) / 128) for integers;
 //  - for fields, with f = 256 fh + fl, e f = 256 (e fh) + e fl, each part
-//    within 15 bits, and floor((256 r + s) / 65536) = floor((r + (s >> 8)) / 256) for
-//    0 <= s < 65536.
+//    within 15 bits, and floor((256 r + s) / 65536) = floor((r + (s >> 8)) / 256)
+//    for 0 <= s < 65536.
 
 // a + floor((e f + round) / 65536) per 16-bit lane, for |e| < 256, f less
 // 32768 and round 0 or 0x8000 (given as 64, its part after the division by 512).
