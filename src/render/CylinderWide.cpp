@@ -574,8 +574,9 @@ inline __m256i Twice(__m256i v)
     return _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(v, 16));
 }
 
+// Inlined where it is used: out of line, SpanRows of form C measured slower.
 template <bool Bilinear>
-void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
+[[gnu::always_inline]] inline void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
 {
     k.l = MakeLanes(s, c);
     k.length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
