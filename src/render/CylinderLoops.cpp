@@ -279,12 +279,12 @@ struct WideKernels<Nearest<4>> {
 };
 template <>
 struct WideKernels<Bilinear<FormB, false>> {
-    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kSpanFormB;
     static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormB;
 };
 template <>
 struct WideKernels<Bilinear<FormA<3>, true>> {
-    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kNone;
+    static constexpr cylinder::WideKernel kSpan = cylinder::WideKernel::kSpanFormA24;
     static constexpr cylinder::WideKernel kGather = cylinder::WideKernel::kGatherFormA24;
 };
 template <>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/CpuFeatures.h"
 
@@ -342,14 +343,50 @@ inline __m256i FormBField(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx
 }
 
 // One 8-bit channel of form A: top = A(65536 - fx) + C fx, bottom likewise,
-// v = ((top >> 16)(65536 - fy) + (bottom >> 16) fy + 0x8000) >> 16.
+// v = ((top >> 16)(65536 - fy) + (bottom >> 16) fy + 0x8000) >> 16; that is
+// t = A + floor((C - A) fx / 65536), u likewise, v = t + floor(((u - t) fy + 0x8000) / 65536).
 inline __m256i FormAChannel(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy)
 {
-    const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(_mm256_sub_epi32(c, a), fx));
-    const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(b, 16), _mm256_mullo_epi32(_mm256_sub_epi32(d, b), fx));
-    const __m256i t = _mm256_srli_epi32(top, 16), u = _mm256_srli_epi32(bottom, 16);
-    const __m256i v = _mm256_add_epi32(_mm256_slli_epi32(t, 16), _mm256_mullo_epi32(_mm256_sub_epi32(u, t), fy));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
+    const __m256i t = _mm256_add_epi32(a, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c, a), fx), 16));
+    const __m256i u = _mm256_add_epi32(b, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(d, b), fx), 16));
+    const __m256i w = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(u, t), fy), _mm256_set1_epi32(0x8000));
+    return _mm256_add_epi32(t, _mm256_srai_epi32(w, 16));
+}
+
+// Form B of eight pixels, A | B (low and high 16 bits of each lane) in ab and
+// C | D in cd; the red field is taken with bit 15.
+inline __m256i FormB8(__m256i ab, __m256i cd, __m256i fx, __m256i fy)
+{
+    const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
+    const __m256i blue = FormBField(_mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
+                                    _mm256_and_si256(cd, five), _mm256_and_si256(_mm256_srli_epi32(cd, 16), five),
+                                    fx, fy);
+    const __m256i green = FormBField(
+        _mm256_and_si256(_mm256_srli_epi32(ab, 5), five), _mm256_and_si256(_mm256_srli_epi32(ab, 21), five),
+        _mm256_and_si256(_mm256_srli_epi32(cd, 5), five), _mm256_and_si256(_mm256_srli_epi32(cd, 21), five), fx, fy);
+    const __m256i red =
+        FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 10), six), _mm256_srli_epi32(ab, 26),
+                   _mm256_and_si256(_mm256_srli_epi32(cd, 10), six), _mm256_srli_epi32(cd, 26), fx, fy);
+    return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 5), _mm256_slli_epi32(red, 10)));
+}
+
+// Form A of eight 3-byte pixels, one in the low bytes of each lane (byte 3
+// zero). No channel's result exceeds 255.
+inline __m256i FormA8(__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i fx, __m256i fy)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    __m256i result = _mm256_setzero_si256();
+#pragma GCC unroll 3
+    for (int ch = 0; ch < 3; ++ch) {
+        const int shift = 8 * ch;
+        const __m256i mask = ch == 2 ? _mm256_set1_epi32(-1) : byte;
+        const __m256i v = FormAChannel(
+            _mm256_and_si256(_mm256_srli_epi32(pa, shift), mask), _mm256_and_si256(_mm256_srli_epi32(pb, shift), mask),
+            _mm256_and_si256(_mm256_srli_epi32(pc, shift), mask), _mm256_and_si256(_mm256_srli_epi32(pd, shift), mask),
+            fx, fy);
+        result = _mm256_or_si256(result, _mm256_slli_epi32(v, shift));
+    }
+    return result;
 }
 
 // kGatherFormB: equals Bilinear<FormB, false>; kGatherFormA24: equals
@@ -411,21 +448,7 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                 __m256i result, pixelA;
                 if constexpr (Bytes == 2) {
                     const __m256i ab = Gather32<2, Hw>(base, a);
-                    const __m256i cd = Gather32<2, Hw>(base, ci);
-                    const __m256i five = _mm256_set1_epi32(31), six = _mm256_set1_epi32(63);
-                    const __m256i blue = FormBField(
-                        _mm256_and_si256(ab, five), _mm256_and_si256(_mm256_srli_epi32(ab, 16), five),
-                        _mm256_and_si256(cd, five), _mm256_and_si256(_mm256_srli_epi32(cd, 16), five), fx, fy);
-                    const __m256i green = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 5), five),
-                                                     _mm256_and_si256(_mm256_srli_epi32(ab, 21), five),
-                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 5), five),
-                                                     _mm256_and_si256(_mm256_srli_epi32(cd, 21), five), fx, fy);
-                    // Red with bit 15.
-                    const __m256i red = FormBField(_mm256_and_si256(_mm256_srli_epi32(ab, 10), six),
-                                                   _mm256_srli_epi32(ab, 26),
-                                                   _mm256_and_si256(_mm256_srli_epi32(cd, 10), six),
-                                                   _mm256_srli_epi32(cd, 26), fx, fy);
-                    result = _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 5), _mm256_slli_epi32(red, 10)));
+                    result = FormB8(ab, Gather32<2, Hw>(base, ci), fx, fy);
                     pixelA = ab;
                 } else {
                     const __m256i a3 = _mm256_add_epi32(a, _mm256_slli_epi32(a, 1));
@@ -433,18 +456,7 @@ void GatherFormAB(const Source& s, const WideColumn* columns, int rows, uint8_t*
                     __m256i pa, pb, pc, pd;
                     GatherPairs24<Hw>(base, a3, pa, pb);
                     GatherPairs24<Hw>(base, c3, pc, pd);
-                    const __m256i byte = _mm256_set1_epi32(255);
-                    result = _mm256_setzero_si256();
-#pragma GCC unroll 3
-                    for (int ch = 0; ch < 3; ++ch) {
-                        const int shift = 8 * ch;
-                        const __m256i v = FormAChannel(
-                            _mm256_and_si256(_mm256_srli_epi32(pa, shift), byte),
-                            _mm256_and_si256(_mm256_srli_epi32(pb, shift), byte),
-                            _mm256_and_si256(_mm256_srli_epi32(pc, shift), byte),
-                            _mm256_and_si256(_mm256_srli_epi32(pd, shift), byte), fx, fy);
-                        result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_and_si256(v, byte), shift));
-                    }
+                    result = FormA8(pa, pb, pc, pd, fx, fy);
                     pixelA = pa;
                 }
                 result = _mm256_blendv_epi8(result, pixelA, nearest);
@@ -562,8 +574,9 @@ inline __m256i Twice(__m256i v)
     return _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(v, 16));
 }
 
+// Inlined where it is used: out of line, SpanRows of form C measured slower.
 template <bool Bilinear>
-void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
+[[gnu::always_inline]] inline void MakeChunk(const Source& s, const WideColumn* c, SpanChunk& k)
 {
     k.l = MakeLanes(s, c);
     k.length = _mm256_set1_epi32(static_cast<int32_t>(s.rowLength));
@@ -978,7 +991,7 @@ void SpanTiles(const Source& s, const SpanChunk& k, const WideColumn* c, int n, 
                 uint8_t* line = at + row * stride;
                 for (int j = 0; j < 8; ++j)
                     Tiles::Scalar::template Sample<false>(s, c[j].x + row * c[j].stepX, c[j].y + row * c[j].stepY,
-                                                          line + 4 * j);
+                                                          line + Tiles::Scalar::kBytes * j);
             }
         }
         u = nextU;
@@ -987,24 +1000,313 @@ void SpanTiles(const Source& s, const SpanChunk& k, const WideColumn* c, int n, 
     }
 }
 
-// kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>.
-template <bool FormCSampling>
+// --- Span kernels (2 and 3-byte pixels) ---------------------------------------
+//
+// Tiles placed as form C's, each column's rows picked from its windows into
+// 32-bit lanes. Form A is mixed there with the gathering kernel's arithmetic,
+// form B two columns at a time in 16-bit lanes.
+
+// Pairs A | B of rows i (0-13) from the sixteen 5-5-5 pixels at p: pairs
+// starting on even pixels are the 32-bit lanes of the window at p, those on
+// odd ones of the window a pixel on.
+inline __m256i PickPairsB(const uint8_t* p, __m256i i)
+{
+    const __m256i half = _mm256_srli_epi32(i, 1);
+    return BlendBySign(_mm256_permutevar8x32_epi32(Load(p), half), _mm256_permutevar8x32_epi32(Load(p + 2), half),
+                       _mm256_slli_epi32(i, 31));
+}
+
+// Sixteen bytes at low in the lower half, sixteen at high in the upper.
+inline __m256i LoadHalves(const uint8_t* low, const uint8_t* high)
+{
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high), reinterpret_cast<const __m128i*>(low));
+}
+
+// The sixteen 3-byte pixels at p, eight per vector, one per 32-bit lane (byte
+// 3 zero). Each half is taken from sixteen bytes that end at or before the
+// last pixel's end, so nothing beyond pixel 15 is read.
+inline void Widen24(const uint8_t* p, __m256i& lo, __m256i& hi)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8, 9,
+                                            -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    lo = _mm256_shuffle_epi8(LoadHalves(p, p + 8), spread);
+    hi = _mm256_shuffle_epi8(LoadHalves(p + 24, p + 32), spread);
+}
+
+// Pixel i of a widened window, i8 = i - 8 per lane as Pick takes it.
+inline __m256i PickWide(__m256i lo, __m256i hi, __m256i i8)
+{
+    return BlendBySign(_mm256_permutevar8x32_epi32(hi, i8), _mm256_permutevar8x32_epi32(lo, i8), i8);
+}
+
+// A | B (Bytes 2) or A and B (Bytes 3) of rows i from the column at p.
+template <int Bytes>
+inline void PickNarrow(const uint8_t* p, __m256i i, __m256i& first, __m256i& second)
+{
+    if constexpr (Bytes == 2) {
+        first = PickPairsB(p, i);
+    } else {
+        __m256i lo, hi;
+        Widen24(p, lo, hi);
+        const __m256i i8 = _mm256_sub_epi32(i, _mm256_set1_epi32(8));
+        first = PickWide(lo, hi, i8);
+        second = PickWide(lo, hi, _mm256_add_epi32(i8, _mm256_set1_epi32(1)));
+    }
+}
+
+// --- Forms A and B in 16-bit lanes, exact ------------------------------------
+//
+// Channels have at most eight bits and fields six, so every product of a
+// difference of them and a fraction is split where it would leave 16 bits:
+//  - floor(q f / 512) = mulhi(q << 7, f - 32768) + (q << 6) for |q| < 256,
+//    and floor(x / 65536) = floor(floor(x / 512) / 128) for integers;
+//  - for fields, with f = 256 fh + fl, e f = 256 (e fh) + e fl, each part
+//    within 15 bits, and floor((256 r + s) / 65536) = floor((r + (s >> 8)) / 256)
+//    for 0 <= s < 65536.
+
+// a + floor((e f + round) / 65536) per 16-bit lane, for |e| < 256, f less
+// 32768 and round 0 or 0x8000 (given as 64, its part after the division by 512).
+inline __m256i MixLanes16(__m256i a, __m256i e, __m256i f, int16_t round)
+{
+    const __m256i over512 =
+        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(e, 7), f), _mm256_slli_epi16(e, 6));
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(over512, _mm256_set1_epi16(round)), 7));
+}
+
+// Per pixel: fx less 32768 (signed) and the bytes of fx and fy.
+struct FractionsB {
+    __m256i fx, fh, fl, gh, gl;
+};
+
+inline FractionsB MakeFractionsB(__m256i fx, __m256i fy)
+{
+    const __m256i low = _mm256_set1_epi16(255);
+    return {_mm256_xor_si256(fx, _mm256_set1_epi16(-32768)), _mm256_srli_epi16(fx, 8), _mm256_and_si256(fx, low),
+            _mm256_srli_epi16(fy, 8), _mm256_and_si256(fy, low)};
+}
+
+// One 5-5-5 field of form B (red with bit 15: values below 64), as the
+// sampler's top, bottom and mix rearranged:
+//   mix = (a - b) + floor((q fx + 0x8000) / 65536), q = (c - a) - (d - b),
+//   v = a + floor(((c - a) fx - mix fy + 0x8000) / 65536).
+inline __m256i FormBField16(__m256i a, __m256i b, __m256i c, __m256i d, const FractionsB& w)
+{
+    const __m256i e = _mm256_sub_epi16(c, a), q = _mm256_sub_epi16(e, _mm256_sub_epi16(d, b));
+    const __m256i mix = MixLanes16(_mm256_sub_epi16(a, b), q, w.fx, 64);
+    const __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(e, w.fh), _mm256_mullo_epi16(mix, w.gh));
+    const __m256i low = _mm256_xor_si256(_mm256_sub_epi16(_mm256_mullo_epi16(e, w.fl), _mm256_mullo_epi16(mix, w.gl)),
+                                         _mm256_set1_epi16(-32768));  // plus 0x8000
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(r, _mm256_srli_epi16(low, 8)), 8));
+}
+
+// The field at shift of sixteen 5-5-5 pixels (Bits wide).
+template <int Shift, int Bits>
+inline __m256i FieldB(__m256i p)
+{
+    const __m256i v = _mm256_srli_epi16(p, Shift);
+    return Shift + Bits == 16 ? v : _mm256_and_si256(v, _mm256_set1_epi16((1 << Bits) - 1));
+}
+
+// Form B of sixteen pixels, one per 16-bit lane.
+[[gnu::always_inline]] inline __m256i FormB16(__m256i a, __m256i b, __m256i c, __m256i d, const FractionsB& w)
+{
+    const __m256i blue = FormBField16(FieldB<0, 5>(a), FieldB<0, 5>(b), FieldB<0, 5>(c), FieldB<0, 5>(d), w);
+    const __m256i green = FormBField16(FieldB<5, 5>(a), FieldB<5, 5>(b), FieldB<5, 5>(c), FieldB<5, 5>(d), w);
+    const __m256i red = FormBField16(FieldB<10, 6>(a), FieldB<10, 6>(b), FieldB<10, 6>(c), FieldB<10, 6>(d), w);
+    return _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi16(green, 5), _mm256_slli_epi16(red, 10)));
+}
+
+// Form A of eight 3-byte pixels as FormA8, channels 0 and 2 together in
+// 16-bit lanes, channel 1 in 32-bit ones. fx and fy hold each lane's fraction
+// in its low 16 bits.
+inline __m256i FormA8Lanes(__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i fx, __m256i fy)
+{
+    const __m256i even = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(255);
+    const __m256i twice = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5,
+                                           8, 9, 8, 9, 12, 13, 12, 13);
+    const __m256i flip = _mm256_set1_epi16(-32768);
+    const __m256i fx2 = _mm256_xor_si256(_mm256_shuffle_epi8(fx, twice), flip);
+    const __m256i fy2 = _mm256_xor_si256(_mm256_shuffle_epi8(fy, twice), flip);
+    const __m256i a = _mm256_and_si256(pa, even), b = _mm256_and_si256(pb, even);
+    const __m256i t = MixLanes16(a, _mm256_sub_epi16(_mm256_and_si256(pc, even), a), fx2, 0);
+    const __m256i u = MixLanes16(b, _mm256_sub_epi16(_mm256_and_si256(pd, even), b), fx2, 0);
+    const __m256i outer = MixLanes16(t, _mm256_sub_epi16(u, t), fy2, 64);
+    const __m256i frac = _mm256_set1_epi32(0xFFFF);
+    const __m256i middle = FormAChannel(
+        _mm256_and_si256(_mm256_srli_epi32(pa, 8), byte), _mm256_and_si256(_mm256_srli_epi32(pb, 8), byte),
+        _mm256_and_si256(_mm256_srli_epi32(pc, 8), byte), _mm256_and_si256(_mm256_srli_epi32(pd, 8), byte),
+        _mm256_and_si256(fx, frac), _mm256_and_si256(fy, frac));
+    return _mm256_or_si256(outer, _mm256_slli_epi32(middle, 8));
+}
+
+// Two columns' values in the 16-bit halves of each lane: low from lo, high
+// from the low half of hi.
+inline __m256i Pair16(__m256i lo, __m256i hi)
+{
+    return _mm256_blend_epi16(lo, _mm256_slli_epi32(hi, 16), 0xAA);
+}
+
+// What a column of a narrow tile reads and where: A, B (A | B for 5-5-5
+// pixels), C, D per row, its positions and the rows taking the nearest pixel.
+struct NarrowColumn {
+    __m256i a, b, c, d, x, y, nearest;
+};
+
+template <int Bytes, bool Split, bool Edge>
+[[gnu::always_inline]] inline NarrowColumn ReadNarrowColumn(const Source& s, const SpanChunk& k, const TilePlace& t,
+                                                            const int32_t* firstX, const int32_t* firstY,
+                                                            const int32_t* upperAbove, int j)
+{
+    const ptrdiff_t rowBytes = s.rowLength * Bytes;
+    const uint8_t* p = s.pixels + static_cast<ptrdiff_t>(t.first[j]) * Bytes;
+    PrefetchAhead(p, k.ahead[j]);
+    PrefetchAhead(p + rowBytes, k.ahead[j]);
+    NarrowColumn col;
+    col.y = _mm256_add_epi32(Broadcast(&firstY[j]), k.rampY[j]);
+    col.x = _mm256_add_epi32(Broadcast(&firstX[j]), k.rampX[j]);
+    const __m256i i = _mm256_srai_epi32(col.y, 16);
+    col.b = col.d = _mm256_setzero_si256();  // for 3-byte pixels only
+    PickNarrow<Bytes>(p, i, col.a, col.b);
+    PickNarrow<Bytes>(p + rowBytes, i, col.c, col.d);
+    if (Split && t.changes[j]) {
+        // Rows in the next panorama column: its A and B are the C and D above.
+        const __m256i upper = _mm256_cmpgt_epi32(k.rampX[j], Broadcast(&upperAbove[j]));
+        __m256i c2, d2 = col.d;
+        PickNarrow<Bytes>(p + 2 * rowBytes, i, c2, d2);
+        col.a = BlendBySign(col.a, col.c, upper);
+        col.c = BlendBySign(col.c, c2, upper);
+        if constexpr (Bytes == 3) {
+            col.b = BlendBySign(col.b, col.d, upper);
+            col.d = BlendBySign(col.d, d2, upper);
+        }
+    }
+    // Columns beyond the bilinear edge copy A.
+    col.nearest = Edge ? _mm256_cmpgt_epi32(col.x, Broadcast(&k.above[j])) : _mm256_setzero_si256();
+    return col;
+}
+
+// Form B of two columns, as the pairs of 16-bit lanes Pair16 forms.
+template <bool Edge>
+[[gnu::always_inline]] inline __m256i FormBColumns(const NarrowColumn& l, const NarrowColumn& h)
+{
+    // A | B of each column into A of both and B of both.
+    const __m256i a = Pair16(l.a, h.a), b = _mm256_blend_epi16(_mm256_srli_epi32(l.a, 16), h.a, 0xAA);
+    const __m256i c = Pair16(l.c, h.c), d = _mm256_blend_epi16(_mm256_srli_epi32(l.c, 16), h.c, 0xAA);
+    const __m256i mixed = FormB16(a, b, c, d, MakeFractionsB(Pair16(l.x, h.x), Pair16(l.y, h.y)));
+    return Edge ? _mm256_blendv_epi8(mixed, a, _mm256_blend_epi16(l.nearest, h.nearest, 0xAA)) : mixed;
+}
+
+// Edge: some pixel of the tile lies at or beyond the last-but-one column.
+template <int Bytes, bool Split, bool Edge>
+void NarrowColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+                   ptrdiff_t stride)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    alignas(32) int32_t firstX[8], firstY[8], upperAbove[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstX), u);
+    // Rows relative to each column's lowest, low8 - 8.
+    const __m256i lowRow = _mm256_sub_epi32(LoadAligned(t.low8), _mm256_set1_epi32(8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstY), _mm256_sub_epi32(v, _mm256_slli_epi32(lowRow, 16)));
+    if constexpr (Split)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upperAbove),
+                           _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(LoadAligned(t.lowCol), one), 16),
+                                            _mm256_add_epi32(u, one)));
+    if constexpr (Bytes == 2) {
+        // Lane r of pairs[q] holds row r of columns 2q and 2q + 1: a 4 x 8
+        // transpose of 32-bit lanes gives the rows.
+        __m256i pairs[4];
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q)
+            pairs[q] = FormBColumns<Edge>(
+                ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q),
+                ReadNarrowColumn<2, Split, Edge>(s, k, t, firstX, firstY, upperAbove, 2 * q + 1));
+        const __m256i t0 = _mm256_unpacklo_epi32(pairs[0], pairs[1]), t1 = _mm256_unpackhi_epi32(pairs[0], pairs[1]);
+        const __m256i t2 = _mm256_unpacklo_epi32(pairs[2], pairs[3]), t3 = _mm256_unpackhi_epi32(pairs[2], pairs[3]);
+        // Rows 0-3 in the low halves, 4-7 in the high ones.
+        const __m256i rows[4] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2),
+                                 _mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t1, t3)};
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride), _mm256_castsi256_si128(rows[r]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r + 4) * stride), _mm256_extracti128_si256(rows[r], 1));
+        }
+    } else {
+        __m256i res[8];
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const NarrowColumn c = ReadNarrowColumn<3, Split, Edge>(s, k, t, firstX, firstY, upperAbove, j);
+            const __m256i mixed = FormA8Lanes(c.a, c.b, c.c, c.d, c.x, c.y);
+            res[j] = Edge ? BlendBySign(mixed, c.a, c.nearest) : mixed;
+        }
+        Transpose8(res);
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r, out += stride)
+            StorePacked<3>(res[r], out);
+    }
+}
+
+// How the tiles of a span chunk of 2-byte (form B) or 3-byte (form A) pixels
+// are placed and drawn.
+template <int Bytes>
+struct NarrowTiles {
+    using Place = TilePlace;
+    using Scalar = std::conditional_t<Bytes == 2, Bilinear<FormB, false>, Bilinear<FormA<3>, true>>;
+    static bool Placed(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t) { return PlaceTile(k, u, v, t); }
+    static void Draw(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& t, uint8_t* out,
+                     ptrdiff_t stride)
+    {
+        const __m256i lastX = _mm256_max_epi32(u, _mm256_add_epi32(u, k.stepX7));
+        const __m256i beyond = _mm256_cmpgt_epi32(lastX, LoadAligned(k.above));
+        if (!_mm256_testz_si256(beyond, beyond))
+            return t.split ? NarrowColumns<Bytes, true, true>(s, k, u, v, t, out, stride)
+                           : NarrowColumns<Bytes, false, true>(s, k, u, v, t, out, stride);
+        if (t.split)
+            NarrowColumns<Bytes, true, false>(s, k, u, v, t, out, stride);
+        else
+            NarrowColumns<Bytes, false, false>(s, k, u, v, t, out, stride);
+    }
+};
+
+// The bilinear chunk of form C, with the prefetch distances in Bytes pixels
+// and, for form A, the nearest pixel only where x > edge.
+template <int Bytes>
+void MakeNarrowChunk(const Source& s, const WideColumn* c, SpanChunk& k)
+{
+    MakeChunk<true>(s, c, k);
+    for (int j = 0; j < 8; ++j) {
+        k.ahead[j] = k.ahead[j] / 4 * Bytes;
+        if constexpr (Bytes == 3)
+            k.above[j] = static_cast<int32_t>(
+                std::clamp<int64_t>(s.bilinearEdge - ((c[j].x >> 16) << 16), INT32_MIN, INT32_MAX));
+    }
+}
+
+// kSpan32: equals Nearest<4>; kSpanFormC: equals Bilinear<FormC, false>;
+// kSpanFormB: Bilinear<FormB, false>; kSpanFormA24: Bilinear<FormA<3>, true>.
+template <WideKernel Kernel>
 void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out, ptrdiff_t stride)
 {
+    constexpr bool kBilinear = Kernel != WideKernel::kSpan32;
+    constexpr int kBytes = Kernel == WideKernel::kSpanFormB ? 2 : Kernel == WideKernel::kSpanFormA24 ? 3 : 4;
     for (int half = 0; half < 2; ++half) {
         WideColumn c[8];
         std::copy(columns + half * 8, columns + half * 8 + 8, c);
         for (int done = 0; done < rows;) {
-            const int n = std::min(ChunkRows<FormCSampling>(c), rows - done);
+            const int n = std::min(ChunkRows<kBilinear>(c), rows - done);
             SpanChunk k;
-            MakeChunk<FormCSampling>(s, c, k);
-            uint8_t* at = out + half * 32 + done * stride;
-            if constexpr (FormCSampling)
-                SpanTiles<FormCTiles>(s, k, c, n, at, stride);
-            else if (k.wide)
-                SpanTiles<NearestTiles<true>>(s, k, c, n, at, stride);
-            else
-                SpanTiles<NearestTiles<false>>(s, k, c, n, at, stride);
+            uint8_t* at = out + half * 8 * kBytes + done * stride;
+            if constexpr (kBytes != 4) {
+                MakeNarrowChunk<kBytes>(s, c, k);
+                SpanTiles<NarrowTiles<kBytes>>(s, k, c, n, at, stride);
+            } else {
+                MakeChunk<kBilinear>(s, c, k);
+                if constexpr (kBilinear)
+                    SpanTiles<FormCTiles>(s, k, c, n, at, stride);
+                else if (k.wide)
+                    SpanTiles<NearestTiles<true>>(s, k, c, n, at, stride);
+                else
+                    SpanTiles<NearestTiles<false>>(s, k, c, n, at, stride);
+            }
             for (WideColumn& w : c) {
                 w.x += n * w.stepX;
                 w.y += n * w.stepY;
@@ -1040,8 +1342,10 @@ void RunWideKernel(WideKernel kernel, const Source& s, const WideColumn* columns
     else
         RunGathering<false>(kernel, s, columns, rows, out, stride);
     switch (kernel) {
-    case WideKernel::kSpan32: SpanRows<false>(s, columns, rows, out, stride); break;
-    case WideKernel::kSpanFormC: SpanRows<true>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpan32: SpanRows<WideKernel::kSpan32>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpanFormC: SpanRows<WideKernel::kSpanFormC>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpanFormB: SpanRows<WideKernel::kSpanFormB>(s, columns, rows, out, stride); break;
+    case WideKernel::kSpanFormA24: SpanRows<WideKernel::kSpanFormA24>(s, columns, rows, out, stride); break;
     default: break;
     }
 }

@@ -35,6 +35,10 @@ enum class WideKernel {
     // turned into rows in registers; needs |stepY| < 2 pixels.
     kSpan32,
     kSpanFormC,
+    // The same for 5-5-5 pixels (pairs A | B picked from two windows a pixel
+    // apart, so one more pixel read) and form A on 3-byte pixels.
+    kSpanFormB,
+    kSpanFormA24,
 };
 
 // What a kernel may read around a stretch's pixels and which steps it takes.
@@ -84,6 +88,10 @@ inline constexpr WideKernelInfo kWideKernelTable[] = {
     {WideKernel::kSpan32, "span32", 4, &Nearest<4>::Sample<false>,
      {0, 15, false, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
     {WideKernel::kSpanFormC, "spanFormC", 4, &Bilinear<FormC, false>::Sample<false>,
+     {0, 15, true, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
+    {WideKernel::kSpanFormB, "spanFormB", 2, &Bilinear<FormB, false>::Sample<false>,
+     {0, 16, true, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
+    {WideKernel::kSpanFormA24, "spanFormA24", 3, &Bilinear<FormA<3>, true>::Sample<false>,
      {0, 15, true, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
 };
 

@@ -57,6 +57,12 @@ const Case kCases[] = {
     {"seven rows within eight pixels, leaning left, going down", 36 * kOne + 1000, 250 * kOne + 5, -20000, -7000,
      -5000, -76458, -300, 0},
     {"seven rows past eight pixels, leaning right", 3 * kOne + 500, 20 * kOne + 3, 20000, 11000, 5000, 80000, 300, 0},
+    // Tiles split at the steps' limit, and tiles passing onto the bilinear
+    // edge as they split (columns 2 and 11 land on it exactly, at rows 4 and 2).
+    {"almost two pixels a row, leaning right", 10 * kOne + 60000, 30 * kOne, kOne + 777, 5, 9000, 2 * kOne - 1, 0, -3},
+    {"almost two pixels a row, leaning left, going down", 30 * kOne + 100, 280 * kOne, -(kOne - 900), -7, -9000,
+     -(2 * kOne - 1), -5, 3},
+    {"leaning across the bilinear edge", kEdge - 40000, 60 * kOne + 3, 2000, 7, 9000, 100000, 0, 0},
 };
 
 // Ends on the column's last row: y is set so that the last row of the run
