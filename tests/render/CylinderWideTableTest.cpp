@@ -57,20 +57,28 @@ const Case kCases[] = {
     {"seven rows within eight pixels, leaning left, going down", 36 * kOne + 1000, 250 * kOne + 5, -20000, -7000,
      -5000, -76458, -300, 0},
     {"seven rows past eight pixels, leaning right", 3 * kOne + 500, 20 * kOne + 3, 20000, 11000, 5000, 80000, 300, 0},
+    // Steps from one pixel to 7/6 pair the parts: the lower part's window may
+    // start up to seven pixels below it, here at the source's first pixel.
+    {"paired parts from the eighth pixel", 60000, 7 * kOne, kOne + 1, 0, 2000, 70000, 0, 0},
+    {"paired parts, a pixel a row exactly", 5 * kOne + 30000, 40 * kOne, kOne, 0, -4000, kOne, 0, 0},
 };
 
 // Ends on the column's last row: y is set so that the last row of the run
 // lands on position kRowLength - 1 with fraction 0xFFFF. Going down, the run
-// ends on the source's first pixel, position 0 of column 0.
+// ends on position lowest of column 0, passing into it from column 1 where
+// stepX is not zero.
 struct EndCase {
     const char* what;
     int64_t stepY;
+    int64_t stepX = 0;
+    int64_t lowest = 0;
 };
 
 const EndCase kEndCases[] = {{"ending on the last row", 87381},
                              {"ending on the last row, steep", 2 * kOne - 1},
                              {"ending on the last row, zoomed in", 30000},
-                             {"ending on the first pixel, steep", -87381}};
+                             {"ending on the first pixel, steep", -87381},
+                             {"ending on the eighth pixel, paired parts", -70000, -3000, 7}};
 
 const int kRowCounts[] = {1, 7, 9, 64, 65, 130};
 
@@ -138,8 +146,9 @@ TEST(CylinderWideTable, EveryKernelEqualsItsScalarSampler)
             for (const EndCase& e : kEndCases) {
                 const bool up = e.stepY > 0;
                 const int64_t y = up ? (int64_t{kRowLength - 1} << 16) + 0xFFFF - (rows - 1) * e.stepY
-                                     : (rows - 1) * -e.stepY;
-                cases.emplace_back(e.what, Columns({e.what, up ? 3 * kOne + 77 : 77, y, kOne + 3, 0, 0, e.stepY, 0, 0}));
+                                     : (e.lowest << 16) + (rows - 1) * -e.stepY;
+                const int64_t x = up ? 3 * kOne + 77 : 77 - (rows - 1) * e.stepX;
+                cases.emplace_back(e.what, Columns({e.what, x, y, kOne + 3, 0, e.stepX, e.stepY, 0, 0}));
             }
             for (const auto& [what, columns] : cases) {
                 if (!Admitted(k, s, columns, rows))
