@@ -65,20 +65,24 @@ const Case kCases[] = {
 
 // Ends on the column's last row: y is set so that the last row of the run
 // lands on position kRowLength - 1 with fraction 0xFFFF. Going down, the run
-// ends on position lowest of column 0, passing into it from column 1 where
-// stepX is not zero.
+// ends on position lowest of column 0 at x = lastX, passing into it from
+// column 1 where stepX is not zero.
 struct EndCase {
     const char* what;
     int64_t stepY;
     int64_t stepX = 0;
     int64_t lowest = 0;
+    int64_t lastX = 77;
 };
 
 const EndCase kEndCases[] = {{"ending on the last row", 87381},
                              {"ending on the last row, steep", 2 * kOne - 1},
                              {"ending on the last row, zoomed in", 30000},
                              {"ending on the first pixel, steep", -87381},
-                             {"ending on the eighth pixel, paired parts", -70000, -3000, 7}};
+                             // Paired parts in the last tile: the lower part's window starts
+                             // below the run's lowest pixel (before the source where that is 0).
+                             {"ending on the eighth pixel, paired parts", -70000, -3000, 7, kOne - 9000},
+                             {"ending on the first pixel, paired parts", -70000, -3000, 0, kOne - 9000}};
 
 const int kRowCounts[] = {1, 7, 9, 64, 65, 130};
 
@@ -147,7 +151,7 @@ TEST(CylinderWideTable, EveryKernelEqualsItsScalarSampler)
                 const bool up = e.stepY > 0;
                 const int64_t y = up ? (int64_t{kRowLength - 1} << 16) + 0xFFFF - (rows - 1) * e.stepY
                                      : (e.lowest << 16) + (rows - 1) * -e.stepY;
-                const int64_t x = up ? 3 * kOne + 77 : 77 - (rows - 1) * e.stepX;
+                const int64_t x = up ? 3 * kOne + 77 : e.lastX - (rows - 1) * e.stepX;
                 cases.emplace_back(e.what, Columns({e.what, x, y, kOne + 3, 0, e.stepX, e.stepY, 0, 0}));
             }
             for (const auto& [what, columns] : cases) {
