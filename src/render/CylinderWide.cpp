@@ -699,7 +699,11 @@ inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
 // panorama column, rows o - 8 to o - 1) and the others from a second one
 // (rows o to o + 7), and one index picks from both: its sign tells the window.
 // A column that stays reads sixteen pixels from o - 8.
-enum class NearestForm { kNarrow, kWide, kPaired };
+//
+// Close, where no step exceeds a pixel (and some are under one): all eight
+// rows lie within eight pixels, so both parts' windows start at the lowest
+// row and one index serves both.
+enum class NearestForm { kNarrow, kWide, kPaired, kClose };
 
 struct NearestPlace {
     alignas(32) int32_t first[8];   // pixel number of the first window
@@ -736,8 +740,12 @@ inline NearestForm FormOf(const SpanChunk& k)
     const __m256i steep = _mm256_cmpgt_epi32(steps, _mm256_set1_epi32(kNarrowStep));
     if (!_mm256_testz_si256(steep, steep))
         return NearestForm::kWide;
-    const __m256i slow = _mm256_cmpgt_epi32(_mm256_set1_epi32(65536), steps);
-    return _mm256_testz_si256(slow, slow) ? NearestForm::kPaired : NearestForm::kNarrow;
+    const __m256i one = _mm256_set1_epi32(65536);
+    const __m256i slow = _mm256_cmpgt_epi32(one, steps);
+    if (_mm256_testz_si256(slow, slow))
+        return NearestForm::kPaired;
+    const __m256i fast = _mm256_cmpgt_epi32(steps, one);
+    return _mm256_testz_si256(fast, fast) ? NearestForm::kClose : NearestForm::kNarrow;
 }
 
 // Answers false when a column of the tile passes more than two panorama columns.
@@ -781,6 +789,14 @@ inline bool PlaceNearest(const SpanChunk& k, __m256i u, __m256i v, NearestPlace&
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.start), _mm256_sub_epi32(v, _mm256_slli_epi32(origin, 16)));
         return true;
     }
+    if constexpr (Form == NearestForm::kClose) {
+        const __m256i low = _mm256_min_epi32(row0, row7), at = _mm256_add_epi32(k.l.base, low);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.first), _mm256_add_epi32(at, _mm256_mullo_epi32(colFirst, k.length)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.second), _mm256_add_epi32(at, _mm256_mullo_epi32(colLast, k.length)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.start), _mm256_sub_epi32(v, _mm256_slli_epi32(low, 16)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.part), _mm256_slli_epi32(rows, 5));
+        return true;
+    }
     __m256i lowFirst = _mm256_min_epi32(row0, lastRow);
     __m256i lowRest = _mm256_min_epi32(nextRow, row7);
     __m256i first = _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(colFirst, k.length), lowFirst));
@@ -821,7 +837,8 @@ void NearestTile(const Source& s, const SpanChunk& k, const NearestPlace& t, uin
             a[j] = Pick(p, q, i);
         } else {
             const __m256i own = Form == NearestForm::kWide ? Pick(p, i) : _mm256_permutevar8x32_epi32(Load(p), i);
-            const __m256i other = _mm256_permutevar8x32_epi32(Load(q), _mm256_sub_epi32(i, Broadcast(&t.apart[j])));
+            const __m256i other = _mm256_permutevar8x32_epi32(
+                Load(q), Form == NearestForm::kClose ? i : _mm256_sub_epi32(i, Broadcast(&t.apart[j])));
             a[j] = BlendBySign(other, own, Load(masks + t.part[j]));
         }
     }
@@ -1057,6 +1074,8 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
                 SpanTiles<NearestTiles<NearestForm::kWide>>(s, k, c, n, at, stride);
             else if (form == NearestForm::kPaired)
                 SpanTiles<NearestTiles<NearestForm::kPaired>>(s, k, c, n, at, stride);
+            else if (form == NearestForm::kClose)
+                SpanTiles<NearestTiles<NearestForm::kClose>>(s, k, c, n, at, stride);
             else
                 SpanTiles<NearestTiles<NearestForm::kNarrow>>(s, k, c, n, at, stride);
             for (WideColumn& w : c) {

@@ -61,6 +61,14 @@ const Case kCases[] = {
     // start up to seven pixels below it, here at the source's first pixel.
     {"paired parts from the eighth pixel", 60000, 7 * kOne, kOne + 1, 0, 2000, 70000, 0, 0},
     {"paired parts, a pixel a row exactly", 5 * kOne + 30000, 40 * kOne, kOne, 0, -4000, kOne, 0, 0},
+    // Under a pixel a row every tile's rows fit one window per part; mixed
+    // with steps past a pixel they do not.
+    {"under a pixel a row, leaning into the next columns", 4 * kOne + 50000, 30 * kOne + 777, kOne + 20000, 3000,
+     6000, 50000, 200, 500},
+    {"under a pixel a row, leaning left, going down", 30 * kOne + 9000, 250 * kOne + 5, -kOne - 7000, -2000, -5000,
+     -60000, -100, -300},
+    {"under and past a pixel a row, leaning right", 3 * kOne + 40000, 20 * kOne + 123, kOne + 9000, 0, 7000, 60000,
+     0, 1000},
 };
 
 // Ends on the column's last row: y is set so that the last row of the run
