@@ -510,11 +510,27 @@ inline __m256i BlendBySign(__m256i hi, __m256i lo, __m256i sign)
     return v;
 }
 
-// Pixel i of the sixteen at p, per lane, where the lane holds i - 8: its sign
-// tells the half, its low three bits the pixel within the half.
+// Per lane, pixel i8 + 8 of the eight at p where i8 is negative, else pixel
+// i8 of the eight at q: the sign picks the window, the low three bits the
+// pixel within it.
+inline __m256i Pick(const uint8_t* p, const uint8_t* q, __m256i i8)
+{
+    return BlendBySign(_mm256_permutevar8x32_epi32(Load(q), i8), _mm256_permutevar8x32_epi32(Load(p), i8), i8);
+}
+
+// Pixel i of the sixteen at p, per lane, where the lane holds i - 8.
 inline __m256i Pick(const uint8_t* p, __m256i i8)
 {
-    return BlendBySign(_mm256_permutevar8x32_epi32(Load(p + 32), i8), _mm256_permutevar8x32_epi32(Load(p), i8), i8);
+    return Pick(p, p + 32, i8);
+}
+
+// Columns of a tile, one per vector, turned into its eight rows and stored.
+inline void StoreColumns(__m256i r[8], uint8_t* out, ptrdiff_t stride)
+{
+    Transpose8(r);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k, out += stride)
+        Store(out, r[k]);
 }
 
 // A broadcast read from memory, which is a load alone: the compiler would
@@ -558,7 +574,7 @@ struct SpanChunk {
     __m256i aheadX, aheadY;        // the steps of kPrefetchRows rows
     __m256i flip;                  // 0xFFFF where stepX > 0: a fraction's complement is its distance to the next column
     __m256 stepXf;                 // |stepX|, at least one
-    bool wide;                     // some column steps more than kNarrowStep
+    __m256i climb;                 // all ones where stepY > 0
     // Bilinear:
     alignas(32) int32_t above[8];  // columns take the nearest pixel where u exceeds this
     ptrdiff_t ahead[8];            // bytes from a column's pixel to the one kPrefetchRows rows on
@@ -591,8 +607,7 @@ template <bool Bilinear>
         k.aheadY = _mm256_mullo_epi32(k.l.stepY, rowsAhead);
         k.flip = _mm256_and_si256(_mm256_cmpgt_epi32(k.l.stepX, _mm256_setzero_si256()), _mm256_set1_epi32(0xFFFF));
         k.stepXf = _mm256_cvtepi32_ps(_mm256_max_epi32(_mm256_abs_epi32(k.l.stepX), _mm256_set1_epi32(1)));
-        const __m256i steep = _mm256_cmpgt_epi32(_mm256_abs_epi32(k.l.stepY), _mm256_set1_epi32(kNarrowStep));
-        k.wide = !_mm256_testz_si256(steep, steep);
+        k.climb = _mm256_cmpgt_epi32(k.l.stepY, _mm256_setzero_si256());
     } else {
         const __m256i aheadCols =
             _mm256_srai_epi32(_mm256_add_epi32(k.l.u, _mm256_mullo_epi32(k.l.stepX, rowsAhead)), 16);
@@ -690,10 +705,23 @@ inline bool PlaceTile(const SpanChunk& k, __m256i u, __m256i v, TilePlace& t)
 // needs a branch of its own. Wide: the longer part takes two windows (sixteen
 // pixels; a column that stays in one panorama column is all longer part),
 // the other part one.
+//
+// Paired, where every step is between one pixel and kNarrowStep: no two rows
+// share a pixel, so the parts of a split column do not either. Each column
+// then reads its rows below some row o from one window (of the lower part's
+// panorama column, rows o - 8 to o - 1) and the others from a second one
+// (rows o to o + 7), and one index picks from both: its sign tells the window.
+// A column that stays reads sixteen pixels from o - 8.
+//
+// Close, where no step exceeds a pixel (and some are under one): all eight
+// rows lie within eight pixels, so both parts' windows start at the lowest
+// row and one index serves both.
+enum class NearestForm { kNarrow, kWide, kPaired, kClose };
+
 struct NearestPlace {
     alignas(32) int32_t first[8];   // pixel number of the first window
     alignas(32) int32_t second[8];  // of the other part's window
-    alignas(32) int32_t start[8];   // v - (r << 16), r the first window's row (plus eight when wide)
+    alignas(32) int32_t start[8];   // v - (r << 16), r the first window's row (plus eight when wide or paired)
     alignas(32) int32_t apart[8];   // the other window's row less r
     alignas(32) int32_t part[8];    // byte offset in kPartMasks of the first window's rows
     alignas(32) int32_t ahead[8];   // pixel number kPrefetchRows rows on
@@ -718,10 +746,26 @@ constexpr PartMasks MakePartMasks()
 
 constexpr PartMasks kPartMasks = MakePartMasks();
 
+// The form a chunk's tiles take.
+inline NearestForm FormOf(const SpanChunk& k)
+{
+    const __m256i steps = _mm256_abs_epi32(k.l.stepY);
+    const __m256i steep = _mm256_cmpgt_epi32(steps, _mm256_set1_epi32(kNarrowStep));
+    if (!_mm256_testz_si256(steep, steep))
+        return NearestForm::kWide;
+    const __m256i one = _mm256_set1_epi32(65536);
+    const __m256i slow = _mm256_cmpgt_epi32(one, steps);
+    if (_mm256_testz_si256(slow, slow))
+        return NearestForm::kPaired;
+    const __m256i fast = _mm256_cmpgt_epi32(steps, one);
+    return _mm256_testz_si256(fast, fast) ? NearestForm::kClose : NearestForm::kNarrow;
+}
+
 // Answers false when a column of the tile passes more than two panorama columns.
-template <bool Wide>
+template <NearestForm Form>
 inline bool PlaceNearest(const SpanChunk& k, __m256i u, __m256i v, NearestPlace& t)
 {
+    constexpr bool kWide = Form == NearestForm::kWide;
     const __m256i one = _mm256_set1_epi32(1), four = _mm256_set1_epi32(4), eight = _mm256_set1_epi32(8);
     __m256i colFirst, colLast, colStep;
     if (!TileColumns(k, u, colFirst, colLast, colStep))
@@ -733,15 +777,45 @@ inline bool PlaceNearest(const SpanChunk& k, __m256i u, __m256i v, NearestPlace&
     const __m256i cross =
         _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), k.stepXf)), one);
     // Rows of the first part; it is all of a wide column that stays.
-    const __m256i rows = _mm256_blendv_epi8(cross, Wide ? eight : four, _mm256_cmpeq_epi32(colStep, _mm256_setzero_si256()));
+    const __m256i stays = _mm256_cmpeq_epi32(colStep, _mm256_setzero_si256());
+    const __m256i rows = _mm256_blendv_epi8(cross, kWide ? eight : four, stays);
     const __m256i lastFirst = _mm256_add_epi32(v, _mm256_mullo_epi32(_mm256_sub_epi32(rows, one), k.l.stepY));
     const __m256i row0 = _mm256_srai_epi32(v, 16), row7 = _mm256_srai_epi32(_mm256_add_epi32(v, k.stepY7), 16);
-    __m256i lowFirst = _mm256_min_epi32(row0, _mm256_srai_epi32(lastFirst, 16));
-    __m256i lowRest = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(lastFirst, k.l.stepY), 16), row7);
+    const __m256i lastRow = _mm256_srai_epi32(lastFirst, 16);
+    const __m256i nextRow = _mm256_srai_epi32(_mm256_add_epi32(lastFirst, k.l.stepY), 16);
+    const __m256i aheadCol = _mm256_srai_epi32(_mm256_add_epi32(u, k.aheadX), 16);
+    const __m256i aheadRow = _mm256_srai_epi32(_mm256_add_epi32(v, k.aheadY), 16);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.ahead),
+                       _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(aheadCol, k.length), aheadRow)));
+    if constexpr (Form == NearestForm::kPaired) {
+        // o: the upper part's lowest row where a column splits, at most
+        // eight above the lowest, so that the window of the lower part reads
+        // at most seven pixels below it.
+        const __m256i low8 = _mm256_add_epi32(_mm256_min_epi32(row0, row7), eight);
+        const __m256i origin = _mm256_min_epi32(_mm256_blendv_epi8(_mm256_max_epi32(lastRow, nextRow), low8, stays), low8);
+        // The lower part is the first rows' where they climb, else the last rows'.
+        const __m256i next = _mm256_sign_epi32(k.length, colStep);
+        const __m256i at = _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(colFirst, k.length), origin));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.first),
+                           _mm256_sub_epi32(_mm256_add_epi32(at, _mm256_andnot_si256(k.climb, next)), eight));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.second), _mm256_add_epi32(at, _mm256_and_si256(k.climb, next)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.start), _mm256_sub_epi32(v, _mm256_slli_epi32(origin, 16)));
+        return true;
+    }
+    if constexpr (Form == NearestForm::kClose) {
+        const __m256i low = _mm256_min_epi32(row0, row7), at = _mm256_add_epi32(k.l.base, low);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.first), _mm256_add_epi32(at, _mm256_mullo_epi32(colFirst, k.length)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.second), _mm256_add_epi32(at, _mm256_mullo_epi32(colLast, k.length)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.start), _mm256_sub_epi32(v, _mm256_slli_epi32(low, 16)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.part), _mm256_slli_epi32(rows, 5));
+        return true;
+    }
+    __m256i lowFirst = _mm256_min_epi32(row0, lastRow);
+    __m256i lowRest = _mm256_min_epi32(nextRow, row7);
     __m256i first = _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(colFirst, k.length), lowFirst));
     __m256i rest = _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(colLast, k.length), lowRest));
     __m256i part = rows;
-    if constexpr (Wide) {
+    if constexpr (kWide) {
         // The longer part first; a part of no rows reads the other's pixels.
         const __m256i swap = _mm256_cmpgt_epi32(four, rows), none = _mm256_cmpeq_epi32(rows, eight);
         const __m256i lowLonger = _mm256_blendv_epi8(lowFirst, lowRest, swap);
@@ -752,19 +826,15 @@ inline bool PlaceNearest(const SpanChunk& k, __m256i u, __m256i v, NearestPlace&
         lowFirst = _mm256_add_epi32(lowLonger, eight);
         part = _mm256_add_epi32(rows, _mm256_and_si256(swap, _mm256_set1_epi32(9)));
     }
-    const __m256i aheadCol = _mm256_srai_epi32(_mm256_add_epi32(u, k.aheadX), 16);
-    const __m256i aheadRow = _mm256_srai_epi32(_mm256_add_epi32(v, k.aheadY), 16);
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.first), first);
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.second), rest);
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.start), _mm256_sub_epi32(v, _mm256_slli_epi32(lowFirst, 16)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.apart), _mm256_sub_epi32(lowRest, lowFirst));
     _mm256_store_si256(reinterpret_cast<__m256i*>(t.part), _mm256_slli_epi32(part, 5));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(t.ahead),
-                       _mm256_add_epi32(k.l.base, _mm256_add_epi32(_mm256_mullo_epi32(aheadCol, k.length), aheadRow)));
     return true;
 }
 
-template <bool Wide>
+template <NearestForm Form>
 void NearestTile(const Source& s, const SpanChunk& k, const NearestPlace& t, uint8_t* out, ptrdiff_t stride)
 {
     const char* masks = reinterpret_cast<const char*>(kPartMasks.rows);
@@ -776,14 +846,16 @@ void NearestTile(const Source& s, const SpanChunk& k, const NearestPlace& t, uin
         PrefetchAhead(s.pixels, static_cast<ptrdiff_t>(t.ahead[j]) * 4);
         // Rows relative to the first window, and to the other one.
         const __m256i i = _mm256_srai_epi32(_mm256_add_epi32(Broadcast(&t.start[j]), k.rampY[j]), 16);
-        const __m256i own = Wide ? Pick(p, i) : _mm256_permutevar8x32_epi32(Load(p), i);
-        const __m256i other = _mm256_permutevar8x32_epi32(Load(q), _mm256_sub_epi32(i, Broadcast(&t.apart[j])));
-        a[j] = BlendBySign(other, own, Load(masks + t.part[j]));
+        if constexpr (Form == NearestForm::kPaired) {
+            a[j] = Pick(p, q, i);
+        } else {
+            const __m256i own = Form == NearestForm::kWide ? Pick(p, i) : _mm256_permutevar8x32_epi32(Load(p), i);
+            const __m256i other = _mm256_permutevar8x32_epi32(
+                Load(q), Form == NearestForm::kClose ? i : _mm256_sub_epi32(i, Broadcast(&t.apart[j])));
+            a[j] = BlendBySign(other, own, Load(masks + t.part[j]));
+        }
     }
-    Transpose8(a);
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r, out += stride)
-        Store(out, a[r]);
+    StoreColumns(a, out, stride);
 }
 
 // The kinds of form C tile: in one panorama column per column, passing into
@@ -897,10 +969,7 @@ void FormCColumns(const Source& s, const SpanChunk& k, __m256i u, __m256i v, con
         if constexpr (Kind == FormCKind::kEdge)
             res[j] = _mm256_blendv_epi8(res[j], a, _mm256_cmpgt_epi32(x, Broadcast(&k.above[j])));
     }
-    Transpose8(res);
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r, out += stride)
-        Store(out, res[r]);
+    StoreColumns(res, out, stride);
 }
 
 void FormCTile(const Source& s, const SpanChunk& k, __m256i u, __m256i v, const TilePlace& place, uint8_t* out,
@@ -952,18 +1021,18 @@ struct FormCTiles {
     }
 };
 
-template <bool Wide>
+template <NearestForm Form>
 struct NearestTiles {
     using Place = NearestPlace;
     using Scalar = Nearest<4>;
     static bool Placed(const SpanChunk& k, __m256i u, __m256i v, NearestPlace& t)
     {
-        return PlaceNearest<Wide>(k, u, v, t);
+        return PlaceNearest<Form>(k, u, v, t);
     }
     static void Draw(const Source& s, const SpanChunk& k, __m256i, __m256i, const NearestPlace& t, uint8_t* out,
                      ptrdiff_t stride)
     {
-        NearestTile<Wide>(s, k, t, out, stride);
+        NearestTile<Form>(s, k, t, out, stride);
     }
 };
 
@@ -1298,14 +1367,19 @@ void SpanRows(const Source& s, const WideColumn* columns, int rows, uint8_t* out
             if constexpr (kBytes != 4) {
                 MakeNarrowChunk<kBytes>(s, c, k);
                 SpanTiles<NarrowTiles<kBytes>>(s, k, c, n, at, stride);
+            } else if constexpr (kBilinear) {
+                MakeChunk<true>(s, c, k);
+                SpanTiles<FormCTiles>(s, k, c, n, at, stride);
             } else {
-                MakeChunk<kBilinear>(s, c, k);
-                if constexpr (kBilinear)
-                    SpanTiles<FormCTiles>(s, k, c, n, at, stride);
-                else if (k.wide)
-                    SpanTiles<NearestTiles<true>>(s, k, c, n, at, stride);
+                MakeChunk<false>(s, c, k);
+                if (const NearestForm form = FormOf(k); form == NearestForm::kWide)
+                    SpanTiles<NearestTiles<NearestForm::kWide>>(s, k, c, n, at, stride);
+                else if (form == NearestForm::kPaired)
+                    SpanTiles<NearestTiles<NearestForm::kPaired>>(s, k, c, n, at, stride);
+                else if (form == NearestForm::kClose)
+                    SpanTiles<NearestTiles<NearestForm::kClose>>(s, k, c, n, at, stride);
                 else
-                    SpanTiles<NearestTiles<false>>(s, k, c, n, at, stride);
+                    SpanTiles<NearestTiles<NearestForm::kNarrow>>(s, k, c, n, at, stride);
             }
             for (WideColumn& w : c) {
                 w.x += n * w.stepX;

@@ -86,7 +86,7 @@ inline constexpr WideKernelInfo kWideKernelTable[] = {
     {WideKernel::kGatherFormA24, "gatherFormA24", 3, &Bilinear<FormA<3>, true>::Sample<false>,
      {0, 2, true, wide_detail::kGatherStep, wide_detail::kGatherStep, true}, true},
     {WideKernel::kSpan32, "span32", 4, &Nearest<4>::Sample<false>,
-     {0, 15, false, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
+     {7, 15, false, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
     {WideKernel::kSpanFormC, "spanFormC", 4, &Bilinear<FormC, false>::Sample<false>,
      {0, 15, true, wide_detail::kGatherStep, wide_detail::kSpanStep, true}, false},
     {WideKernel::kSpanFormB, "spanFormB", 2, &Bilinear<FormB, false>::Sample<false>,

@@ -63,20 +63,40 @@ const Case kCases[] = {
     {"almost two pixels a row, leaning left, going down", 30 * kOne + 100, 280 * kOne, -(kOne - 900), -7, -9000,
      -(2 * kOne - 1), -5, 3},
     {"leaning across the bilinear edge", kEdge - 40000, 60 * kOne + 3, 2000, 7, 9000, 100000, 0, 0},
+    // Steps from one pixel to 7/6 pair the parts: the lower part's window may
+    // start up to seven pixels below it, here at the source's first pixel.
+    {"paired parts from the eighth pixel", 60000, 7 * kOne, kOne + 1, 0, 2000, 70000, 0, 0},
+    {"paired parts, a pixel a row exactly", 5 * kOne + 30000, 40 * kOne, kOne, 0, -4000, kOne, 0, 0},
+    // Under a pixel a row every tile's rows fit one window per part; mixed
+    // with steps past a pixel they do not.
+    {"under a pixel a row, leaning into the next columns", 4 * kOne + 50000, 30 * kOne + 777, kOne + 20000, 3000,
+     6000, 50000, 200, 500},
+    {"under a pixel a row, leaning left, going down", 30 * kOne + 9000, 250 * kOne + 5, -kOne - 7000, -2000, -5000,
+     -60000, -100, -300},
+    {"under and past a pixel a row, leaning right", 3 * kOne + 40000, 20 * kOne + 123, kOne + 9000, 0, 7000, 60000,
+     0, 1000},
 };
 
 // Ends on the column's last row: y is set so that the last row of the run
 // lands on position kRowLength - 1 with fraction 0xFFFF. Going down, the run
-// ends on the source's first pixel, position 0 of column 0.
+// ends on position lowest of column 0 at x = lastX, passing into it from
+// column 1 where stepX is not zero.
 struct EndCase {
     const char* what;
     int64_t stepY;
+    int64_t stepX = 0;
+    int64_t lowest = 0;
+    int64_t lastX = 77;
 };
 
 const EndCase kEndCases[] = {{"ending on the last row", 87381},
                              {"ending on the last row, steep", 2 * kOne - 1},
                              {"ending on the last row, zoomed in", 30000},
-                             {"ending on the first pixel, steep", -87381}};
+                             {"ending on the first pixel, steep", -87381},
+                             // Paired parts in the last tile: the lower part's window starts
+                             // below the run's lowest pixel (before the source where that is 0).
+                             {"ending on the eighth pixel, paired parts", -70000, -3000, 7, kOne - 9000},
+                             {"ending on the first pixel, paired parts", -70000, -3000, 0, kOne - 9000}};
 
 const int kRowCounts[] = {1, 7, 9, 64, 65, 130};
 
@@ -144,8 +164,9 @@ TEST(CylinderWideTable, EveryKernelEqualsItsScalarSampler)
             for (const EndCase& e : kEndCases) {
                 const bool up = e.stepY > 0;
                 const int64_t y = up ? (int64_t{kRowLength - 1} << 16) + 0xFFFF - (rows - 1) * e.stepY
-                                     : (rows - 1) * -e.stepY;
-                cases.emplace_back(e.what, Columns({e.what, up ? 3 * kOne + 77 : 77, y, kOne + 3, 0, 0, e.stepY, 0, 0}));
+                                     : (e.lowest << 16) + (rows - 1) * -e.stepY;
+                const int64_t x = up ? 3 * kOne + 77 : e.lastX - (rows - 1) * e.stepX;
+                cases.emplace_back(e.what, Columns({e.what, x, y, kOne + 3, 0, e.stepX, e.stepY, 0, 0}));
             }
             for (const auto& [what, columns] : cases) {
                 if (!Admitted(k, s, columns, rows))
