@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/FrameBuffer.h"
 #include "render/CylinderRenderer.h"
 
 namespace {
@@ -76,10 +77,12 @@ int FrameStride(int width, int depth)
 void FrameCopy(benchmark::State& state, int width, int height, int depth)
 {
     const size_t bytes = static_cast<size_t>(FrameStride(width, depth)) * height;
-    std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+    // Aligned as the viewer's frames are, both of them.
+    vorlinde::FrameBuffer from = vorlinde::AllocateFrameBuffer(bytes), to = vorlinde::AllocateFrameBuffer(bytes);
+    std::memset(from.get(), 1, bytes);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
+        std::memcpy(to.get(), from.get(), bytes);
+        benchmark::DoNotOptimize(to.get());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -90,7 +93,8 @@ void CylinderDraw(benchmark::State& state, int width, int height, int depth, boo
 {
     const std::vector<uint8_t>& source = Source(depth);
     const int stride = FrameStride(width, depth);
-    std::vector<uint8_t> frame(static_cast<size_t>(stride) * height);
+    // The viewer's frames start on a cache line (its screen surface).
+    vorlinde::FrameBuffer frame = vorlinde::AllocateFrameBuffer(static_cast<size_t>(stride) * height);
 
     CCylinderRenderer renderer;
     if (renderer.Attach(source.data(), kPixelsPerColumn, kColumns, kPixelsPerColumn * (depth / 8), width, height,
@@ -104,11 +108,11 @@ void CylinderDraw(benchmark::State& state, int width, int height, int depth, boo
     renderer.SetParameter(CCylinderRenderer::kParamForcePlain, bilinear ? 0 : 1);
     renderer.SetParameter(CCylinderRenderer::kParamThreads, threads);
     for (auto _ : state) {
-        if (renderer.Draw(frame.data(), stride, 100, 5, 90) != 0) {
+        if (renderer.Draw(frame.get(), stride, 100, 5, 90) != 0) {
             state.SkipWithError("Draw refused");
             return;
         }
-        benchmark::DoNotOptimize(frame.data());
+        benchmark::DoNotOptimize(frame.get());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stride * height);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/FrameBuffer.h"
 #include "imaging/MemoryImage.h"
 #include "platform/MemoryAdvice.h"
 #include "render/SphereRenderer.h"
@@ -64,11 +65,12 @@ void SphereDraw(benchmark::State& state, int threads, bool bilinear, bool croppe
     renderer.SetOutputSize(kOutWidth, kOutHeight);
     renderer.SetParameter(CSphereRenderer::kParamThreads, threads);
     renderer.SetParameter(CSphereRenderer::kParamBilinear, bilinear ? 1 : 0);
-    std::vector<uint8_t> frame(size_t{kOutWidth} * kOutHeight * 4);
+    // The viewer's frames start on a cache line (its screen surface).
+    vorlinde::FrameBuffer frame = vorlinde::AllocateFrameBuffer(size_t{kOutWidth} * kOutHeight * 4);
     double pan = 0;
     for (auto _ : state) {
-        renderer.Draw(frame.data(), kOutWidth * 4, pan, cropped ? 0 : 25, 90);
-        benchmark::DoNotOptimize(frame.data());
+        renderer.Draw(frame.get(), kOutWidth * 4, pan, cropped ? 0 : 25, 90);
+        benchmark::DoNotOptimize(frame.get());
         benchmark::ClobberMemory();
         pan += 1.5;
         if (pan >= (cropped ? 180 : 360)) {

@@ -49,7 +49,7 @@ int CDibSurface::Create(const void* /*window*/, int width, int height, int depth
         return 0;
     }
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]());
+    FrameBuffer pixels = AllocateFrameBuffer(bytes);
     if (!pixels) {
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "imaging/FrameBuffer.h"
 #include "platform/DeviceContext.h"
 
 namespace vorlinde {
@@ -77,7 +78,7 @@ public:
     static int StrideFor(int width, int depth);
 
 private:
-    std::unique_ptr<uint8_t[]> pixels_;
+    FrameBuffer pixels_;
     CBitmapInfoHeader header_;
     int width_ = 0;
     int height_ = 0;

@@ -78,11 +78,16 @@ TEST(DibSurface, HeaderDescribesRowOrder) {
     }
 }
 
-TEST(DibSurface, NewPixelsAreZero) {
-    CDibSurface surface;
-    ASSERT_EQ(surface.Create(nullptr, 13, 9, 32, 0), 1);
-    const std::vector<uint8_t> zeros(static_cast<size_t>(surface.Stride()) * 9, 0);
-    EXPECT_EQ(std::memcmp(surface.Pixels(), zeros.data(), zeros.size()), 0);
+TEST(DibSurface, NewPixelsAreZeroAndStartOnACacheLine) {
+    // Large enough to come from the allocator's own mappings, which are not
+    // aligned to a line by themselves.
+    for (const int width : {13, 1920}) {
+        CDibSurface surface;
+        ASSERT_EQ(surface.Create(nullptr, width, 1080, 32, 0), 1);
+        const std::vector<uint8_t> zeros(static_cast<size_t>(surface.Stride()) * 1080, 0);
+        EXPECT_EQ(std::memcmp(surface.Pixels(), zeros.data(), zeros.size()), 0);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(surface.Pixels()) % 64, 0u);
+    }
 }
 
 TEST(DibSurface, ZeroWidthHeightOrDepthKeepsThePreviousBitmap) {
