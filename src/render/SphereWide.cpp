@@ -393,8 +393,10 @@ inline __m256i Weight(__m256i position)
     return _mm256_srli_epi32(_mm256_and_si256(position, _mm256_set1_epi32(0xFF00)), 1);
 }
 
-// Four pairs of neighbouring pixels, each pair at source + number.
-inline __m256i Load4Pairs(const uint32_t* source, int32_t n0, int32_t n1, int32_t n2, int32_t n3)
+// Four pairs of neighbouring pixels, each pair at source + number. The
+// numbers are unsigned (they are never negative here), so the 32-bit lanes
+// index without being sign-extended first.
+inline __m256i Load4Pairs(const uint32_t* source, uint32_t n0, uint32_t n1, uint32_t n2, uint32_t n3)
 {
     long long p[4];
     std::memcpy(&p[0], source + n0, 8);
@@ -432,7 +434,7 @@ inline __m256i Odds(__m256i p0145, __m256i p2367)
 inline __attribute__((always_inline)) __m256i BilinearInside(const SphereFrame& f, __m256i line, __m256i pan,
                                                               __m256i off, __m256i rowWeight)
 {
-    alignas(32) int32_t at[8];
+    alignas(32) uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, ColumnsFrom(pan, off)));
     const uint32_t* low = reinterpret_cast<const uint32_t*>(f.source);
     const uint32_t* high = low - f.sourceStride / 4;
@@ -476,15 +478,56 @@ inline void StorePairs(uint32_t* middle, int j, __m256i right, __m256i left)
                         _mm256_permutevar8x32_epi32(left, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
 }
 
+// Asks for the lines that the pairs kAhead further on in a stretch will
+// blend, both sides and both rows, where the hardware falls behind: as rows
+// cross the picture's lines. The walk goes on straight past the stretch's
+// end (close to the next one's start) and is clamped to the picture, one
+// line in from its first so that the line above is on it too (a picture of
+// one line asks for that line twice).
+class Lookahead {
+public:
+    static constexpr int kAhead = 32;
+
+    Lookahead(const SphereFrame& f, const Stretch& s)
+        : source(reinterpret_cast<const uint32_t*>(f.source)), linePixels(f.sourceStride / 4), pan(f.panColumn),
+          topAboveMiddle(PlainWindow(f).highRow - f.height / 2),
+          highest((PlainWindow(f).highRow - PlainWindow(f).lowRow + 1) * linePixels - 1),
+          above(std::min(linePixels, highest)), off(s.at.off + kAhead * s.stepOff),
+          lat(s.at.lat + kAhead * s.stepLat), stepOff(8 * s.stepOff), stepLat(8 * s.stepLat)
+    {
+    }
+
+    // For the group of eight pairs after the last one asked for.
+    void Next()
+    {
+        const int64_t line = (topAboveMiddle - (lat >> 16)) * linePixels + pan;
+        const uint32_t* right = source + std::clamp(line + (off >> 16), above, highest);
+        const uint32_t* left = source + std::clamp(line + ((-off) >> 16), above, highest);
+        __builtin_prefetch(right, 0, 3);
+        __builtin_prefetch(right - above, 0, 3);
+        __builtin_prefetch(left, 0, 3);
+        __builtin_prefetch(left - above, 0, 3);
+        off += stepOff;
+        lat += stepLat;
+    }
+
+private:
+    const uint32_t* source;
+    int64_t linePixels, pan, topAboveMiddle, highest, above;
+    int64_t off, lat, stepOff, stepLat;
+};
+
 template <bool InsideWindow>
 void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle,
                      Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
+    Lookahead ahead(f, s);
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
+        ahead.Next();
         const __m256i rowWeight = Weight(walk.lat);
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
