@@ -518,8 +518,8 @@ private:
 };
 
 template <bool InsideWindow>
-void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle,
-                     Turns turns = {})
+[[gnu::always_inline]] inline void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
+                                                   int count, uint32_t* middle, Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
@@ -544,15 +544,21 @@ void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s
     }
 }
 
-void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
+void BilinearRow(const FrameLanes& lanes, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
 {
+    // A copy of the lanes no store can alias, so they stay in registers over the stretches.
+    const FrameLanes v = lanes;
     uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    // The stretches are inlined: clear the upper halves before the scalar
+    // calls, as NumbersStretch does.
     if (RowInside(f, knots, shift, 1)) {
         ForEachStretch(f, knots, shift, [&](const Stretch& s) {
             const int whole = s.count & ~7;
             BilinearStretch<true>(v, f, s, whole, middle);
-            if (whole < s.count)
+            if (whole < s.count) {
+                _mm256_zeroupper();
                 BilinearOneByOne(f, Rest(s, whole), out);
+            }
         });
         return;
     }
@@ -565,7 +571,10 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
             else
                 BilinearStretch<false>(v, f, s, whole, middle);
         }
-        BilinearOneByOne(f, Rest(s, whole), out);
+        if (whole < s.count) {
+            _mm256_zeroupper();
+            BilinearOneByOne(f, Rest(s, whole), out);
+        }
     });
 }
 
