@@ -608,22 +608,64 @@ inline __m128i Roots(__m128i x, int32_t q)
     return Narrow(r64);
 }
 
+// detail::OctantAt in four lanes. Entries stay below 2^21 and steps between
+// them below 2^10, so the angle (under pi / 2 in 2^-30) and the step times
+// the 16-bit fraction fit 32 bits.
+inline __m128i Octants(const int32_t* table, __m128i ratio)
+{
+    const __m128i entry = _mm_srli_epi32(ratio, 16);
+    const __m128i low = _mm_i32gather_epi32(table, entry, 4);
+    const __m128i high = _mm_i32gather_epi32(table + 1, entry, 4);
+    const __m128i fraction = _mm_and_si128(ratio, _mm_set1_epi32(0xFFFF));
+    return _mm_add_epi32(_mm_slli_epi32(low, kFineShift),
+                         _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(high, low), fraction), 16 - kFineShift));
+}
+
+// (angle >> 4) x k >> 26 in 64-bit lanes, for four angles already shifted
+// (below 2^28 in size) and 0 <= k < 2^31. AVX2 has no arithmetic 64-bit
+// shift: lifted by 2^62 the product is positive, and the lift shifts exactly.
+inline __m256i Scaled(__m128i angle4, int64_t k)
+{
+    const __m256i product = _mm256_mul_epi32(_mm256_cvtepi32_epi64(angle4), _mm256_set1_epi64x(k));
+    const __m256i lifted = _mm256_add_epi64(product, _mm256_set1_epi64x(int64_t{1} << 62));
+    return _mm256_sub_epi64(_mm256_srli_epi64(lifted, 26), _mm256_set1_epi64x(int64_t{1} << 36));
+}
+
+// FineQuadrant(a, b, octant) >> 4 in four lanes, b's sign the same in all:
+// pi in 2^-30 is a multiple of 16, so (pi - octant) >> 4 is pi / 16 plus
+// (-octant) >> 4, and the same for octant - pi.
+inline __m128i Quadrants4(__m128i a, bool bPositive, __m128i octant)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_srai_epi32(octant, 4), down = _mm_srai_epi32(_mm_sub_epi32(zero, octant), 4);
+    if (bPositive)
+        return _mm_blendv_epi8(down, up, _mm_cmpgt_epi32(a, zero));
+    const __m128i pi = _mm_set1_epi32(static_cast<int32_t>(kFinePi >> 4));
+    return _mm_blendv_epi8(_mm_add_epi32(pi, down), _mm_sub_epi32(up, pi), _mm_cmpgt_epi32(zero, a));
+}
+
 // FineKnots four knots at a time, for rows whose every X, P and Q lies below
-// 2^29 in size and whose Q is not 0: there each arc tangent's octant is
-// FineOctant(|a|, |a| + |b|) and every quotient and root fits 32-bit lanes.
+// 2^29 in size and whose Q is not 0, of frames with fewer than 2^31 columns
+// and rows per radian x 65536: there each arc tangent's octant is
+// FineOctant(|a|, |a| + |b|) and every quotient, root and angle fits 32-bit
+// lanes, every offset 64-bit ones.
 bool WideKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knots, int count)
 {
     constexpr int64_t kLimit = int64_t{1} << 29;
+    constexpr int64_t kScaleLimit = int64_t{1} << 31;
     const int padded = (count + 3) & ~3;
     auto xAt = [&](int m) { return ((static_cast<int64_t>(m) << shift) * f.stepX24) >> 8; };
     const int64_t xLast = xAt(padded - 1);
-    if (q == 0 || std::llabs(q) >= kLimit || std::llabs(p) >= kLimit || xLast >= kLimit || xLast <= -kLimit)
+    if (q == 0 || std::llabs(q) >= kLimit || std::llabs(p) >= kLimit || xLast >= kLimit || xLast <= -kLimit ||
+        f.kxFine < 0 || f.kxFine >= kScaleLimit || f.kyFine < 0 || f.kyFine >= kScaleLimit)
         return false;
     const __m128i qa = _mm_set1_epi32(std::abs(q)), pa = _mm_set1_epi32(std::abs(p));
     // In blocks, one step at a time over the block: each step's chain is
     // short, so the processor overlaps many groups of four.
     constexpr int kBlock = 64;
     alignas(16) int32_t xs[kBlock], lambdas[kBlock], roots[kBlock], mus[kBlock];
+    alignas(32) int64_t offs[kBlock], lats[kBlock];
+    const __m128i ps = _mm_set1_epi32(p);
     auto at = [](int32_t* a, int i) { return reinterpret_cast<__m128i*>(a + i); };
     for (int first = 0; first < count; first += kBlock) {
         const int n = std::min(kBlock, padded - first);
@@ -637,13 +679,16 @@ bool WideKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knot
             _mm_store_si128(at(roots, i), _mm_add_epi32(pa, Roots(_mm_load_si128(at(xs, i)), q)));
         for (int i = 0; i < n; i += 4)
             _mm_store_si128(at(mus, i), Ratios(pa, _mm_load_si128(at(roots, i))));
-        for (int i = 0; i < n && first + i < count; ++i) {
-            const int64_t lambda = FineQuadrant(xs[i], q, detail::OctantAt(f.atan, lambdas[i]));
+        for (int i = 0; i < n; i += 4) {
+            const __m128i lambda4 = Quadrants4(_mm_load_si128(at(xs, i)), q > 0,
+                                               Octants(f.atan, _mm_load_si128(at(lambdas, i))));
             // The root is at least |Q|, so above 0.
-            const int64_t mu = FineQuadrant(p, 1, detail::OctantAt(f.atan, mus[i]));
-            knots[first + i].off = ((lambda >> 4) * f.kxFine) >> 26;
-            knots[first + i].lat = ((mu >> 4) * f.kyFine) >> 26;
+            const __m128i mu4 = Quadrants4(ps, true, Octants(f.atan, _mm_load_si128(at(mus, i))));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offs + i), Scaled(lambda4, f.kxFine));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lats + i), Scaled(mu4, f.kyFine));
         }
+        for (int i = 0; i < n && first + i < count; ++i)
+            knots[first + i] = {offs[i], lats[i]};
     }
     return true;
 }
