@@ -428,16 +428,28 @@ inline __m256i Odds(__m256i p0145, __m256i p2367)
         _mm256_shuffle_ps(_mm256_castsi256_ps(p0145), _mm256_castsi256_ps(p2367), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// The picture's first pixel and the one a line before it: a cell's
+// pixel number indexes its row in the first and the row above in the second.
+struct Lines {
+    const uint32_t* low;
+    const uint32_t* high;
+
+    explicit Lines(const SphereFrame& f)
+        : low(reinterpret_cast<const uint32_t*>(f.source)), high(low - f.sourceStride / 4)
+    {
+    }
+};
+
 // Bilinear samples of eight cells whose right and upper neighbours lie
 // inside the window: each pair of neighbours is one 64-bit load, the upper
 // pair one line before the lower one.
-inline __attribute__((always_inline)) __m256i BilinearInside(const SphereFrame& f, __m256i line, __m256i pan,
-                                                              __m256i off, __m256i rowWeight)
+inline __attribute__((always_inline)) __m256i BilinearInside(Lines lines, __m256i line, __m256i pan, __m256i off,
+                                                              __m256i rowWeight)
 {
     alignas(32) uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, ColumnsFrom(pan, off)));
-    const uint32_t* low = reinterpret_cast<const uint32_t*>(f.source);
-    const uint32_t* high = low - f.sourceStride / 4;
+    const uint32_t* low = lines.low;
+    const uint32_t* high = lines.high;
     const __m256i ac0145 = Load4Pairs(low, at[0], at[1], at[4], at[5]);
     const __m256i ac2367 = Load4Pairs(low, at[2], at[3], at[6], at[7]);
     const __m256i bd0145 = Load4Pairs(high, at[0], at[1], at[4], at[5]);
@@ -449,7 +461,7 @@ inline __attribute__((always_inline)) __m256i BilinearInside(const SphereFrame& 
 // Bilinear samples of any eight cells, as the scalar samplers take them:
 // columns wrap at the seam, rows stop at the top, a crop repeats its edge
 // column or row and paints cells off its picture black.
-inline __m256i BilinearAnywhere(const FrameLanes& v, const SphereFrame& f, __m256i row, __m256i above, __m256i off,
+inline __m256i BilinearAnywhere(const FrameLanes& v, Lines lines, __m256i row, __m256i above, __m256i off,
                                 __m256i rowWeight)
 {
     const __m256i one = _mm256_set1_epi32(1);
@@ -465,7 +477,7 @@ inline __m256i BilinearAnywhere(const FrameLanes& v, const SphereFrame& f, __m25
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), _mm256_add_epi32(lineB, c));
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 16), _mm256_add_epi32(lineA, n));
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 24), _mm256_add_epi32(lineB, n));
-    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
+    const uint32_t* source = lines.low;
     return _mm256_and_si256(on, Blend8(Load8(source, at), Load8(source, at + 8), Load8(source, at + 16),
                                        Load8(source, at + 24), Weight(off), rowWeight));
 }
@@ -524,6 +536,8 @@ template <bool InsideWindow>
     const __m256i zero = _mm256_setzero_si256();
     const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
     Lookahead ahead(f, s);
+    // In locals: the stores of the samples might alias the frame.
+    const Lines lines(f);
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
@@ -531,15 +545,15 @@ template <bool InsideWindow>
         const __m256i rowWeight = Weight(walk.lat);
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
-            StorePairs(middle, j, BilinearInside(f, line, panRight, walk.off, rowWeight),
-                       BilinearInside(f, line, panLeft, _mm256_sub_epi32(zero, walk.off), rowWeight));
+            StorePairs(middle, j, BilinearInside(lines, line, panRight, walk.off, rowWeight),
+                       BilinearInside(lines, line, panLeft, _mm256_sub_epi32(zero, walk.off), rowWeight));
         } else {
             const __m256i row = ClampedRows(v, walk.lat);
             // The row above, or this one at the window's top.
             __m256i above = _mm256_add_epi32(row, _mm256_set1_epi32(1));
             above = _mm256_blendv_epi8(above, row, _mm256_cmpgt_epi32(above, v.topRow));
-            StorePairs(middle, j, BilinearAnywhere(v, f, row, above, walk.off, rowWeight),
-                       BilinearAnywhere(v, f, row, above, _mm256_sub_epi32(zero, walk.off), rowWeight));
+            StorePairs(middle, j, BilinearAnywhere(v, lines, row, above, walk.off, rowWeight),
+                       BilinearAnywhere(v, lines, row, above, _mm256_sub_epi32(zero, walk.off), rowWeight));
         }
     }
 }
