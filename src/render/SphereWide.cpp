@@ -491,11 +491,13 @@ inline void StorePairs(uint32_t* middle, int j, __m256i right, __m256i left)
 }
 
 // Asks for the lines that the pairs kAhead further on in a stretch will
-// blend, both sides and both rows, where the hardware falls behind: as rows
-// cross the picture's lines. The walk goes on straight past the stretch's
-// end (close to the next one's start) and is clamped to the picture, one
-// line in from its first so that the line above is on it too (a picture of
-// one line asks for that line twice).
+// blend, both sides and both rows, into the first-level cache: each row
+// blends two new lines of the picture a side, and without this the loads
+// waited on them (asking a row ahead, as the nearest copy does, did not
+// help). The walk goes on straight past the stretch's end (close to the next
+// one's start) and is clamped to the picture, one line in from its first so
+// that the line above is on it too (a picture of one line asks for that line
+// twice).
 class Lookahead {
 public:
     static constexpr int kAhead = 32;
