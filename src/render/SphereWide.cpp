@@ -103,7 +103,7 @@ inline bool TurnInto(int64_t lo, int64_t hi, int64_t w, int64_t limit, int64_t* 
 // less `margin` columns and rows at its right and top edge (the bilinear
 // neighbours), once each side's columns take the turn that wraps them.
 // Columns and rows are monotonic along a stretch, so its ends tell.
-inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
+[[gnu::always_inline]] inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
 {
     const Window win = PlainWindow(f);
     const int64_t middle = f.height / 2;
