@@ -794,7 +794,8 @@ void RowNumbers(const FrameLanes& lanes, const SphereFrame& f, const Knot* knots
             else
                 NumbersStretch<false, false>(v, f, s, whole, numbers);
         }
-        NumbersOneByOne(f, Rest(s, whole), numbers);
+        if (whole < s.count)
+            NumbersOneByOne(f, Rest(s, whole), numbers);
     });
 }
 
