@@ -86,9 +86,11 @@ struct Stretch {
     int count;
 };
 
-// Calls fn(stretch) for every stretch of a row whose knots lie 2^shift pairs apart.
+// Calls fn(stretch) for every stretch of a row whose knots lie 2^shift pairs
+// apart. Always inline, so that the wide kernels' fn, compiled for AVX2,
+// inlines into its caller there.
 template <typename Fn>
-void ForEachStretch(const SphereFrame& f, const Knot* knots, int shift, Fn fn)
+[[gnu::always_inline]] inline void ForEachStretch(const SphereFrame& f, const Knot* knots, int shift, Fn fn)
 {
     const int spacing = 1 << shift;
     for (int m = 0, first = 0; first < f.pairs; ++m, first += spacing) {

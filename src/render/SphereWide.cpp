@@ -103,7 +103,7 @@ inline bool TurnInto(int64_t lo, int64_t hi, int64_t w, int64_t limit, int64_t* 
 // less `margin` columns and rows at its right and top edge (the bilinear
 // neighbours), once each side's columns take the turn that wraps them.
 // Columns and rows are monotonic along a stretch, so its ends tell.
-inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
+[[gnu::always_inline]] inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
 {
     const Window win = PlainWindow(f);
     const int64_t middle = f.height / 2;
@@ -393,8 +393,10 @@ inline __m256i Weight(__m256i position)
     return _mm256_srli_epi32(_mm256_and_si256(position, _mm256_set1_epi32(0xFF00)), 1);
 }
 
-// Four pairs of neighbouring pixels, each pair at source + number.
-inline __m256i Load4Pairs(const uint32_t* source, int32_t n0, int32_t n1, int32_t n2, int32_t n3)
+// Four pairs of neighbouring pixels, each pair at source + number. The
+// numbers are unsigned (they are never negative here), so the 32-bit lanes
+// index without being sign-extended first.
+inline __m256i Load4Pairs(const uint32_t* source, uint32_t n0, uint32_t n1, uint32_t n2, uint32_t n3)
 {
     long long p[4];
     std::memcpy(&p[0], source + n0, 8);
@@ -426,16 +428,28 @@ inline __m256i Odds(__m256i p0145, __m256i p2367)
         _mm256_shuffle_ps(_mm256_castsi256_ps(p0145), _mm256_castsi256_ps(p2367), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// The picture's first pixel and the one a line before it: a cell's
+// pixel number indexes its row in the first and the row above in the second.
+struct Lines {
+    const uint32_t* low;
+    const uint32_t* high;
+
+    explicit Lines(const SphereFrame& f)
+        : low(reinterpret_cast<const uint32_t*>(f.source)), high(low - f.sourceStride / 4)
+    {
+    }
+};
+
 // Bilinear samples of eight cells whose right and upper neighbours lie
 // inside the window: each pair of neighbours is one 64-bit load, the upper
 // pair one line before the lower one.
-inline __attribute__((always_inline)) __m256i BilinearInside(const SphereFrame& f, __m256i line, __m256i pan,
-                                                              __m256i off, __m256i rowWeight)
+inline __attribute__((always_inline)) __m256i BilinearInside(Lines lines, __m256i line, __m256i pan, __m256i off,
+                                                              __m256i rowWeight)
 {
-    alignas(32) int32_t at[8];
+    alignas(32) uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(line, ColumnsFrom(pan, off)));
-    const uint32_t* low = reinterpret_cast<const uint32_t*>(f.source);
-    const uint32_t* high = low - f.sourceStride / 4;
+    const uint32_t* low = lines.low;
+    const uint32_t* high = lines.high;
     const __m256i ac0145 = Load4Pairs(low, at[0], at[1], at[4], at[5]);
     const __m256i ac2367 = Load4Pairs(low, at[2], at[3], at[6], at[7]);
     const __m256i bd0145 = Load4Pairs(high, at[0], at[1], at[4], at[5]);
@@ -447,7 +461,7 @@ inline __attribute__((always_inline)) __m256i BilinearInside(const SphereFrame& 
 // Bilinear samples of any eight cells, as the scalar samplers take them:
 // columns wrap at the seam, rows stop at the top, a crop repeats its edge
 // column or row and paints cells off its picture black.
-inline __m256i BilinearAnywhere(const FrameLanes& v, const SphereFrame& f, __m256i row, __m256i above, __m256i off,
+inline __m256i BilinearAnywhere(const FrameLanes& v, Lines lines, __m256i row, __m256i above, __m256i off,
                                 __m256i rowWeight)
 {
     const __m256i one = _mm256_set1_epi32(1);
@@ -463,7 +477,7 @@ inline __m256i BilinearAnywhere(const FrameLanes& v, const SphereFrame& f, __m25
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), _mm256_add_epi32(lineB, c));
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 16), _mm256_add_epi32(lineA, n));
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 24), _mm256_add_epi32(lineB, n));
-    const uint32_t* source = reinterpret_cast<const uint32_t*>(f.source);
+    const uint32_t* source = lines.low;
     return _mm256_and_si256(on, Blend8(Load8(source, at), Load8(source, at + 8), Load8(source, at + 16),
                                        Load8(source, at + 24), Weight(off), rowWeight));
 }
@@ -476,40 +490,91 @@ inline void StorePairs(uint32_t* middle, int j, __m256i right, __m256i left)
                         _mm256_permutevar8x32_epi32(left, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
 }
 
+// Asks for the lines that the pairs kAhead further on in a stretch will
+// blend, both sides and both rows, into the first-level cache: each row
+// blends two new lines of the picture a side, and without this the loads
+// waited on them (asking a row ahead, as the nearest copy does, did not
+// help). The walk goes on straight past the stretch's end (close to the next
+// one's start) and is clamped to the picture, one line in from its first so
+// that the line above is on it too (a picture of one line asks for that line
+// twice).
+class Lookahead {
+public:
+    static constexpr int kAhead = 32;
+
+    Lookahead(const SphereFrame& f, const Stretch& s)
+        : source(reinterpret_cast<const uint32_t*>(f.source)), linePixels(f.sourceStride / 4), pan(f.panColumn),
+          topAboveMiddle(PlainWindow(f).highRow - f.height / 2),
+          highest((PlainWindow(f).highRow - PlainWindow(f).lowRow + 1) * linePixels - 1),
+          above(std::min(linePixels, highest)), off(s.at.off + kAhead * s.stepOff),
+          lat(s.at.lat + kAhead * s.stepLat), stepOff(8 * s.stepOff), stepLat(8 * s.stepLat)
+    {
+    }
+
+    // For the group of eight pairs after the last one asked for.
+    void Next()
+    {
+        const int64_t line = (topAboveMiddle - (lat >> 16)) * linePixels + pan;
+        const uint32_t* right = source + std::clamp(line + (off >> 16), above, highest);
+        const uint32_t* left = source + std::clamp(line + ((-off) >> 16), above, highest);
+        __builtin_prefetch(right, 0, 3);
+        __builtin_prefetch(right - above, 0, 3);
+        __builtin_prefetch(left, 0, 3);
+        __builtin_prefetch(left - above, 0, 3);
+        off += stepOff;
+        lat += stepLat;
+    }
+
+private:
+    const uint32_t* source;
+    int64_t linePixels, pan, topAboveMiddle, highest, above;
+    int64_t off, lat, stepOff, stepLat;
+};
+
 template <bool InsideWindow>
-void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle,
-                     Turns turns = {})
+[[gnu::always_inline]] inline void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
+                                                   int count, uint32_t* middle, Turns turns = {})
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i panRight = TurnedPan(f, turns.right), panLeft = TurnedPan(f, turns.left);
+    Lookahead ahead(f, s);
+    // In locals: the stores of the samples might alias the frame.
+    const Lines lines(f);
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
+        ahead.Next();
         const __m256i rowWeight = Weight(walk.lat);
         if constexpr (InsideWindow) {
             const __m256i line = LineOf(v, Rows(v, walk.lat));
-            StorePairs(middle, j, BilinearInside(f, line, panRight, walk.off, rowWeight),
-                       BilinearInside(f, line, panLeft, _mm256_sub_epi32(zero, walk.off), rowWeight));
+            StorePairs(middle, j, BilinearInside(lines, line, panRight, walk.off, rowWeight),
+                       BilinearInside(lines, line, panLeft, _mm256_sub_epi32(zero, walk.off), rowWeight));
         } else {
             const __m256i row = ClampedRows(v, walk.lat);
             // The row above, or this one at the window's top.
             __m256i above = _mm256_add_epi32(row, _mm256_set1_epi32(1));
             above = _mm256_blendv_epi8(above, row, _mm256_cmpgt_epi32(above, v.topRow));
-            StorePairs(middle, j, BilinearAnywhere(v, f, row, above, walk.off, rowWeight),
-                       BilinearAnywhere(v, f, row, above, _mm256_sub_epi32(zero, walk.off), rowWeight));
+            StorePairs(middle, j, BilinearAnywhere(v, lines, row, above, walk.off, rowWeight),
+                       BilinearAnywhere(v, lines, row, above, _mm256_sub_epi32(zero, walk.off), rowWeight));
         }
     }
 }
 
-void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
+void BilinearRow(const FrameLanes& lanes, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
 {
+    // A copy of the lanes no store can alias, so they stay in registers over the stretches.
+    const FrameLanes v = lanes;
     uint32_t* middle = reinterpret_cast<uint32_t*>(out) + f.halfWidth;
+    // The stretches are inlined: clear the upper halves before the scalar
+    // calls, as NumbersStretch does.
     if (RowInside(f, knots, shift, 1)) {
         ForEachStretch(f, knots, shift, [&](const Stretch& s) {
             const int whole = s.count & ~7;
             BilinearStretch<true>(v, f, s, whole, middle);
-            if (whole < s.count)
+            if (whole < s.count) {
+                _mm256_zeroupper();
                 BilinearOneByOne(f, Rest(s, whole), out);
+            }
         });
         return;
     }
@@ -522,7 +587,10 @@ void BilinearRow(const FrameLanes& v, const SphereFrame& f, const Knot* knots, i
             else
                 BilinearStretch<false>(v, f, s, whole, middle);
         }
-        BilinearOneByOne(f, Rest(s, whole), out);
+        if (whole < s.count) {
+            _mm256_zeroupper();
+            BilinearOneByOne(f, Rest(s, whole), out);
+        }
     });
 }
 
@@ -556,22 +624,64 @@ inline __m128i Roots(__m128i x, int32_t q)
     return Narrow(r64);
 }
 
+// detail::OctantAt in four lanes. Entries stay below 2^21 and steps between
+// them below 2^10, so the angle (under pi / 2 in 2^-30) and the step times
+// the 16-bit fraction fit 32 bits.
+inline __m128i Octants(const int32_t* table, __m128i ratio)
+{
+    const __m128i entry = _mm_srli_epi32(ratio, 16);
+    const __m128i low = _mm_i32gather_epi32(table, entry, 4);
+    const __m128i high = _mm_i32gather_epi32(table + 1, entry, 4);
+    const __m128i fraction = _mm_and_si128(ratio, _mm_set1_epi32(0xFFFF));
+    return _mm_add_epi32(_mm_slli_epi32(low, kFineShift),
+                         _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(high, low), fraction), 16 - kFineShift));
+}
+
+// (angle >> 4) x k >> 26 in 64-bit lanes, for four angles already shifted
+// (below 2^28 in size) and 0 <= k < 2^31. AVX2 has no arithmetic 64-bit
+// shift: lifted by 2^62 the product is positive, and the lift shifts exactly.
+inline __m256i Scaled(__m128i angle4, int64_t k)
+{
+    const __m256i product = _mm256_mul_epi32(_mm256_cvtepi32_epi64(angle4), _mm256_set1_epi64x(k));
+    const __m256i lifted = _mm256_add_epi64(product, _mm256_set1_epi64x(int64_t{1} << 62));
+    return _mm256_sub_epi64(_mm256_srli_epi64(lifted, 26), _mm256_set1_epi64x(int64_t{1} << 36));
+}
+
+// FineQuadrant(a, b, octant) >> 4 in four lanes, b's sign the same in all:
+// pi in 2^-30 is a multiple of 16, so (pi - octant) >> 4 is pi / 16 plus
+// (-octant) >> 4, and the same for octant - pi.
+inline __m128i Quadrants4(__m128i a, bool bPositive, __m128i octant)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_srai_epi32(octant, 4), down = _mm_srai_epi32(_mm_sub_epi32(zero, octant), 4);
+    if (bPositive)
+        return _mm_blendv_epi8(down, up, _mm_cmpgt_epi32(a, zero));
+    const __m128i pi = _mm_set1_epi32(static_cast<int32_t>(kFinePi >> 4));
+    return _mm_blendv_epi8(_mm_add_epi32(pi, down), _mm_sub_epi32(up, pi), _mm_cmpgt_epi32(zero, a));
+}
+
 // FineKnots four knots at a time, for rows whose every X, P and Q lies below
-// 2^29 in size and whose Q is not 0: there each arc tangent's octant is
-// FineOctant(|a|, |a| + |b|) and every quotient and root fits 32-bit lanes.
+// 2^29 in size and whose Q is not 0, of frames with fewer than 2^31 columns
+// and rows per radian x 65536: there each arc tangent's octant is
+// FineOctant(|a|, |a| + |b|) and every quotient, root and angle fits 32-bit
+// lanes, every offset 64-bit ones.
 bool WideKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knots, int count)
 {
     constexpr int64_t kLimit = int64_t{1} << 29;
+    constexpr int64_t kScaleLimit = int64_t{1} << 31;
     const int padded = (count + 3) & ~3;
     auto xAt = [&](int m) { return ((static_cast<int64_t>(m) << shift) * f.stepX24) >> 8; };
     const int64_t xLast = xAt(padded - 1);
-    if (q == 0 || std::llabs(q) >= kLimit || std::llabs(p) >= kLimit || xLast >= kLimit || xLast <= -kLimit)
+    if (q == 0 || std::llabs(q) >= kLimit || std::llabs(p) >= kLimit || xLast >= kLimit || xLast <= -kLimit ||
+        f.kxFine < 0 || f.kxFine >= kScaleLimit || f.kyFine < 0 || f.kyFine >= kScaleLimit)
         return false;
     const __m128i qa = _mm_set1_epi32(std::abs(q)), pa = _mm_set1_epi32(std::abs(p));
     // In blocks, one step at a time over the block: each step's chain is
     // short, so the processor overlaps many groups of four.
     constexpr int kBlock = 64;
     alignas(16) int32_t xs[kBlock], lambdas[kBlock], roots[kBlock], mus[kBlock];
+    alignas(32) int64_t offs[kBlock], lats[kBlock];
+    const __m128i ps = _mm_set1_epi32(p);
     auto at = [](int32_t* a, int i) { return reinterpret_cast<__m128i*>(a + i); };
     for (int first = 0; first < count; first += kBlock) {
         const int n = std::min(kBlock, padded - first);
@@ -585,13 +695,16 @@ bool WideKnots(const SphereFrame& f, int32_t p, int32_t q, int shift, Knot* knot
             _mm_store_si128(at(roots, i), _mm_add_epi32(pa, Roots(_mm_load_si128(at(xs, i)), q)));
         for (int i = 0; i < n; i += 4)
             _mm_store_si128(at(mus, i), Ratios(pa, _mm_load_si128(at(roots, i))));
-        for (int i = 0; i < n && first + i < count; ++i) {
-            const int64_t lambda = FineQuadrant(xs[i], q, detail::OctantAt(f.atan, lambdas[i]));
+        for (int i = 0; i < n; i += 4) {
+            const __m128i lambda4 = Quadrants4(_mm_load_si128(at(xs, i)), q > 0,
+                                               Octants(f.atan, _mm_load_si128(at(lambdas, i))));
             // The root is at least |Q|, so above 0.
-            const int64_t mu = FineQuadrant(p, 1, detail::OctantAt(f.atan, mus[i]));
-            knots[first + i].off = ((lambda >> 4) * f.kxFine) >> 26;
-            knots[first + i].lat = ((mu >> 4) * f.kyFine) >> 26;
+            const __m128i mu4 = Quadrants4(ps, true, Octants(f.atan, _mm_load_si128(at(mus, i))));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offs + i), Scaled(lambda4, f.kxFine));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lats + i), Scaled(mu4, f.kyFine));
         }
+        for (int i = 0; i < n && first + i < count; ++i)
+            knots[first + i] = {offs[i], lats[i]};
     }
     return true;
 }
@@ -681,7 +794,8 @@ void RowNumbers(const FrameLanes& lanes, const SphereFrame& f, const Knot* knots
             else
                 NumbersStretch<false, false>(v, f, s, whole, numbers);
         }
-        NumbersOneByOne(f, Rest(s, whole), numbers);
+        if (whole < s.count)
+            NumbersOneByOne(f, Rest(s, whole), numbers);
     });
 }
 

@@ -20,7 +20,8 @@ int WideRowKnots(const SphereFrame& f, int k, Knot* knots);
 // or cropped, eight pairs per vector. Stretches that stay inside the picture
 // skip the wrap, the clamp and the crop's mask. Nearest rows take every
 // sample's pixel number first and then the pixels in one sweep, which
-// prefetches the lines the next row will read.
+// prefetches the lines the next row will read; bilinear rows prefetch within
+// the row, a few groups ahead.
 void DrawWideRows(const SphereFrame& f, int begin, int end);
 
 } // namespace vorlinde::sphere

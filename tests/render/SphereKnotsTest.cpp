@@ -17,9 +17,10 @@ namespace {
 using sphere::Knot;
 using sphere::SphereFrame;
 
-// A fine frame of an 8000x4000 sphere with the given pitch; only what the
-// knots read is set.
-SphereFrame KnotFrame(int pairs, int64_t stepX24, const int32_t* rowP, const int32_t* rowQ)
+// A fine frame of a sphere of the given columns and rows with the given
+// pitch; only what the knots read is set.
+SphereFrame KnotFrame(int64_t width, int64_t height, int pairs, int64_t stepX24, const int32_t* rowP,
+                      const int32_t* rowQ)
 {
     SphereFrame f{};
     f.pairs = pairs;
@@ -28,8 +29,8 @@ SphereFrame KnotFrame(int pairs, int64_t stepX24, const int32_t* rowP, const int
     f.rowP = rowP;
     f.rowQ = rowQ;
     f.stepX24 = stepX24;
-    f.kxFine = static_cast<int64_t>(7999 * 0.15915494309188485 * 65536 + 0.5);
-    f.kyFine = static_cast<int64_t>(3999 * 0.318309886183769708 * 65536 + 0.5);
+    f.kxFine = static_cast<int64_t>((width - 1) * 0.15915494309188485 * 65536 + 0.5);
+    f.kyFine = static_cast<int64_t>((height - 1) * 0.318309886183769708 * 65536 + 0.5);
     f.pitch = static_cast<double>(stepX24 < 0 ? -stepX24 : stepX24) / 16777216.0;
     f.pixelsPerRadian = static_cast<double>(f.kxFine) / 65536.0;
     f.knotShift = sphere::kMaxKnotShift;
@@ -74,17 +75,23 @@ TEST(SphereFastPaths, WideKnotsMatchTheScalarOnes)
             rowQ.push_back(q);
         }
     }
-    for (const Pitch& pitch : pitches) {
-        const SphereFrame f = KnotFrame(pitch.pairs, pitch.stepX24, rowP.data(), rowQ.data());
-        std::vector<Knot> scalar(sphere::KnotCount(f.pairs, 0)), wide(scalar.size());
-        for (int k = 0; k < static_cast<int>(rowP.size()); ++k) {
-            SCOPED_TRACE(testing::Message() << "P " << rowP[k] << " Q " << rowQ[k] << " pairs " << pitch.pairs
-                                            << " step " << pitch.stepX24);
-            const int shift = sphere::RowKnots(f, k, scalar.data());
-            ASSERT_EQ(sphere::WideRowKnots(f, k, wide.data()), shift);
-            for (int m = 0; m < sphere::KnotCount(f.pairs, shift); ++m) {
-                ASSERT_EQ(wide[m].off, scalar[m].off) << "knot " << m;
-                ASSERT_EQ(wide[m].lat, scalar[m].lat) << "knot " << m;
+    // Spheres whose columns and rows per radian x 65536 fit 31 bits, just
+    // (the widest the lanes scale) and not (the scalar arithmetic's).
+    const int64_t spheres[][2] = {{8000, 4000}, {205887, 102944}, {300000, 4000}, {8000, 150000}};
+    for (const auto& sphereSize : spheres) {
+        for (const Pitch& pitch : pitches) {
+            const SphereFrame f =
+                KnotFrame(sphereSize[0], sphereSize[1], pitch.pairs, pitch.stepX24, rowP.data(), rowQ.data());
+            std::vector<Knot> scalar(sphere::KnotCount(f.pairs, 0)), wide(scalar.size());
+            for (int k = 0; k < static_cast<int>(rowP.size()); ++k) {
+                SCOPED_TRACE(testing::Message() << sphereSize[0] << "x" << sphereSize[1] << " P " << rowP[k] << " Q "
+                                                << rowQ[k] << " pairs " << pitch.pairs << " step " << pitch.stepX24);
+                const int shift = sphere::RowKnots(f, k, scalar.data());
+                ASSERT_EQ(sphere::WideRowKnots(f, k, wide.data()), shift);
+                for (int m = 0; m < sphere::KnotCount(f.pairs, shift); ++m) {
+                    ASSERT_EQ(wide[m].off, scalar[m].off) << "knot " << m;
+                    ASSERT_EQ(wide[m].lat, scalar[m].lat) << "knot " << m;
+                }
             }
         }
     }
