@@ -77,7 +77,9 @@ TEST(FramePacing, TheRestPauseDelaysTheNextFrameInsteadOfBlocking)
     EXPECT_FALSE(rig.App().IsAnimating());
     // The controller paused at rest, but not on the user-interface thread's clock.
     EXPECT_TRUE(rig.clock.Sleeps().empty());
-    // At rest nothing runs.
+    // At rest nothing runs. The last frame's paint may still be queued on a
+    // busy machine (it came late under the sanitizer at full load): let it land.
+    RunFor(rig, 50);
     const FrameCounts counts = RunFor(rig, 150);
     EXPECT_EQ(counts.stepped, 0);
     EXPECT_EQ(counts.painted, 0);
