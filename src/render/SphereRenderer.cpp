@@ -22,6 +22,26 @@ namespace {
 
 constexpr int kRowGrain = 8;
 
+// The pieces of rows handed to the threads shrink towards the frame's end,
+// to half a thread's share of what is left and no fewer than
+// kLastPieceRows: the big first ones keep the traffic on the pool's cursor
+// low, the small last ones let the threads finish together instead of most
+// waiting while a few draw the last big pieces. Pieces of 2 rows cost more
+// than they saved (each sets up its own scratch). Writes the pieces' first
+// rows and the end to starts; returns how many pieces.
+constexpr int kLastPieceRows = 8;
+
+int PlanPieces(int rows, int threads, int32_t* starts)
+{
+    int count = 0;
+    for (int row = 0; row < rows; ++count) {
+        starts[count] = row;
+        row += std::min(rows - row, std::max(kLastPieceRows, (rows - row) / (2 * threads)));
+    }
+    starts[count] = rows;
+    return count;
+}
+
 } // namespace
 
 CSphereRenderer::CSphereRenderer()
@@ -139,7 +159,7 @@ bool CSphereRenderer::EnsureRowRays()
     if (rowRayCount == outHeight && rowRays) {
         return true;
     }
-    rowRays.reset(new (std::nothrow) int32_t[2 * static_cast<size_t>(outHeight)]);
+    rowRays.reset(new (std::nothrow) int32_t[3 * static_cast<size_t>(outHeight) + 1]);
     rowRayCount = rowRays ? outHeight : 0;
     return rowRays != nullptr;
 }
@@ -247,7 +267,13 @@ int CSphereRenderer::Draw(uint8_t* buffer, int stride, double panDegrees, double
     if (threads == 1 || outHeight <= kRowGrain) {
         rows(0, outHeight);
     } else {
-        CWorkerPool::Shared().Run(outHeight, kRowGrain, threads, rows, outWidth);
+        CWorkerPool& pool = CWorkerPool::Shared();
+        const int threadCount = threads > 0 ? std::min(threads, pool.ThreadCount()) : pool.ThreadCount();
+        int32_t* starts = rowQ + outHeight;
+        const int pieces = PlanPieces(outHeight, threadCount, starts);
+        pool.Run(
+            pieces, 1, threadCount, [&](int first, int last) { rows(starts[first], starts[last]); },
+            static_cast<long long>(outWidth) * outHeight / pieces);
     }
     return kRenderOk;
 }

@@ -123,7 +123,8 @@ private:
         double value = 100;
     } maxFovMemo;
     // Per output row, the ray after the tilt in 16.16: outHeight vertical
-    // components, then outHeight forward components.
+    // components, then outHeight forward components; then the first rows of
+    // the pieces the threads draw (at most outHeight + 1 of them).
     std::unique_ptr<int32_t[]> rowRays;
     int rowRayCount = 0;
 };

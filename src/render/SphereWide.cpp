@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/CpuFeatures.h"
@@ -99,24 +100,72 @@ inline bool TurnInto(int64_t lo, int64_t hi, int64_t w, int64_t limit, int64_t* 
     return lo + t >= 0 && hi + t < limit;
 }
 
-// True when every pair of the first `count` of s samples inside the window,
-// less `margin` columns and rows at its right and top edge (the bilinear
-// neighbours), once each side's columns take the turn that wraps them.
-// Columns and rows are monotonic along a stretch, so its ends tell.
-[[gnu::always_inline]] inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
+// The sphere rows and the unwrapped columns of each side that the first
+// `count` pairs of s span. Columns and rows are monotonic along a stretch,
+// so its ends tell.
+struct StretchSpan {
+    int64_t rowLow, rowHigh, rightLow, rightHigh, leftLow, leftHigh;
+};
+
+[[gnu::always_inline]] inline StretchSpan SpanOf(const SphereFrame& f, const Stretch& s, int count)
 {
-    const Window win = PlainWindow(f);
     const int64_t middle = f.height / 2;
     const int64_t offEnd = s.at.off + (count - 1) * s.stepOff;
     const int64_t rowStart = middle + (s.at.lat >> 16);
     const int64_t rowEnd = middle + ((s.at.lat + (count - 1) * s.stepLat) >> 16);
-    if (std::min(rowStart, rowEnd) < win.lowRow || std::max(rowStart, rowEnd) > win.highRow - margin)
-        return false;
     const int64_t right0 = f.panColumn + (s.at.off >> 16), right1 = f.panColumn + (offEnd >> 16);
     const int64_t left0 = f.panColumn + ((-s.at.off) >> 16), left1 = f.panColumn + ((-offEnd) >> 16);
+    return {std::min(rowStart, rowEnd), std::max(rowStart, rowEnd), std::min(right0, right1),
+            std::max(right0, right1), std::min(left0, left1),  std::max(left0, left1)};
+}
+
+// True when every pair of the first `count` of s samples inside the window,
+// less `margin` columns and rows at its right and top edge (the bilinear
+// neighbours), once each side's columns take the turn that wraps them.
+[[gnu::always_inline]] inline bool StretchInside(const SphereFrame& f, const Stretch& s, int count, int margin, Turns* turns)
+{
+    const Window win = PlainWindow(f);
+    const StretchSpan span = SpanOf(f, s, count);
+    if (span.rowLow < win.lowRow || span.rowHigh > win.highRow - margin)
+        return false;
     const int64_t limit = win.columns - margin;
-    return TurnInto(std::min(right0, right1), std::max(right0, right1), f.width, limit, &turns->right) &&
-           TurnInto(std::min(left0, left1), std::max(left0, left1), f.width, limit, &turns->left);
+    return TurnInto(span.rightLow, span.rightHigh, f.width, limit, &turns->right) &&
+           TurnInto(span.leftLow, span.leftHigh, f.width, limit, &turns->left);
+}
+
+// How one side of a stretch samples: inside the window (no wrap, clamp or
+// crop mask), anywhere, or wholly off a crop's picture, which is black.
+enum class Side { Inside, Anywhere, Black };
+
+struct StretchSides {
+    Side right = Side::Anywhere, left = Side::Anywhere;
+    Turns turns;
+};
+
+// Each side of the first `count` pairs of s on its own: inside as
+// StretchInside tells (margin the same), black where every cell is off the
+// picture, its rows once clamped or its columns once wrapped.
+inline StretchSides SidesOf(const SphereFrame& f, const Stretch& s, int count, int margin)
+{
+    const Window win = PlainWindow(f);
+    const StretchSpan span = SpanOf(f, s, count);
+    const bool rowsInside = span.rowLow >= win.lowRow && span.rowHigh <= win.highRow - margin;
+    const bool rowsOff = std::clamp<int64_t>(span.rowHigh, 0, f.height - 1) < win.lowRow ||
+                         std::clamp<int64_t>(span.rowLow, 0, f.height - 1) > win.highRow;
+    auto side = [&](int64_t lo, int64_t hi, int64_t* turn) {
+        if (rowsOff)
+            return Side::Black;
+        if (rowsInside && TurnInto(lo, hi, f.width, win.columns - margin, turn))
+            return Side::Inside;
+        int64_t wrap = 0;
+        if (TurnInto(lo, hi, f.width, f.width, &wrap) && lo + wrap >= win.columns)
+            return Side::Black;
+        return Side::Anywhere;
+    };
+    StretchSides sides;
+    sides.right = side(span.rightLow, span.rightHigh, &sides.turns.right);
+    sides.left = side(span.leftLow, span.leftHigh, &sides.turns.left);
+    return sides;
 }
 
 // True when every pair of a row whose knots are `knots` samples inside the
@@ -511,16 +560,21 @@ public:
     {
     }
 
-    // For the group of eight pairs after the last one asked for.
-    void Next()
+    // For the group of eight pairs after the last one asked for; a black
+    // side reads nothing.
+    void Next(bool rightSide, bool leftSide)
     {
         const int64_t line = (topAboveMiddle - (lat >> 16)) * linePixels + pan;
-        const uint32_t* right = source + std::clamp(line + (off >> 16), above, highest);
-        const uint32_t* left = source + std::clamp(line + ((-off) >> 16), above, highest);
-        __builtin_prefetch(right, 0, 3);
-        __builtin_prefetch(right - above, 0, 3);
-        __builtin_prefetch(left, 0, 3);
-        __builtin_prefetch(left - above, 0, 3);
+        if (rightSide) {
+            const uint32_t* right = source + std::clamp(line + (off >> 16), above, highest);
+            __builtin_prefetch(right, 0, 3);
+            __builtin_prefetch(right - above, 0, 3);
+        }
+        if (leftSide) {
+            const uint32_t* left = source + std::clamp(line + ((-off) >> 16), above, highest);
+            __builtin_prefetch(left, 0, 3);
+            __builtin_prefetch(left - above, 0, 3);
+        }
         off += stepOff;
         lat += stepLat;
     }
@@ -531,7 +585,9 @@ private:
     int64_t off, lat, stepOff, stepLat;
 };
 
-template <bool InsideWindow>
+// The bilinear samples of `count` (a multiple of eight) pairs of s, each
+// side the way SidesOf tells.
+template <Side Right, Side Left>
 [[gnu::always_inline]] inline void BilinearStretch(const FrameLanes& v, const SphereFrame& f, const Stretch& s,
                                                    int count, uint32_t* middle, Turns turns = {})
 {
@@ -543,24 +599,52 @@ template <bool InsideWindow>
     Walk walk(s);
     for (int group = 0; group < count; group += 8, walk.Next()) {
         const int j = s.first + group;
-        ahead.Next();
+        ahead.Next(Right != Side::Black, Left != Side::Black);
         const __m256i rowWeight = Weight(walk.lat);
-        if constexpr (InsideWindow) {
-            const __m256i line = LineOf(v, Rows(v, walk.lat));
-            StorePairs(middle, j, BilinearInside(lines, line, panRight, walk.off, rowWeight),
-                       BilinearInside(lines, line, panLeft, _mm256_sub_epi32(zero, walk.off), rowWeight));
-        } else {
-            const __m256i row = ClampedRows(v, walk.lat);
-            // The row above, or this one at the window's top.
-            __m256i above = _mm256_add_epi32(row, _mm256_set1_epi32(1));
-            above = _mm256_blendv_epi8(above, row, _mm256_cmpgt_epi32(above, v.topRow));
-            StorePairs(middle, j, BilinearAnywhere(v, lines, row, above, walk.off, rowWeight),
-                       BilinearAnywhere(v, lines, row, above, _mm256_sub_epi32(zero, walk.off), rowWeight));
-        }
+        auto sample = [&](auto side, __m256i pan, __m256i off) __attribute__((always_inline)) {
+            if constexpr (side.value == Side::Inside) {
+                return BilinearInside(lines, LineOf(v, Rows(v, walk.lat)), pan, off, rowWeight);
+            } else if constexpr (side.value == Side::Anywhere) {
+                const __m256i row = ClampedRows(v, walk.lat);
+                // The row above, or this one at the window's top.
+                __m256i above = _mm256_add_epi32(row, _mm256_set1_epi32(1));
+                above = _mm256_blendv_epi8(above, row, _mm256_cmpgt_epi32(above, v.topRow));
+                return BilinearAnywhere(v, lines, row, above, off, rowWeight);
+            } else {
+                return zero;
+            }
+        };
+        StorePairs(middle, j, sample(std::integral_constant<Side, Right>{}, panRight, walk.off),
+                   sample(std::integral_constant<Side, Left>{}, panLeft, _mm256_sub_epi32(zero, walk.off)));
     }
 }
 
-void BilinearRow(const FrameLanes& lanes, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
+template <Side Right>
+void BilinearStretchTo(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle,
+                       const StretchSides& sides)
+{
+    switch (sides.left) {
+    case Side::Inside: BilinearStretch<Right, Side::Inside>(v, f, s, count, middle, sides.turns); break;
+    case Side::Anywhere: BilinearStretch<Right, Side::Anywhere>(v, f, s, count, middle, sides.turns); break;
+    case Side::Black: BilinearStretch<Right, Side::Black>(v, f, s, count, middle, sides.turns); break;
+    }
+}
+
+// A stretch that does not lie inside the window as a whole: each side takes
+// its own path, so one across the seam or off a crop's edge does not drag
+// the other through the general one. Out of line: the rows' loop keeps its
+// registers for the stretches inside.
+[[gnu::noinline]] void BilinearStretchOf(const FrameLanes& v, const SphereFrame& f, const Stretch& s, int count, uint32_t* middle)
+{
+    const StretchSides sides = SidesOf(f, s, count, 1);
+    switch (sides.right) {
+    case Side::Inside: BilinearStretchTo<Side::Inside>(v, f, s, count, middle, sides); break;
+    case Side::Anywhere: BilinearStretchTo<Side::Anywhere>(v, f, s, count, middle, sides); break;
+    case Side::Black: BilinearStretchTo<Side::Black>(v, f, s, count, middle, sides); break;
+    }
+}
+
+[[gnu::always_inline]] inline void BilinearRow(const FrameLanes& lanes, const SphereFrame& f, const Knot* knots, int shift, uint8_t* out)
 {
     // A copy of the lanes no store can alias, so they stay in registers over the stretches.
     const FrameLanes v = lanes;
@@ -570,7 +654,7 @@ void BilinearRow(const FrameLanes& lanes, const SphereFrame& f, const Knot* knot
     if (RowInside(f, knots, shift, 1)) {
         ForEachStretch(f, knots, shift, [&](const Stretch& s) {
             const int whole = s.count & ~7;
-            BilinearStretch<true>(v, f, s, whole, middle);
+            BilinearStretch<Side::Inside, Side::Inside>(v, f, s, whole, middle);
             if (whole < s.count) {
                 _mm256_zeroupper();
                 BilinearOneByOne(f, Rest(s, whole), out);
@@ -583,9 +667,9 @@ void BilinearRow(const FrameLanes& lanes, const SphereFrame& f, const Knot* knot
         if (whole > 0) {
             Turns turns;
             if (StretchInside(f, s, whole, 1, &turns))
-                BilinearStretch<true>(v, f, s, whole, middle, turns);
+                BilinearStretch<Side::Inside, Side::Inside>(v, f, s, whole, middle, turns);
             else
-                BilinearStretch<false>(v, f, s, whole, middle);
+                BilinearStretchOf(v, f, s, whole, middle);
         }
         if (whole < s.count) {
             _mm256_zeroupper();

@@ -308,6 +308,37 @@ TEST(SphereFastPaths, WideRowsMatchThePlainLoopOverAGridOfViews)
     }
 }
 
+// A side of a stretch wholly off a crop's picture is painted black without
+// being sampled; one that ends on the crop's last column or row must still
+// be sampled. Views a column (or a row) apart walk the stretches' ends
+// across each edge of the crop.
+TEST(SphereFastPaths, StretchesAcrossACropsEdgesMatchThePlainLoop)
+{
+    // 3000 columns over 150 degrees and 700 rows over 70: 20 of either a degree.
+    const auto image = MakeHashedImage(3000, 700, 32);
+    const Crop crop{150, 50, -20};
+    struct Sweep {
+        const char* edge;
+        double pan, tilt, panStep, tiltStep;
+    };
+    const Sweep sweeps[] = {
+        {"right", 148.5, 0, 0.05, 0},  // the right sides cross the last column
+        {"left", 1.5, 0, 0.05, 0},     // the left sides cross column 0 into the unpictured turn
+        {"top", 75, 47.5, 0, 0.05},
+        {"bottom", 75, -17.5, 0, -0.05},
+    };
+    for (const Sweep& s : sweeps) {
+        for (int step = 0; step < 60; ++step) {
+            const double pan = s.pan + step * s.panStep, tilt = s.tilt + step * s.tiltStep;
+            for (bool bilinear : {false, true}) {
+                const Raster plain = DrawView(*image, 160, 12, pan, tilt, 30, {1, false, bilinear}, crop);
+                ASSERT_EQ(DrawView(*image, 160, 12, pan, tilt, 30, {1, true, bilinear}, crop).bytes, plain.bytes)
+                    << s.edge << " edge, view " << pan << " " << tilt << (bilinear ? " bilinear" : "");
+            }
+        }
+    }
+}
+
 // ---- Bilinear sampling --------------------------------------------------------
 
 TEST(SphereBilinear, BlendsBetweenTheNeighboursOfTheNearestSampleAndKeepsUniformAreas)
