@@ -835,8 +835,13 @@ inline bool PlaceNearest(const SpanChunk& k, __m256i u, __m256i v, NearestPlace&
 }
 
 template <NearestForm Form>
-void NearestTile(const Source& s, const SpanChunk& k, const NearestPlace& t, uint8_t* out, ptrdiff_t stride)
+void NearestTile(const Source& s, const SpanChunk& k, const NearestPlace& place, uint8_t* out, ptrdiff_t stride)
 {
+    // Held in a register: past the wide form's branches the compiler would
+    // otherwise form the place's address from its index in every column.
+    const NearestPlace* held = &place;
+    asm("" : "+r"(held));
+    const NearestPlace& t = *held;
     const char* masks = reinterpret_cast<const char*>(kPartMasks.rows);
     __m256i a[8];
 #pragma GCC unroll 8
@@ -848,6 +853,12 @@ void NearestTile(const Source& s, const SpanChunk& k, const NearestPlace& t, uin
         const __m256i i = _mm256_srai_epi32(_mm256_add_epi32(Broadcast(&t.start[j]), k.rampY[j]), 16);
         if constexpr (Form == NearestForm::kPaired) {
             a[j] = Pick(p, q, i);
+        } else if (Form == NearestForm::kWide && t.part[j] == 8 * 32) [[likely]] {
+            // A wide column that stays in one panorama column (four in five
+            // of the bench view's) needs its sixteen pixels alone: skipping
+            // the other window, its index and the part mask measured quicker
+            // than the mispredicted branches cost.
+            a[j] = Pick(p, i);
         } else {
             const __m256i own = Form == NearestForm::kWide ? Pick(p, i) : _mm256_permutevar8x32_epi32(Load(p), i);
             const __m256i other = _mm256_permutevar8x32_epi32(
