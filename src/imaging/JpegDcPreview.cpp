@@ -219,6 +219,11 @@ bool ReadLayout(const uint8_t* data, size_t size, const CImageLimits& limits, CL
         }
     }
     jpeg_destroy_decompress(cinfo);
+    // The rows are built with the first component at the output's full
+    // resolution; a file whose other components are sampled more finely is
+    // left to the library.
+    if (ok && out.components == 3 && (out.comp[0].h != out.hMax || out.comp[0].v != out.vMax))
+        ok = false;
     if (!ok)
         return false;
     const uint32_t outWidth = (out.width + 7) / 8, outHeight = (out.height + 7) / 8;
