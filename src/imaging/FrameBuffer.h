@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,12 +23,13 @@ using FrameBuffer = std::unique_ptr<uint8_t[], FrameBufferFree>;
 // Zero-filled; null when the memory is not there.
 inline FrameBuffer AllocateFrameBuffer(size_t bytes)
 {
-    const size_t rounded = (bytes + kFrameAlignment - 1) / kFrameAlignment * kFrameAlignment;
+    // aligned_alloc takes whole multiples of the alignment, and at least one.
+    const size_t rounded = std::max(kFrameAlignment, (bytes + kFrameAlignment - 1) / kFrameAlignment * kFrameAlignment);
     if (rounded < bytes)
         return nullptr;
-    void* pixels = std::aligned_alloc(kFrameAlignment, rounded == 0 ? kFrameAlignment : rounded);
+    void* pixels = std::aligned_alloc(kFrameAlignment, rounded);
     if (pixels)
-        std::memset(pixels, 0, rounded == 0 ? kFrameAlignment : rounded);
+        std::memset(pixels, 0, rounded);
     return FrameBuffer(static_cast<uint8_t*>(pixels));
 }
 

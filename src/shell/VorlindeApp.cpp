@@ -63,7 +63,9 @@ CVorlindeApp::~CVorlindeApp()
 
 bool CVorlindeApp::InitInstance(const QStringList& arguments)
 {
-    if (options.unattended)
+    // A print switch runs unattended as a screenshot does: no box waits for a click.
+    const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
+    if (options.unattended || line.IsPrinting())
         unattendedMessages = std::make_unique<CMessageCollector>();
     std::string error;
     resourceLibrary = options.resourceLibrary.empty() ? CResourceLibrary::Load(&error)
@@ -73,16 +75,14 @@ bool CVorlindeApp::InitInstance(const QStringList& arguments)
         platform::ShowMessage(CResourceLibrary::MissingMessage(), CResourceLibrary::kMissingCaption,
                               platform::kMbOk);
         if (unattendedMessages)
-            ReportRunFailure(CResourceLibrary::kMissingCaption, CResourceLibrary::MissingMessage());
+            ReportRunFailure(line.fileName, CResourceLibrary::MissingMessage());
         return false;
     }
 
     recentFiles.Load(platform::GetSettings());
 
-    // A print switch runs unattended: no about box waits for a click.
-    const CCommandLineInfo line = CCommandLineInfo::Parse(arguments);
     ReadDesktopPreferences(platform::GetSettings(), desktop);
-    if (options.showAbout && desktop.showAbout && !line.IsPrinting() && !options.unattended)
+    if (options.showAbout && desktop.showAbout && !unattendedMessages)
         OnAppAbout();
 
     LoadSettings();

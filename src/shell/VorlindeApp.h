@@ -44,7 +44,8 @@ struct AppOptions {
     bool driveIdle = true;
     // A scripted run (a screenshot): no about box and no message boxes, and
     // a file that fails to open ends the run with 1 and one line on standard
-    // error instead of leaving an empty viewer waiting for a click.
+    // error instead of leaving an empty viewer waiting for a click. The print
+    // switches run so whatever this says.
     bool unattended = false;
 };
 

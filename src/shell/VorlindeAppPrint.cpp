@@ -73,7 +73,9 @@ void CVorlindeApp::ReportRunFailure(const std::string& file, const std::string& 
 void CVorlindeApp::PrintFromCommandLine(const CCommandLineInfo& line)
 {
     exitCode = 1;
-    CMessageCollector messages;
+    // Installed by start-up for every print switch.
+    std::string& first = unattendedMessages->first;
+    first.clear();
     const std::string& file = line.fileName;
     auto fail = [&](const std::string& reason) { ReportRunFailure(file, reason); };
     if (!line.problem.empty())
@@ -91,11 +93,11 @@ void CVorlindeApp::PrintFromCommandLine(const CCommandLineInfo& line)
         }
     }
     if (!OpenDocumentFile(file))
-        return fail(messages.first.empty() ? "cannot open the file" : messages.first);
+        return fail(first.empty() ? "cannot open the file" : first);
     CVorlindeView* view = frame ? frame->View() : nullptr;
     if (!view || !view->OnFilePrint(true)) {
-        if (!messages.first.empty())
-            return fail(messages.first);
+        if (!first.empty())
+            return fail(first);
         return fail(document->HasScene() ? "cannot print on " + target.outputFileName().toStdString() +
                                                target.printerName().toStdString()
                                          : "there is no scene to print");

@@ -11,8 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    const bool printing = vorlinde::shell::HasPrintSwitch(argc, argv);
-    if (printing) {
+    if (vorlinde::shell::HasPrintSwitch(argc, argv)) {
         vorlinde::shell::DrawOffscreenWithoutDisplay();
         vorlinde::shell::QuietQtMessages();
     }
@@ -28,7 +27,7 @@ int main(int argc, char** argv)
     // For scripted runs (screenshots, xvfb): no modal about box first. A
     // screenshot waits for no click at all.
     options.showAbout = !QCoreApplication::arguments().contains("--no-about");
-    options.unattended = printing || !screenshot.isEmpty();
+    options.unattended = !screenshot.isEmpty();
     vorlinde::shell::CVorlindeApp app(options);
     if (!app.InitInstance(QCoreApplication::arguments())) {
         app.ExitInstance();
